@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QScreen;
+
+namespace zephrane {
+
+// Scales a window laid out at a design density to the density of the screen it is on: every
+// position, size and font is multiplied by (screen density / design density), each edge
+// rounded to the nearest pixel, when the window is made and again whenever it moves to a screen
+// of another density. Labels then fit themselves to their text again.
+class DpiScaler : public QObject {
+    Q_OBJECT
+
+  public:
+    DpiScaler(QWidget* window, qreal designDpi);
+
+    // Scales to a density; every call starts from the design, so nothing drifts.
+    void apply(qreal dpi);
+    qreal dpi() const { return dpi_; }
+    qreal factor() const { return dpi_ / designDpi_; }
+    // A design length at the current density.
+    int scaled(int designLength) const;
+
+    // Something else that scales: called with the factor on every apply.
+    void addScaledPart(std::function<void(const DpiScaler&)> part);
+
+    // Follows the screens that the window is shown on.
+    void followScreens();
+
+  private:
+    struct Design {
+        QPointer<QWidget> widget;
+        QRect geometry;
+        int fontPixels = 0;  // 0: the font follows the window's
+    };
+
+    void followScreen(QScreen* screen);
+
+    QWidget* window_;
+    qreal designDpi_;
+    qreal dpi_;
+    QSize designClientSize_;
+    int designFontPixels_;
+    std::vector<Design> designs_;
+    std::vector<std::function<void(const DpiScaler&)>> parts_;
+    QMetaObject::Connection screenDensity_;
+};
+
+}  // namespace zephrane

@@ -1,0 +1,14 @@
+#include "app/file_dialogs.h"
+#include "app/tform2.h"
+#include "platform/picture_qt/qt_picture_formats.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    zephrane::registerQtPictureFormats();
+    zephrane::QtFileDialogBackend dialogs;
+    zephrane::TForm2 Form2(dialogs);
+    Form2.show();
+    return application.exec();
+}

@@ -1,0 +1,166 @@
+#include "app/source_grid_view.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
+#include <QWheelEvent>
+
+namespace zephrane {
+namespace {
+
+bool isNavigationKey(int key) {
+    switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+SourceGridView::SourceGridView(QWidget* parent) : QTableView(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (auto* corner = findChild<QAbstractButton*>()) {
+        corner->setEnabled(false);
+        corner->installEventFilter(this);
+    }
+}
+
+void SourceGridView::setGridModel(SourceGridModel* model) {
+    model_ = model;
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &SourceGridView::rememberCurrentCell);
+    connect(model, &QAbstractItemModel::modelReset, this, &SourceGridView::restoreCurrentCell);
+    connect(model, &SourceGridModel::fixedRowsChanged, this, &SourceGridView::showFixedRows);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { viewport()->update(); });
+    showFixedRows();
+    restoreCurrentCell();
+}
+
+int SourceGridView::currentGridRow() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? model_->gridRow(current.row()) : keptRow_;
+}
+
+int SourceGridView::currentGridColumn() const {
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? model_->gridColumn(current.column()) : keptColumn_;
+}
+
+void SourceGridView::setCurrentCell(int gridColumn, int gridRow) {
+    keptColumn_ = gridColumn;
+    keptRow_ = gridRow;
+    restoreCurrentCell();
+}
+
+void SourceGridView::rememberCurrentCell() {
+    keptColumn_ = currentGridColumn();
+    keptRow_ = currentGridRow();
+}
+
+void SourceGridView::restoreCurrentCell() {
+    if (!model_ || model_->rowCount() == 0 || model_->columnCount() == 0) return;
+    const SourceGrid& grid = model_->grid();
+    const int row = qBound(grid.fixedRows(), keptRow_, grid.rowCount() - 1);
+    const int column = qBound(grid.fixedColumns(), keptColumn_, grid.columnCount() - 1);
+    setCurrentIndex(model_->index(row - grid.fixedRows(), column - grid.fixedColumns()));
+}
+
+void SourceGridView::showFixedRows() {
+    horizontalHeader()->setVisible(model_->grid().fixedRows() > 0);
+}
+
+void SourceGridView::setColumnWidths(const QList<int>& widths) {
+    if (widths.isEmpty()) return;
+    verticalHeader()->setFixedWidth(widths.first());
+    for (int column = 1; column < widths.size(); ++column)
+        setColumnWidth(column - 1, widths[column]);
+    horizontalHeader()->setDefaultSectionSize(widths.last());
+}
+
+void SourceGridView::setRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+    horizontalHeader()->setFixedHeight(height);
+}
+
+void SourceGridView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex pressed = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton && pressed.isValid() && currentIndex() == pressed)
+        emit cellClicked();
+}
+
+void SourceGridView::keyPressEvent(QKeyEvent* event) {
+    if (!isNavigationKey(event->key()) || state() == QAbstractItemView::EditingState) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    const QModelIndex before = currentIndex();
+    QTableView::keyPressEvent(event);
+    if (currentIndex() != before) emit cellClicked();
+}
+
+void SourceGridView::wheelEvent(QWheelEvent* event) {
+    wheelRemainder_ += event->angleDelta().y();
+    event->accept();
+    while (qAbs(wheelRemainder_) >= QWheelEvent::DefaultDeltasPerStep) {
+        const int step = wheelRemainder_ > 0 ? -1 : 1;
+        wheelRemainder_ += step * QWheelEvent::DefaultDeltasPerStep;
+        const QModelIndex current = currentIndex();
+        const QModelIndex target = model_->index(
+            qBound(0, current.row() + step, model_->rowCount() - 1), qMax(0, current.column()));
+        if (!target.isValid()) continue;
+        setCurrentIndex(target);
+        scrollTo(target);
+        emit cellClicked();
+    }
+}
+
+bool SourceGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && model_ && watched->isWidgetType()) {
+        paintCorner(static_cast<QWidget*>(watched));
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+// The top-left fixed cell shows its text like the other fixed cells.
+void SourceGridView::paintCorner(QWidget* corner) {
+    QStyleOptionHeader option;
+    option.initFrom(corner);
+    option.state = QStyle::State_Raised;
+    option.rect = corner->rect();
+    option.text = model_->cornerText();
+    option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.orientation = Qt::Horizontal;
+    QPainter painter(corner);
+    corner->style()->drawControl(QStyle::CE_Header, &option, &painter, corner);
+}
+
+}  // namespace zephrane

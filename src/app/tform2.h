@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/action_runner.h"
+#include "app/file_dialogs.h"
+#include "platform/binding/property_link.h"
+#include "platform/binding/record_table_model.h"
+#include "platform/record_engine/record_set.h"
+#include "source_table/row_preview.h"
+#include "source_table/source_grid.h"
+#include "source_table/source_grid_model.h"
+#include "ui_tform2.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace zephrane {
+
+class DpiScaler;
+
+// The main window. Every user action is one handler, named after its control and event; the
+// controls and the two record sets are all the state there is.
+class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
+    Q_OBJECT
+
+  public:
+    explicit TForm2(FileDialogBackend& dialogs, QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void ComboBox1Change();
+    void StringGrid2Click();
+
+    // The record sets, as the window's other parts see them.
+    RecordSet CDS1;
+    RecordSet Emojis;
+
+    DpiScaler& scaler() const { return *scaler_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void wireEvents();
+    void makeBindings();
+    void scaleGrids();
+    void loadTextTable(const QString& path);
+    int rowBound() const { return SpinEdit1->upperBound(); }
+
+    // The preview's boxes and labels.
+    void showNumber(const QString& number) override;
+    void showName(const QString& name) override;
+    void clearPictures() override;
+    void showPicture(int box, const Picture& picture) override;
+
+    ActionRunner runner_;
+    OpenDialog OpenDialog1;
+    SaveDialog SaveDialog1;
+    SourceGrid sourceGrid_;
+    SourceGridModel* sourceGridModel_;
+    RecordTableModel* LinkGridToDataSourceBindSourceDB2 = nullptr;
+    std::unique_ptr<PropertyLink> LinkPropertyToFieldValue;
+    DpiScaler* scaler_;
+};
+
+// Shows a text in a label, which then fits itself to it.
+void showLabelText(QLabel* label, const QString& text);
+
+}  // namespace zephrane

@@ -1,0 +1,86 @@
+#include "app/vendor_combo_box.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace zephrane {
+
+VendorComboBox::VendorComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setCompleter(nullptr);
+    lineEdit()->installEventFilter(this);
+    connect(this, &QComboBox::activated, this, &VendorComboBox::choiceChanged);
+    connect(lineEdit(), &QLineEdit::textEdited, this, &VendorComboBox::choiceFromEditedText);
+}
+
+void VendorComboBox::setInitialText(const QString& text) {
+    initialText_ = text;
+    setCurrentIndex(-1);
+    lineEdit()->setText(text);
+}
+
+int VendorComboBox::firstItemStartingWith(const QString& text) const {
+    if (text.isEmpty()) return -1;
+    for (int item = 0; item < count(); ++item) {
+        if (itemText(item).startsWith(text, Qt::CaseInsensitive)) return item;
+    }
+    return -1;
+}
+
+void VendorComboBox::clearChoiceKeepingText() {
+    if (currentIndex() < 0) return;
+    const QString text = lineEdit()->text();
+    const int cursor = lineEdit()->cursorPosition();
+    setCurrentIndex(-1);
+    lineEdit()->setText(text);
+    lineEdit()->setCursorPosition(cursor);
+}
+
+// The typed character takes the place of the selected text; an item that begins with the
+// result is chosen and completes it.
+bool VendorComboBox::completeTyped(const QString& typed) {
+    QLineEdit* edit = lineEdit();
+    QString text = edit->text();
+    const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    text.replace(start, int(edit->selectedText().size()), typed);
+    const QString prefix = text.left(start + typed.size());
+    const int item = text == prefix ? firstItemStartingWith(text) : -1;
+    if (item < 0) return false;
+    setCurrentIndex(item);
+    edit->setText(itemText(item));
+    edit->setSelection(int(itemText(item).size()), -int(itemText(item).size() - prefix.size()));
+    emit choiceChanged();
+    return true;
+}
+
+// After an edit that completion did not take: an exact item text keeps its item, anything else
+// leaves no item chosen.
+void VendorComboBox::choiceFromEditedText() {
+    const int exact = findText(lineEdit()->text(), Qt::MatchFixedString);
+    if (exact >= 0)
+        setCurrentIndex(exact);
+    else
+        clearChoiceKeepingText();
+    emit choiceChanged();
+}
+
+bool VendorComboBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace) {
+            // Let the line edit delete first, then drop the choice.
+            lineEdit()->event(event);
+            clearChoiceKeepingText();
+            emit choiceChanged();
+            return true;
+        }
+        const QString typed = key->text();
+        const bool printable = typed.size() == 1 && typed[0].isPrint() &&
+                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (printable && completeTyped(typed)) return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+}  // namespace zephrane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace zephrane {
+
+// A combo box with editable text that completes what is typed: after each typed character the
+// first item, in list order, that begins with the text the character makes (letter case
+// ignored) becomes the chosen item, its text filled in and the part not typed selected.
+// Backspace clears the choice; a text that begins no item leaves no item chosen. Reports each
+// such change, and each choice from the list, as `choiceChanged`.
+class VendorComboBox : public QComboBox {
+    Q_OBJECT
+    // The text shown while no item is chosen, as the box starts.
+    Q_PROPERTY(QString initialText READ initialText WRITE setInitialText)
+
+  public:
+    explicit VendorComboBox(QWidget* parent = nullptr);
+
+    QString initialText() const { return initialText_; }
+    void setInitialText(const QString& text);
+
+  signals:
+    void choiceChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    bool completeTyped(const QString& typed);
+    void clearChoiceKeepingText();
+    void choiceFromEditedText();
+    int firstItemStartingWith(const QString& text) const;
+
+    QString initialText_;
+};
+
+}  // namespace zephrane

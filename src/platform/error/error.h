@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace zephrane {
+
+// A failure whose message is meant for the user, exactly as it is to be shown.
+class Error : public std::runtime_error {
+  public:
+    explicit Error(const QString& message);
+
+    const QString& message() const { return message_; }
+
+  private:
+    QString message_;
+};
+
+// The text a user sees for any exception that ends an action.
+QString messageOf(const std::exception& failure);
+
+}  // namespace zephrane

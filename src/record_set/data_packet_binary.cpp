@@ -1,0 +1,168 @@
+#include "record_set/data_packet_binary.h"
+
+#include "record_set/chunk_writer.h"
+#include "record_set/data_packet_error.h"
+#include "record_set/packet_limits.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zephrane {
+namespace {
+
+constexpr quint16 formatVersion = 1;
+
+// Kind codes of the binary form.
+quint8 kindCode(FieldKind kind) {
+    return quint8(kind) + 1;
+}
+std::optional<FieldKind> kindOfCode(quint8 code) {
+    if (code < 1 || code > quint8(FieldKind::Graphic) + 1) return std::nullopt;
+    return FieldKind(code - 1);
+}
+
+template <typename Number>
+void appendNumber(ChunkWriter& out, Number number) {
+    char bytes[sizeof(Number)];
+    qToLittleEndian(number, bytes);
+    out.append(QByteArrayView(bytes, sizeof bytes));
+}
+
+// Reads the binary form front to back; every read checks that the bytes are there.
+class Reader {
+  public:
+    Reader(QByteArrayView bytes, const QString& fileName) : bytes_(bytes), fileName_(fileName) {}
+
+    [[noreturn]] void fail(const QString& what, qsizetype at) const {
+        failDamagedPacket(fileName_, what, byteOffsetPlace(at));
+    }
+    [[noreturn]] void fail(const QString& what) const { fail(what, position_); }
+
+    qsizetype position() const { return position_; }
+    qsizetype remaining() const { return bytes_.size() - position_; }
+
+    QByteArrayView take(qsizetype count, const char* what) {
+        if (count > remaining()) {
+            fail(QStringLiteral("%1 runs past the end of the file").arg(QLatin1StringView(what)));
+        }
+        const QByteArrayView part = bytes_.sliced(position_, count);
+        position_ += count;
+        return part;
+    }
+
+    template <typename Number>
+    Number number(const char* what) {
+        return qFromLittleEndian<Number>(take(sizeof(Number), what).data());
+    }
+
+  private:
+    QByteArrayView bytes_;
+    const QString& fileName_;
+    qsizetype position_ = 0;
+};
+
+FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
+    const qsizetype start = in.position();
+    const quint8 code = in.number<quint8>("a field's kind");
+    const std::optional<FieldKind> kind = kindOfCode(code);
+    if (!kind) in.fail(QStringLiteral("unknown field kind %1").arg(code), start);
+    const quint16 nameLength = in.number<quint16>("a field's name length");
+    if (nameLength == 0 || nameLength > maxFieldNameBytes)
+        in.fail(QStringLiteral("a field name of %1 bytes").arg(nameLength), start);
+    const QString name = QString::fromUtf8(in.take(nameLength, "a field's name"));
+    const quint32 width = in.number<quint32>("a field's width");
+    if (isTextKind(*kind) ? (width < 1 || width > quint32(maxTextWidth)) : width != 0)
+        in.fail(QStringLiteral("field '%1' has the width %2").arg(name).arg(width), start);
+    for (const FieldDef& other : earlier) {
+        if (other.name.compare(name, Qt::CaseInsensitive) == 0)
+            in.fail(QStringLiteral("field '%1' is declared twice").arg(name), start);
+    }
+    return FieldDef{name, *kind, int(width)};
+}
+
+Value readValue(Reader& in, FieldKind kind) {
+    if (kind == FieldKind::Integer) return Value::ofInteger(in.number<qint32>("an integer value"));
+    const quint32 length = in.number<quint32>("a value's length");
+    const QByteArrayView bytes = in.take(qsizetype(length), "a value");
+    return Value::ofBytes(QByteArray(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
+                       const std::vector<Record>& records) {
+    ChunkWriter out(device);
+    out.append(binaryPacketMagic);
+    appendNumber<quint16>(out, formatVersion);
+    appendNumber<quint16>(out, quint16(fields.size()));
+    for (const FieldDef& field : fields) {
+        const QByteArray name = field.name.toUtf8();
+        appendNumber<quint8>(out, kindCode(field.kind));
+        appendNumber<quint16>(out, quint16(name.size()));
+        out.append(name);
+        appendNumber<quint32>(out, quint32(isTextKind(field.kind) ? field.width : 0));
+    }
+    appendNumber<quint32>(out, quint32(records.size()));
+
+    const qsizetype nullMapSize = (qsizetype(fields.size()) + 7) / 8;
+    for (const Record& record : records) {
+        char* nullMap = out.reserve(nullMapSize);
+        std::memset(nullMap, 0, size_t(nullMapSize));
+        for (size_t index = 0; index < fields.size(); ++index) {
+            if (record[index].isNull()) nullMap[index / 8] |= char(1 << (index % 8));
+        }
+        for (size_t index = 0; index < fields.size(); ++index) {
+            const Value& value = record[index];
+            if (value.isNull()) continue;
+            if (fields[index].kind == FieldKind::Integer) {
+                appendNumber<qint32>(out, value.integer());
+            } else {
+                appendNumber<quint32>(out, quint32(value.bytes().size()));
+                out.append(value.bytes());
+            }
+        }
+    }
+    out.flush();
+}
+
+DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
+    Reader in(bytes, fileName);
+    if (in.take(qMin<qsizetype>(bytes.size(), binaryPacketMagic.size()), "the file mark") !=
+        binaryPacketMagic)
+        in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
+    const quint16 version = in.number<quint16>("the format version");
+    if (version != formatVersion)
+        in.fail(QStringLiteral("unknown format version %1").arg(version), in.position() - 2);
+    const quint16 fieldCount = in.number<quint16>("the field count");
+    if (fieldCount == 0 || fieldCount > maxPacketFields)
+        in.fail(QStringLiteral("a packet of %1 fields").arg(fieldCount), in.position() - 2);
+
+    DataPacket packet;
+    for (int index = 0; index < fieldCount; ++index)
+        packet.fields.push_back(readField(in, packet.fields));
+
+    const qsizetype countAt = in.position();
+    const quint32 recordCount = in.number<quint32>("the record count");
+    // Every record takes at least its null map, so a count that the file cannot back is damage,
+    // found before anything is allocated for it.
+    const qsizetype nullMapSize = (qsizetype(fieldCount) + 7) / 8;
+    if (qsizetype(recordCount) > in.remaining() / nullMapSize)
+        in.fail(QStringLiteral("%1 records do not fit in the file").arg(recordCount), countAt);
+
+    packet.records.reserve(recordCount);
+    for (quint32 recordIndex = 0; recordIndex < recordCount; ++recordIndex) {
+        const QByteArrayView nullMap = in.take(nullMapSize, "a record's null map");
+        Record record;
+        record.reserve(fieldCount);
+        for (int index = 0; index < fieldCount; ++index) {
+            const bool isNull = (quint8(nullMap[index / 8]) >> (index % 8)) & 1;
+            record.push_back(isNull ? Value() : readValue(in, packet.fields[size_t(index)].kind));
+        }
+        packet.records.push_back(std::move(record));
+    }
+    if (in.remaining() > 0) in.fail(QStringLiteral("bytes follow the last record"));
+    return packet;
+}
+
+}  // namespace zephrane

@@ -1,0 +1,57 @@
+#include "record_set/data_packet_file.h"
+
+#include "platform/error/error.h"
+#include "platform/file_access/read_file.h"
+#include "record_set/data_packet_binary.h"
+#include "record_set/data_packet_xml.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace zephrane {
+
+DataPacketForm formForFileName(const QString& fileName) {
+    return QFileInfo(fileName).suffix().compare(u"xml", Qt::CaseInsensitive) == 0
+               ? DataPacketForm::Xml
+               : DataPacketForm::Binary;
+}
+
+DataPacket readDataPacket(QByteArrayView bytes, const QString& fileName) {
+    if (bytes.startsWith(binaryPacketMagic)) return readBinaryPacket(bytes, fileName);
+    return readXmlPacket(bytes, fileName);
+}
+
+void saveToFile(RecordSet& set, const QString& fileName) {
+    if (!set.isActive()) return;
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(fullPath(fileName), file.errorString()));
+    }
+    set.checkBrowseMode();
+    try {
+        if (formForFileName(fileName) == DataPacketForm::Xml)
+            writeXmlPacket(file, set.fields(), set.storedRecords());
+        else
+            writeBinaryPacket(file, set.fields(), set.storedRecords());
+    } catch (const Error& failure) {
+        throw Error(QStringLiteral("Cannot write file \"%1\". %2")
+                        .arg(fullPath(fileName), failure.message()));
+    }
+    if (!file.commit()) {
+        throw Error(QStringLiteral("Cannot write file \"%1\". %2")
+                        .arg(fullPath(fileName), file.errorString()));
+    }
+}
+
+void loadFromFile(RecordSet& set, const QString& fileName) {
+    set.close();
+    const QByteArray bytes = readWholeFile(fileName);
+    if (bytes.isEmpty()) {
+        set.open();
+        return;
+    }
+    set.openFrom(readDataPacket(bytes, fileName));
+}
+
+}  // namespace zephrane

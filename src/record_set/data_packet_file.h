@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/record_engine/record_set.h"
+
+namespace zephrane {
+
+enum class DataPacketForm { Xml, Binary };
+
+// The XML form for a name whose extension is ".xml" in any letter case, the binary form otherwise.
+DataPacketForm formForFileName(const QString& fileName);
+
+// Reads either form, told apart by the bytes themselves.
+DataPacket readDataPacket(QByteArrayView bytes, const QString& fileName);
+
+// Saves a set to a file in the form its name chooses. A set that was never opened writes
+// nothing. A record being edited is posted first when a value of it changed, and dropped when
+// none did. The file is replaced only once it is complete: a save that fails leaves an existing
+// file as it was.
+void saveToFile(RecordSet& set, const QString& fileName);
+
+// Replaces a set's records with a file's: the set is closed first and opened from the file. An
+// empty file opens the set again with what it held. Any failure leaves the set closed.
+void loadFromFile(RecordSet& set, const QString& fileName);
+
+}  // namespace zephrane

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/picture/picture.h"
+#include "source_table/source_grid.h"
+
+namespace zephrane {
+
+// Where a previewed row is shown: its number, its name and one picture box per vendor.
+class PreviewTarget {
+  public:
+    virtual ~PreviewTarget() = default;
+    virtual void showNumber(const QString& number) = 0;
+    virtual void showName(const QString& name) = 0;
+    virtual void clearPictures() = 0;
+    virtual void showPicture(int box, const Picture& picture) = 0;  // box 0 to 6
+};
+
+// The preview's no-image marker: a vendor cell of exactly one em dash has no picture.
+inline constexpr QStringView previewNoImageMarker = u"\u2014";
+
+// The first and last vendor columns of the source grid.
+inline constexpr int firstVendorColumn = 2;
+inline constexpr int lastVendorColumn = 8;
+
+// Shows a row: number and name, then every vendor picture in column order after clearing all
+// boxes. The first picture that fails to load ends the preview; earlier boxes keep theirs.
+void previewRow(const SourceGrid& grid, int row, const QString& prefix, PreviewTarget& target);
+
+}  // namespace zephrane
