@@ -28,8 +28,9 @@ QString pictureExtension(const QString& path) {
 }
 
 std::optional<Picture> loadPictureFile(const QString& path) {
+    if (path.isEmpty() || path.endsWith(u'/')) return std::nullopt;
     const QString extension = pictureExtension(path);
-    if (extension.isEmpty()) return std::nullopt;
+    if (extension.isEmpty()) return decodePng(readWholeFile(path)).picture;
     const auto format = formats().constFind(extension.toLower());
     if (format == formats().cend())
         throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));

@@ -19,9 +19,9 @@ void registerPictureFormat(const QString& extension, PictureDecoder decoder);
 // The extension of a path: the text after the last "." of its last component, or an empty text.
 QString pictureExtension(const QString& path);
 
-// Loads a picture file with the decoder its extension names. A path without an extension reads
-// nothing and gives no picture; an extension that no format claims fails with
-// "Unknown picture file extension (.%s)".
+// Loads a picture file with the decoder its extension names. A path that names a folder (ending
+// in "/") reads nothing and gives no picture; a file name without an extension is read as PNG;
+// an extension that no format claims fails with "Unknown picture file extension (.%s)".
 std::optional<Picture> loadPictureFile(const QString& path);
 
 }  // namespace zephrane

@@ -1,0 +1,266 @@
+// The picture layer, the picture path rule and the row preview.
+
+#include "fixtures.h"
+#include "platform/error/error.h"
+#include "platform/picture/picture_file.h"
+#include "platform/picture/png_decoder.h"
+#include "png_fixtures.h"
+#include "source_table/picture_folder.h"
+#include "source_table/row_preview.h"
+
+#include <QTest>
+#include <QtEndian>
+
+using namespace zephrane;
+using testing::PngChunk;
+
+namespace {
+
+QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+QByteArray withChunk(const QByteArray& png, const char* type,
+                     const std::function<void(QByteArray&)>& change) {
+    std::vector<PngChunk> chunks = testing::pngChunks(png);
+    for (PngChunk& chunk : chunks) {
+        if (chunk.type == type) change(chunk.data);
+    }
+    return testing::assemblePng(chunks);
+}
+
+QByteArray withSize(const QByteArray& png, quint32 width, quint32 height) {
+    return withChunk(png, "IHDR", [&](QByteArray& data) {
+        qToBigEndian(width, data.data());
+        qToBigEndian(height, data.data() + 4);
+    });
+}
+
+// A recording preview: what each box shows, "-" for cleared.
+class RecordingTarget : public PreviewTarget {
+  public:
+    QString number, name;
+    QStringList boxes = QStringList(7, QStringLiteral("initial"));
+    void showNumber(const QString& text) override { number = text; }
+    void showName(const QString& text) override { name = text; }
+    void clearPictures() override { boxes.fill(QStringLiteral("-")); }
+    void showPicture(int box, const Picture& picture) override {
+        boxes[box] = QStringLiteral("%1x%2").arg(picture.width).arg(picture.height);
+    }
+};
+
+}  // namespace
+
+class PicturesTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void decodesEveryKind_data();
+    void decodesEveryKind();
+    void appliesTransparencyTable();
+    void refusesDamagedPictures_data();
+    void refusesDamagedPictures();
+    void choosesDecoderByExtension_data();
+    void choosesDecoderByExtension();
+    void picturePathStaysInFolder_data();
+    void picturePathStaysInFolder();
+    void folderPrefixEndsWithDelimiter();
+    void previewShowsRowAndSkipsMarker();
+    void previewStopsAtFirstFailure();
+};
+
+void PicturesTest::decodesEveryKind_data() {
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<int>("colourType");
+    QTest::addColumn<QColor>("pixel21");
+    QTest::newRow("RGB") << testing::rgbPng() << int(PngColourType::Rgb)
+                         << QColor(32, 16, 128, 255);
+    QTest::newRow("RGBA") << testing::rgbaPng() << int(PngColourType::RgbAlpha)
+                          << QColor(32, 16, 128, 120);
+    QTest::newRow("grey") << testing::greyPng() << int(PngColourType::Grey)
+                          << QColor(32, 32, 32, 255);
+    QTest::newRow("grey and alpha")
+        << testing::greyAlphaPng() << int(PngColourType::GreyAlpha) << QColor(32, 32, 32, 200);
+    QTest::newRow("palette") << testing::palettePng().png << int(PngColourType::Palette)
+                             << QColor(255, 0, 0, 255);
+    PngDraft interlaced;
+    interlaced.width = 4;
+    interlaced.height = 3;
+    interlaced.type = PngDraft::Type::Rgb;
+    interlaced.interlaced = true;
+    for (int i = 0; i < 12; ++i)
+        interlaced.samples.insert(interlaced.samples.end(), {1, 2, 3});
+    QTest::newRow("interlaced") << encodePng(interlaced) << int(PngColourType::Rgb)
+                                << QColor(1, 2, 3, 255);
+}
+
+void PicturesTest::decodesEveryKind() {
+    QFETCH(QByteArray, png);
+    QFETCH(int, colourType);
+    QFETCH(QColor, pixel21);
+    const PngImage image = decodePng(png);
+    QCOMPARE(int(image.colourType), colourType);
+    const uchar* pixel = image.picture.pixel(2, 1);
+    QCOMPARE(QColor(pixel[0], pixel[1], pixel[2], pixel[3]), pixel21);
+    QCOMPARE(image.picture.rgba.size(), qsizetype(image.picture.width) * image.picture.height * 4);
+}
+
+void PicturesTest::appliesTransparencyTable() {
+    const testing::PalettePicture picture = testing::palettePng();
+    const PngImage image = decodePng(picture.png);
+    QVERIFY(image.hasTransparencyTable);
+    QCOMPARE(image.picture.pixel(0, 0)[3], uchar(0));    // entry 0: transparent
+    QCOMPARE(image.picture.pixel(2, 2)[3], uchar(255));  // entry 2: same colour, opaque
+    QCOMPARE(image.picture.pixel(2, 2)[0], picture.background[0]);
+}
+
+void PicturesTest::refusesDamagedPictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = testing::rgbPng(8, 8);
+    const QString invalidHeader = invalidPngHeaderMessage();
+    QTest::newRow("no bytes") << QByteArray() << invalidHeader;
+    QTest::newRow("not a PNG") << QByteArray("GIF89a not at all a png") << invalidHeader;
+    QTest::newRow("bad signature") << QByteArray(good).replace(1, 1, "Q") << invalidHeader;
+    QTest::newRow("only the signature") << good.left(8) << "Read Error: file truncated";
+    std::vector<PngChunk> chunks = testing::pngChunks(good);
+    QTest::newRow("bad CRC") << testing::assemblePng(chunks, false) << "IHDR: CRC error";
+    QByteArray truncated = good.left(good.indexOf("IEND") - 20);
+    QTest::newRow("truncated IDAT") << truncated << "Read Error: file truncated";
+    QTest::newRow("zero width") << withSize(good, 0, 8) << "Invalid IHDR data";
+    QTest::newRow("huge") << withSize(good, 100000, 100000) << "Invalid IHDR data";
+    QTest::newRow("too many pixels")
+        << withSize(good, 16000, 16000)
+        << "The picture is 16000 x 16000 pixels, more than the 67108864 pixels that are decoded";
+    QTest::newRow("palette too long")
+        << withChunk(testing::palettePng().png, "PLTE",
+                     [](QByteArray& data) { data = QByteArray(300 * 3, '\x10'); })
+        << "PLTE: invalid";
+    QTest::newRow("transparency table too long")
+        << withChunk(testing::palettePng().png, "tRNS",
+                     [](QByteArray& data) { data = QByteArray(200, '\x00'); })
+        << "";
+}
+
+void PicturesTest::refusesDamagedPictures() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString failure = failureOf([&] { decodePng(bytes); });
+    if (message.isEmpty()) return;  // decoded or refused: either way no crash
+    QCOMPARE(failure, message);
+}
+
+void PicturesTest::choosesDecoderByExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("png") << "image001.png" << true << "";
+    QTest::newRow("upper-case PNG") << "image001.PNG" << true << "";
+    QTest::newRow("the folder itself") << "" << false << "";
+    QTest::newRow("no extension") << "picture" << true << "";
+    QTest::newRow("no extension, missing") << "sub.d/image" << false << "Cannot open file";
+    QTest::newRow("a hyphen") << "-" << false << "Cannot open file";
+    QTest::newRow("unknown extension")
+        << "image001.txt" << false << "Unknown picture file extension (.txt)";
+    QTest::newRow("case kept in the message")
+        << "image001.TxT" << false << "Unknown picture file extension (.TxT)";
+    QTest::newRow("missing file") << "image999.png" << false << "Cannot open file";
+}
+
+void PicturesTest::choosesDecoderByExtension() {
+    QFETCH(QString, name);
+    QFETCH(bool, picture);
+    QFETCH(QString, message);
+    testing::Workspace workspace;
+    workspace.write("image001.png", testing::rgbPng());
+    workspace.write("image001.PNG", testing::rgbPng());
+    workspace.write("image001.txt", testing::rgbPng());
+    workspace.write("image001.TxT", testing::rgbPng());
+    workspace.write("picture", testing::rgbPng());
+    std::optional<Picture> loaded;
+    const QString failure = failureOf([&] { loaded = loadPictureFile(workspace.path("") + name); });
+    QCOMPARE(loaded.has_value(), picture);
+    if (message.isEmpty())
+        QCOMPARE(failure, QString());
+    else
+        QVERIFY2(failure.startsWith(message), qPrintable(failure));
+}
+
+void PicturesTest::picturePathStaysInFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("plain") << "image001.png"
+                           << "/pics/image001.png";
+    QTest::newRow("subfolder") << "faces/image001.png"
+                               << "/pics/faces/image001.png";
+    QTest::newRow("dots in a name") << "..image.png"
+                                    << "/pics/..image.png";
+    QTest::newRow("empty") << ""
+                           << "/pics/";
+    QTest::newRow("absolute") << "/etc/passwd.png"
+                              << "";
+    QTest::newRow("parent") << "../secret.png"
+                            << "";
+    QTest::newRow("parent inside") << "a/../../secret.png"
+                                   << "";
+    QTest::newRow("only parent") << ".."
+                                 << "";
+}
+
+void PicturesTest::picturePathStaysInFolder() {
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QString made;
+    const QString failure = failureOf([&] { made = picturePath(QStringLiteral("/pics/"), name); });
+    if (path.isEmpty()) {
+        QCOMPARE(
+            failure,
+            QStringLiteral("The picture name \"%1\" leads outside the picture folder").arg(name));
+    } else {
+        QCOMPARE(made, path);
+    }
+}
+
+void PicturesTest::folderPrefixEndsWithDelimiter() {
+    QCOMPARE(folderPrefix(QStringLiteral("/home/me/pics/image001.png")),
+             QStringLiteral("/home/me/pics/"));
+    QCOMPARE(folderPrefix(QStringLiteral("/file")), QStringLiteral("/"));
+}
+
+void PicturesTest::previewShowsRowAndSkipsMarker() {
+    testing::Workspace workspace;
+    workspace.write("image001.png", testing::rgbPng(5, 5));
+    workspace.write("image002.png", testing::palettePng(6, 5).png);
+    workspace.write("image003.png", testing::greyPng(7, 7));
+    SourceGrid grid(10, 3, 1, 1);
+    const std::vector<QStringView> row = {
+        u"12",     u"U+1F600", u"image001.png", u"\u2014",       u"image002.png",
+        u"\u2014", u"",        u"\u2014",       u"image003.png", u"grinning face"};
+    grid.setLeadingCells(1, row);
+    RecordingTarget target;
+    previewRow(grid, 1, workspace.path(""), target);
+    QCOMPARE(target.number, QStringLiteral("12"));
+    QCOMPARE(target.name, QStringLiteral("grinning face"));
+    QCOMPARE(target.boxes, (QStringList{"5x5", "-", "6x5", "-", "-", "-", "7x7"}));
+}
+
+void PicturesTest::previewStopsAtFirstFailure() {
+    testing::Workspace workspace;
+    workspace.write("image001.png", testing::rgbPng(5, 5));
+    workspace.write("image003.png", testing::rgbPng(5, 5));
+    SourceGrid grid(10, 3, 1, 1);
+    grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"-", u"image003.png"});
+    RecordingTarget target;
+    const QString failure = failureOf([&] { previewRow(grid, 1, workspace.path(""), target); });
+    QCOMPARE(failure, QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                          .arg(workspace.path("-")));
+    QCOMPARE(target.boxes, (QStringList{"5x5", "-", "-", "-", "-", "-", "-"}));
+}
+
+QTEST_GUILESS_MAIN(PicturesTest)
+#include "tst_pictures.moc"

@@ -1,0 +1,235 @@
+// Reading a chart: decoding, cutting into lines, splitting into the source grid.
+
+#include "fixtures.h"
+#include "platform/error/error.h"
+#include "platform/text_decoding/text_decoding.h"
+#include "source_table/source_grid.h"
+#include "source_table/table_split.h"
+#include "source_table/text_table.h"
+
+#include <QTest>
+
+using namespace zephrane;
+
+class TextImportTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void decodes_data();
+    void decodes();
+    void markedUtf8WithInvalidSequenceFails();
+    void cutsLines_data();
+    void cutsLines();
+    void loadsFileOrNamesItInTheMessage();
+    void splitsLine_data();
+    void splitsLine();
+    void splitsRowsOneToBoundMinusOne();
+    void splitKeepsCellsBeyondALinesPieces();
+    void splitCutsLongLines();
+    void splitWithNothingLoadedFillsOnlyCaptions();
+    void rowCountRule_data();
+    void rowCountRule();
+    void cellsOutsideTheCountsAreKept();
+};
+
+void TextImportTest::decodes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString sample = QStringLiteral("\u2116;caf\u00e9 \U0001F600");
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF") + sample.toUtf8() << sample;
+    QTest::newRow("UTF-16 LE mark")
+        << QByteArray("\xFF\xFE") +
+               QByteArray(reinterpret_cast<const char*>(sample.utf16()), sample.size() * 2)
+        << sample;
+    QByteArray bigEndian("\xFE\xFF");
+    for (QChar unit : sample) {
+        bigEndian.append(char(unit.unicode() >> 8));
+        bigEndian.append(char(unit.unicode() & 0xFF));
+    }
+    QTest::newRow("UTF-16 BE mark") << bigEndian << sample;
+    QTest::newRow("no mark, valid UTF-8") << sample.toUtf8() << sample;
+    QTest::newRow("no mark, Windows-1252")
+        << QByteArray("caf\xE9 \x80\x96\x81") << QStringLiteral("caf\u00e9 \u20ac\u2013\u0081");
+    QTest::newRow("mark inside the text stays")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
+    QTest::newRow("NUL ends the text") << QByteArray("ab\0cd", 5) << QStringLiteral("ab");
+    QTest::newRow("NUL ends UTF-16 text") << QByteArray(
+                                                 "\xFF\xFE"
+                                                 "a\0\0\0b\0",
+                                                 8)
+                                          << QStringLiteral("a");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF") << QString();
+}
+
+void TextImportTest::decodes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeText(bytes), text);
+}
+
+void TextImportTest::markedUtf8WithInvalidSequenceFails() {
+    try {
+        decodeText(QByteArray("\xEF\xBB\xBFgood \xC3\x28 bad"));
+        QFAIL("an invalid sequence was taken");
+    } catch (const Error& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("No mapping for the Unicode character exists in the target "
+                                "multi-byte code page"));
+    }
+}
+
+void TextImportTest::cutsLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<int>("count");
+    QTest::newRow("LF") << "a\nb"
+                        << "a\nb" << 2;
+    QTest::newRow("CR LF") << "a\r\nb\r\n"
+                           << "a\nb" << 2;
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\nb" << 2;
+    QTest::newRow("LF CR is two breaks") << "a\n\rb"
+                                         << "a\n\nb" << 3;
+    QTest::newRow("final break adds no line") << "a\nb\n"
+                                              << "a\nb" << 2;
+    QTest::newRow("two final breaks") << "a\n\n"
+                                      << "a\n"
+                                      << 2;
+    QTest::newRow("empty") << ""
+                           << "" << 0;
+    QTest::newRow("only a break") << "\r\n"
+                                  << "" << 1;
+    QTest::newRow("mixed") << "a\r\r\nb\nc"
+                           << "a\n\nb\nc" << 4;
+}
+
+void TextImportTest::cutsLines() {
+    QFETCH(QString, text);
+    QFETCH(QString, lines);
+    QFETCH(int, count);
+    const TextTable table = cutIntoLines(text);
+    QCOMPARE(table.text, lines);
+    QCOMPARE(table.lineCount, qsizetype(count));
+}
+
+void TextImportTest::loadsFileOrNamesItInTheMessage() {
+    testing::Workspace workspace;
+    const QString path = workspace.write("chart.csv", "h\r\n1;a\r\n2;b\r\n");
+    const TextTable table = loadTextTable(path);
+    QCOMPARE(table.lineCount, qsizetype(3));
+    try {
+        loadTextTable(workspace.path("missing.csv"));
+        QFAIL("a missing file was read");
+    } catch (const Error& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                     .arg(workspace.path("missing.csv")));
+    }
+}
+
+void TextImportTest::splitsLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("ten fields") << "1;U+1F600;;;;;;;;grinning face"
+                                << QStringList{"1", "U+1F600", "", "", "",
+                                               "",  "",        "", "", "grinning face"};
+    QTest::newRow("trailing semicolon") << "a;b;" << QStringList{"a", "b", ""};
+    QTest::newRow("empty line") << "" << QStringList{""};
+    QTest::newRow("no quoting") << "\"a;b\";c" << QStringList{"\"a", "b\"", "c"};
+    QTest::newRow("only semicolons") << ";;" << QStringList{"", "", ""};
+}
+
+void TextImportTest::splitsLine() {
+    QFETCH(QString, line);
+    QFETCH(QStringList, pieces);
+    std::vector<QStringView> found;
+    splitLine(line, found);
+    QStringList texts;
+    for (QStringView piece : found)
+        texts.append(piece.toString());
+    QCOMPARE(texts, pieces);
+}
+
+void TextImportTest::splitsRowsOneToBoundMinusOne() {
+    const TextTable table = cutIntoLines("caption\n1;a\n2;b\n3;c");
+    SourceGrid grid(10, 7, 1, 1);
+    splitTextTable(table.text, u'\n', int(table.lineCount) - 1, grid);
+    QCOMPARE(grid.cell(0, 0), QStringLiteral("\u2116"));
+    QCOMPARE(grid.cell(9, 0), QStringLiteral("CLDR Short Name"));
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("a"));
+    QCOMPARE(grid.cell(1, 2), QStringLiteral("b"));
+    QCOMPARE(grid.cell(0, 3), QString());  // the last line is never split
+
+    // Splitting again gives the same grid.
+    splitTextTable(table.text, u'\n', int(table.lineCount) - 1, grid);
+    QCOMPARE(grid.cell(1, 2), QStringLiteral("b"));
+}
+
+void TextImportTest::splitKeepsCellsBeyondALinesPieces() {
+    SourceGrid grid(10, 7, 1, 1);
+    grid.setCell(5, 1, u"kept");
+    grid.setCell(1, 1, u"overwritten");
+    grid.setCell(12, 1, u"beyond the columns");
+    splitTextTable(u"caption\n1;code;x\nlast", u'\n', 3, grid);
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("code"));
+    QCOMPARE(grid.cell(2, 1), QStringLiteral("x"));
+    QCOMPARE(grid.cell(5, 1), QStringLiteral("kept"));
+    QCOMPARE(grid.cell(12, 1), QStringLiteral("beyond the columns"));
+}
+
+void TextImportTest::splitCutsLongLines() {
+    QString line(5000, u'x');
+    line[4095] = u';';
+    line[4097] = u';';  // past the cut: not a separator any more
+    SourceGrid grid(10, 7, 1, 1);
+    splitTextTable(QStringLiteral("caption\n") + line + QStringLiteral("\nlast"), u'\n', 2, grid);
+    QCOMPARE(grid.cell(0, 1).size(), qsizetype(4095));
+    QCOMPARE(grid.cell(1, 1), QString());
+    QCOMPARE(grid.cell(2, 1), QString());
+}
+
+void TextImportTest::splitWithNothingLoadedFillsOnlyCaptions() {
+    SourceGrid grid(10, 7, 1, 1);
+    splitTextTable(u"Memo1", u'\n', 0, grid);
+    QCOMPARE(grid.cell(3, 0), QStringLiteral("Goog"));
+    QCOMPARE(grid.cell(0, 1), QString());
+}
+
+void TextImportTest::rowCountRule_data() {
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("fixedRows");
+    QTest::newRow("many") << 99 << 99 << 1;
+    QTest::newRow("two") << 2 << 2 << 1;
+    QTest::newRow("one drops the caption row") << 1 << 1 << 0;
+    QTest::newRow("zero") << 0 << 1 << 0;
+    QTest::newRow("negative") << -1 << 1 << 0;
+}
+
+void TextImportTest::rowCountRule() {
+    QFETCH(int, requested);
+    QFETCH(int, rows);
+    QFETCH(int, fixedRows);
+    SourceGrid grid(10, 7, 1, 1);
+    grid.setRowCount(requested);
+    QCOMPARE(grid.rowCount(), rows);
+    QCOMPARE(grid.fixedRows(), fixedRows);
+    // Nothing brings the caption row back.
+    grid.setRowCount(500);
+    QCOMPARE(grid.fixedRows(), fixedRows);
+}
+
+void TextImportTest::cellsOutsideTheCountsAreKept() {
+    SourceGrid grid(10, 7, 1, 1);
+    grid.setCell(3, 50, u"far");
+    grid.setRowCount(3);
+    QCOMPARE(grid.cell(3, 50), QStringLiteral("far"));
+    grid.setRowCount(100);
+    QCOMPARE(grid.cell(3, 50), QStringLiteral("far"));
+    QCOMPARE(grid.cell(4, 50), QString());
+    QCOMPARE(grid.cell(3, 1000), QString());
+}
+
+QTEST_GUILESS_MAIN(TextImportTest)
+#include "tst_text_import.moc"

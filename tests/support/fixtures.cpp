@@ -1,0 +1,35 @@
+#include "fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace zephrane::testing {
+
+Workspace::Workspace() : root_(dir_.path()) {}
+
+QString Workspace::path(const QString& name) const {
+    return root_ + u'/' + name;
+}
+
+QString Workspace::write(const QString& name, const QByteArray& bytes) const {
+    const QString target = path(name);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(target));
+    return target;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QByteArray();
+    return file.readAll();
+}
+
+QString sourcePath(const QString& relative) {
+    return qEnvironmentVariable("ZEPHRANE_SOURCE_DIR") + u'/' + relative;
+}
+
+}  // namespace zephrane::testing

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace zephrane::testing {
+
+// A folder of its own for one test, removed afterwards.
+class Workspace {
+  public:
+    Workspace();
+    QString path(const QString& name) const;
+    // Writes a file (and its folders) and gives its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+    const QString& root() const { return root_; }
+
+  private:
+    QTemporaryDir dir_;
+    QString root_;
+};
+
+QByteArray readFile(const QString& path);
+
+// A file of the source tree, such as the bundled example chart.
+QString sourcePath(const QString& relative);
+
+}  // namespace zephrane::testing
