@@ -1,0 +1,436 @@
+// The data-packet file in both forms: what is saved loads back unchanged, damaged files are
+// refused with a message that says where, and a failed save leaves the old file alone.
+
+#include "fixtures.h"
+#include "platform/error/error.h"
+#include "platform/record_engine/record_set.h"
+#include "record_set/data_packet_binary.h"
+#include "record_set/data_packet_file.h"
+#include "record_set/data_packet_xml.h"
+#include "record_set/emoji_record_sets.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTest>
+
+using namespace zephrane;
+
+namespace {
+
+struct Form {
+    QString name;
+    std::function<void(QIODevice&, const std::vector<FieldDef>&, const std::vector<Record>&)> write;
+    std::function<DataPacket(QByteArrayView, const QString&)> read;
+};
+
+Form formNamed(const QString& name) {
+    if (name == u"xml") return {name, writeXmlPacket, readXmlPacket};
+    return {name, writeBinaryPacket, readBinaryPacket};
+}
+
+QByteArray written(const Form& form, const DataPacket& packet) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    form.write(buffer, packet.fields, packet.records);
+    return buffer.data();
+}
+
+QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+FieldDef field(const char* name, FieldKind kind, int width = 0) {
+    return FieldDef{QString::fromLatin1(name), kind, width};
+}
+
+std::vector<FieldDef> emojiFields() {
+    return {field("No", FieldKind::Integer), field("Code", FieldKind::String, 20),
+            field("Name", FieldKind::String, 60), field("Image", FieldKind::Graphic)};
+}
+
+Value text(const QByteArray& bytes) {
+    return Value::ofBytes(bytes);
+}
+
+QByteArray everyByte(int repeat) {
+    QByteArray bytes;
+    for (int round = 0; round < repeat; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes.append(char(b));
+    return bytes;
+}
+
+// A device that takes `limit` bytes and then refuses.
+class FailingDevice : public QIODevice {
+  public:
+    explicit FailingDevice(qint64 limit) : limit_(limit) { open(QIODevice::WriteOnly); }
+    qint64 taken = 0;
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (taken + size > limit_) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        taken += size;
+        return size;
+    }
+
+  private:
+    qint64 limit_;
+};
+
+// Refuses the set's updates, as a bound edit holding text that does not fit does.
+class Refuser : public RecordSetObserver {
+  public:
+    void updateRecord() override { throw Error(QStringLiteral("refused")); }
+};
+
+}  // namespace
+
+class DataPacketTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void roundTrips_data();
+    void roundTrips();
+    void refusesDamage_data();
+    void refusesDamage();
+    void refusesEveryCutOfAGoodFile_data();
+    void refusesEveryCutOfAGoodFile();
+    void reportsADeviceThatFails_data();
+    void reportsADeviceThatFails();
+    void choosesFormByName_data();
+    void choosesFormByName();
+    void savesNothingBeforeTheSetIsOpened();
+    void postsOrDropsAPendingRecordOnSave();
+    void failedSaveLeavesTheOldFile();
+    void cannotCreateNamesTheFile();
+    void loadsIntoTheViewerSet();
+    void emptyFileReopensWhatWasHeld();
+    void failedLoadLeavesTheSetClosed();
+};
+
+void DataPacketTest::roundTrips_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<DataPacket>("packet");
+    for (const QString& form : {QStringLiteral("xml"), QStringLiteral("binary")}) {
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", qPrintable(form), name) << form;
+        };
+        row("no records") << DataPacket{emojiFields(), {}};
+        row("nulls and empties") << DataPacket{
+            emojiFields(),
+            {{Value(), Value(), Value(), Value()},
+             {Value::ofInteger(0), text(""), text(""), text("")}}};
+        row("full width and non-ASCII") << DataPacket{
+            emojiFields(),
+            {{Value::ofInteger(-2147483647 - 1), text(QByteArray(20, 'c')),
+              text(QStringLiteral("caf\u00e9 \U0001F600 \u2116").toUtf8()), text(everyByte(1))},
+             {Value::ofInteger(2147483647), text("U+1F600"), text(QByteArray(60, 'n')),
+              text(everyByte(4096))}}};
+        row("characters XML must escape") << DataPacket{
+            emojiFields(),
+            {{Value::ofInteger(1), text("<&>\"'"), text("tab\there\nline\rcr"), text("x")}}};
+        row("text XML cannot carry") << DataPacket{
+            emojiFields(),
+            {{Value::ofInteger(1), text("bell\x07"), text("bad \xC3\x28 utf-8"), Value()}}};
+        DataPacket many{{field("A", FieldKind::Integer), field("B", FieldKind::WideString, 5),
+                         field("C", FieldKind::Blob), field("D_9", FieldKind::String, 1),
+                         field("E", FieldKind::Integer), field("F", FieldKind::Integer),
+                         field("G", FieldKind::Integer), field("H", FieldKind::Integer),
+                         field("I", FieldKind::Integer)},
+                        {}};
+        for (int r = 0; r < 50; ++r) {
+            Record record;
+            for (int f = 0; f < 9; ++f)
+                record.push_back((r + f) % 3 == 0   ? Value()
+                                 : f == 0 || f >= 4 ? Value::ofInteger(r * f)
+                                                    : text(QByteArray::number(r)));
+            many.records.push_back(record);
+        }
+        row("nine fields, nulls across the null map") << many;
+    }
+}
+
+void DataPacketTest::roundTrips() {
+    QFETCH(QString, form);
+    QFETCH(DataPacket, packet);
+    const Form codec = formNamed(form);
+    const QByteArray bytes = written(codec, packet);
+    const DataPacket back = codec.read(bytes, QStringLiteral("file"));
+    QCOMPARE(back.fields, packet.fields);
+    QCOMPARE(back.records.size(), packet.records.size());
+    for (size_t r = 0; r < packet.records.size(); ++r)
+        QVERIFY2(back.records[r] == packet.records[r], qPrintable(QString::number(r)));
+    // Reading tells the forms apart by their bytes.
+    QCOMPARE(readDataPacket(bytes, QStringLiteral("file")).records.size(), packet.records.size());
+}
+
+void DataPacketTest::refusesDamage_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QString head =
+        QStringLiteral("<?xml version=\"1.0\"?>\n<datapacket format=\"zephrane\" version=\"1\">\n");
+    const QString fields = QStringLiteral(
+        "<fields>\n<field name=\"No\" kind=\"Integer\"/>\n<field name=\"Image\" "
+        "kind=\"Graphic\"/>\n</fields>\n");
+    auto xml = [&](const QString& body) { return (head + body).toUtf8(); };
+    auto damaged = [](const char* what) {
+        return QStringLiteral("Damaged data-packet file \"/data/f.xml\": %1")
+            .arg(QLatin1StringView(what));
+    };
+    QTest::newRow("xml: DTD")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"b\">]>\n<datapacket/>")
+        << damaged("document type and entity declarations are not allowed (line 2, column 1)");
+    QTest::newRow("xml: unknown entity")
+        << xml(fields + "<records>\n<record No=\"&bomb;\"/>\n</records>\n</datapacket>\n")
+        << damaged("unknown entity &bomb; (line 8, column 13)");
+    QTest::newRow("xml: bad base64")
+        << xml(fields + "<records>\n<record Image=\"AAA*\"/>\n</records>\n</datapacket>\n")
+        << damaged("bad base64 data (line 8, column 19)");
+    QTest::newRow("xml: unknown kind")
+        << xml("<fields>\n<field name=\"No\" kind=\"Float\"/>\n</fields>\n")
+        << damaged("unknown field kind \"Float\" (line 4, column 1)");
+    QTest::newRow("xml: duplicate field")
+        << xml("<fields>\n<field name=\"No\" kind=\"Integer\"/>\n<field name=\"no\" "
+               "kind=\"Integer\"/>\n</fields>")
+        << damaged("field 'No' is declared twice (line 5, column 1)");
+    QTest::newRow("xml: deep nesting")
+        << xml(fields +
+               "<records>\n<record><record><record/></record></record>\n</records></datapacket>")
+        << damaged("an end tag expected (line 8, column 9)");
+    QTest::newRow("xml: undeclared field")
+        << xml(fields + "<records>\n<record Size=\"3\"/>\n</records>\n</datapacket>\n")
+        << damaged("attribute Size names no field (line 8, column 15)");
+    QTest::newRow("xml: bad integer")
+        << xml(fields + "<records>\n<record No=\"12x\"/>\n</records>\n</datapacket>\n")
+        << damaged("bad integer \"12x\" (line 8, column 13)");
+    QTest::newRow("xml: text content") << xml(fields + "<records>hello</records></datapacket>")
+                                       << damaged("text is not allowed here (line 7, column 10)");
+    QTest::newRow("xml: two roots") << xml(fields + "<records/></datapacket><datapacket/>")
+                                    << damaged("more than one top element (line 7, column 24)");
+    QTest::newRow("xml: not ours")
+        << QByteArray("<datapacket format=\"other\" version=\"1\"/>")
+        << damaged("this is not a Zephrane data packet (line 1, column 1)");
+    QTest::newRow("xml: not XML") << QByteArray("just text")
+                                  << damaged("text is not allowed here (line 1, column 1)");
+
+    QByteArray binary(
+        "ZDPK\x01\x00\x01\x00"
+        "\x01\x02\x00No\x00\x00\x00\x00",
+        17);
+    auto withRecords = [&](const QByteArray& tail) { return binary + tail; };
+    auto damagedBinary = [](const char* what) {
+        return QStringLiteral("Damaged data-packet file \"/data/f.xml\": %1")
+            .arg(QLatin1StringView(what));
+    };
+    QTest::newRow("binary: count that lies")
+        << withRecords(QByteArray("\xFF\xFF\xFF\x7F\x00", 5))
+        << damagedBinary("2147483647 records do not fit in the file (byte 17)");
+    QTest::newRow("binary: length that lies")
+        << QByteArray(
+               "ZDPK\x01\x00\x01\x00\x04\x02\x00Im\x00\x00\x00\x00\x01\x00\x00\x00\x00\xFF\xFF\xFF"
+               "\xFF",
+               26)
+        << damagedBinary("a value runs past the end of the file (byte 26)");
+    QTest::newRow("binary: unknown kind")
+        << QByteArray("ZDPK\x01\x00\x01\x00\x09\x02\x00No\x00\x00\x00\x00", 17)
+        << damagedBinary("unknown field kind 9 (byte 8)");
+    QTest::newRow("binary: duplicate field")
+        << QByteArray(
+               "ZDPK\x01\x00\x02\x00\x01\x02\x00No\x00\x00\x00\x00\x01\x02\x00NO\x00\x00\x00\x00",
+               26)
+        << damagedBinary("field 'NO' is declared twice (byte 17)");
+    QTest::newRow("binary: text without width")
+        << QByteArray("ZDPK\x01\x00\x01\x00\x02\x02\x00No\x00\x00\x00\x00", 17)
+        << damagedBinary("field 'No' has the width 0 (byte 8)");
+    QTest::newRow("binary: unknown version") << QByteArray("ZDPK\x07\x00\x01\x00", 8)
+                                             << damagedBinary("unknown format version 7 (byte 4)");
+    QTest::newRow("binary: trailing bytes")
+        << withRecords(QByteArray("\x00\x00\x00\x00zz", 6))
+        << damagedBinary("bytes follow the last record (byte 21)");
+}
+
+void DataPacketTest::refusesDamage() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf([&] { readDataPacket(bytes, QStringLiteral("/data/f.xml")); }), message);
+}
+
+void DataPacketTest::refusesEveryCutOfAGoodFile_data() {
+    QTest::addColumn<QString>("form");
+    QTest::newRow("xml") << QStringLiteral("xml");
+    QTest::newRow("binary") << QStringLiteral("binary");
+}
+
+void DataPacketTest::refusesEveryCutOfAGoodFile() {
+    QFETCH(QString, form);
+    const Form codec = formNamed(form);
+    const DataPacket packet{emojiFields(),
+                            {{Value::ofInteger(1), text("a&b"), Value(), text(everyByte(1))},
+                             {Value(), text(""), text("n"), text("")}}};
+    const QByteArray whole = written(codec, packet);
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        const QString failure = failureOf([&] { codec.read(whole.first(cut), QString()); });
+        // XML may end cleanly before its final line break; everything else must be refused.
+        if (form == u"xml" && whole.first(cut).endsWith("</datapacket>")) continue;
+        QVERIFY2(failure.startsWith(u"Damaged data-packet file"),
+                 qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(failure)));
+    }
+}
+
+void DataPacketTest::reportsADeviceThatFails_data() {
+    refusesEveryCutOfAGoodFile_data();
+}
+
+// A writer that meets a full device says so; it never reports a short file as written.
+void DataPacketTest::reportsADeviceThatFails() {
+    QFETCH(QString, form);
+    const Form codec = formNamed(form);
+    const DataPacket packet{emojiFields(),
+                            {{Value::ofInteger(1), text("c"), text("n"), text(everyByte(9000))}}};
+    const qsizetype size = written(codec, packet).size();
+    for (qint64 limit = 0; limit < size; limit += size / 40 + 1) {
+        FailingDevice device(limit);
+        QCOMPARE(failureOf([&] { codec.write(device, packet.fields, packet.records); }),
+                 QStringLiteral("No space left on device"));
+    }
+    FailingDevice roomy(size);
+    codec.write(roomy, packet.fields, packet.records);
+    QCOMPARE(roomy.taken, qint64(size));
+}
+
+void DataPacketTest::choosesFormByName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("xml");
+    QTest::newRow("xml") << "emojis.xml" << true;
+    QTest::newRow("upper case") << "EMOJIS.XML" << true;
+    QTest::newRow("cds") << "emojis.cds" << false;
+    QTest::newRow("no extension") << "emojis" << false;
+    QTest::newRow("xml in the folder only") << "dir.xml/emojis" << false;
+}
+
+void DataPacketTest::choosesFormByName() {
+    QFETCH(QString, name);
+    QFETCH(bool, xml);
+    testing::Workspace workspace;
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    set.insert();
+    set.setFieldInteger(noField, 1);
+    set.post();
+    saveToFile(set, workspace.path(name.contains(u'/') ? QStringLiteral("emojis") : name));
+    if (name.contains(u'/')) {
+        QCOMPARE(formForFileName(name), DataPacketForm::Binary);
+        return;
+    }
+    const QByteArray bytes = testing::readFile(workspace.path(name));
+    QCOMPARE(bytes.startsWith("<?xml"), xml);
+    QCOMPARE(bytes.startsWith("ZDPK"), !xml);
+}
+
+void DataPacketTest::savesNothingBeforeTheSetIsOpened() {
+    testing::Workspace workspace;
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    saveToFile(set, workspace.path("emojis.xml"));
+    QVERIFY(!QFile::exists(workspace.path("emojis.xml")));
+}
+
+void DataPacketTest::postsOrDropsAPendingRecordOnSave() {
+    testing::Workspace workspace;
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    set.insert();
+    set.setFieldInteger(noField, 4);
+    saveToFile(set, workspace.path("a.cds"));
+    QCOMPARE(set.state(), RecordSetState::Browse);
+    set.insert();  // nothing changed: dropped
+    saveToFile(set, workspace.path("b.cds"));
+    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    loadFromFile(viewer, workspace.path("b.cds"));
+    QCOMPARE(viewer.rowCount(), 1);
+    QCOMPARE(viewer.fieldValue(noField).integer(), 4);
+}
+
+void DataPacketTest::failedSaveLeavesTheOldFile() {
+    testing::Workspace workspace;
+    const QString path = workspace.write("emojis.xml", "the old file");
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    set.insert();
+    set.setFieldInteger(noField, 4);
+    Refuser refuser;
+    set.addObserver(&refuser);
+    QCOMPARE(failureOf([&] { saveToFile(set, path); }), QStringLiteral("refused"));
+    set.removeObserver(&refuser);
+    QCOMPARE(testing::readFile(path), QByteArray("the old file"));
+    QCOMPARE(QDir(workspace.root()).entryList(QDir::Files), QStringList{"emojis.xml"});
+}
+
+void DataPacketTest::cannotCreateNamesTheFile() {
+    testing::Workspace workspace;
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    const QString path = workspace.path("no/such/folder/emojis.xml");
+    QVERIFY(failureOf([&] {
+                saveToFile(set, path);
+            }).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)));
+}
+
+void DataPacketTest::loadsIntoTheViewerSet() {
+    testing::Workspace workspace;
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    for (int number : {1, 2, 4}) {
+        set.insert();
+        set.setFieldInteger(noField, number);
+        set.setFieldText(nameField, QString(40, u'x'));
+        set.setFieldBytes(imageField, everyByte(number));
+        set.post();
+    }
+    for (const QString& name : {QStringLiteral("e.xml"), QStringLiteral("e.cds")}) {
+        saveToFile(set, workspace.path(name));
+        // The name does not matter when loading.
+        QFile::rename(workspace.path(name), workspace.path(name + ".any"));
+        RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+        loadFromFile(viewer, workspace.path(name + ".any"));
+        QCOMPARE(viewer.storedRecords(), set.storedRecords());
+        QCOMPARE(viewer.currentRow(), 0);
+    }
+}
+
+void DataPacketTest::emptyFileReopensWhatWasHeld() {
+    testing::Workspace workspace;
+    const QString empty = workspace.write("empty.xml", "");
+    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    QCOMPARE(failureOf([&] { loadFromFile(viewer, empty); }),
+             QStringLiteral("Emojis: Missing data provider or data packet"));
+    viewer.openFrom(DataPacket{emojiFields(), {{Value::ofInteger(8), Value(), Value(), Value()}}});
+    loadFromFile(viewer, empty);
+    QVERIFY(viewer.isActive());
+    QCOMPARE(viewer.fieldValue(noField).integer(), 8);
+}
+
+void DataPacketTest::failedLoadLeavesTheSetClosed() {
+    testing::Workspace workspace;
+    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    viewer.openFrom(DataPacket{emojiFields(), {}});
+    const QString missing = workspace.path("missing.xml");
+    QCOMPARE(failureOf([&] { loadFromFile(viewer, missing); }),
+             QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+    QVERIFY(!viewer.isActive());
+    viewer.open();
+    const QString damaged = workspace.write("damaged.xml", "<datapacket");
+    QVERIFY(!failureOf([&] { loadFromFile(viewer, damaged); }).isEmpty());
+    QVERIFY(!viewer.isActive());
+}
+
+QTEST_GUILESS_MAIN(DataPacketTest)
+#include "tst_data_packet.moc"

@@ -1,0 +1,328 @@
+// The record-set engine: states, refusals, editing, order and opening from a packet.
+
+#include "platform/error/error.h"
+#include "platform/record_engine/record_set.h"
+#include "record_set/emoji_record_sets.h"
+
+#include <QTest>
+
+using namespace zephrane;
+
+namespace {
+
+QString failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.message();
+    }
+    return QString();
+}
+
+QList<int> numbersOf(const RecordSet& set) {
+    QList<int> numbers;
+    for (int row = 0; row < set.rowCount(); ++row) {
+        const Value& value = set.valueAt(row, noField);
+        numbers.append(value.isInteger() ? value.integer() : -1);
+    }
+    return numbers;
+}
+
+void addRecord(RecordSet& set, int number) {
+    set.insert();
+    set.setFieldInteger(noField, number);
+    set.post();
+}
+
+DataPacket packetOf(std::vector<FieldDef> fields, std::vector<Record> records = {}) {
+    return DataPacket{std::move(fields), std::move(records)};
+}
+
+FieldDef field(const char* name, FieldKind kind, int width = 0) {
+    return FieldDef{QString::fromLatin1(name), kind, width};
+}
+
+// Counts what the set tells its observers, and can refuse to let it move.
+class Listener : public RecordSetObserver {
+  public:
+    explicit Listener(RecordSet& set) : set_(set) { set_.addObserver(this); }
+    ~Listener() override { set_.removeObserver(this); }
+    int updates = 0;
+    int currentChanges = 0;
+    bool refuse = false;
+    void updateRecord() override {
+        ++updates;
+        if (refuse) throw Error(QStringLiteral("refused"));
+    }
+    void currentChanged() override { ++currentChanges; }
+
+  private:
+    RecordSet& set_;
+};
+
+}  // namespace
+
+class RecordSetTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void refusesWhatItsStateForbids_data();
+    void refusesWhatItsStateForbids();
+    void keepsRecordsInTheOrderTheyWereAdded();
+    void showsARecordBeingInsertedBeforeTheCurrentOne();
+    void cancelledInsertLeavesNothing();
+    void movingPostsChangedAndDropsUnchanged();
+    void anUpdateThatFailsStopsTheMove();
+    void convertsText_data();
+    void convertsText();
+    void nullIsNeitherZeroNorEmpty();
+    void opensFromPacketMatchingFieldsByName();
+    void refusesPacketsThatDoNotFit_data();
+    void refusesPacketsThatDoNotFit();
+    void keepsItsDataThroughClose();
+    void undeclaredSetTakesThePacketsFields();
+};
+
+void RecordSetTest::refusesWhatItsStateForbids_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<std::function<void(RecordSet&)>>("operation");
+    QTest::addColumn<QString>("message");
+    const QString closed =
+        QStringLiteral("CDS1: Cannot perform this operation on a closed dataset");
+    using Op = std::function<void(RecordSet&)>;
+    QTest::newRow("first on closed") << false << Op([](RecordSet& s) { s.first(); }) << closed;
+    QTest::newRow("next on closed") << false << Op([](RecordSet& s) { s.next(); }) << closed;
+    QTest::newRow("insert on closed") << false << Op([](RecordSet& s) { s.insert(); }) << closed;
+    QTest::newRow("empty on closed")
+        << false << Op([](RecordSet& s) { s.emptyDataSet(); }) << closed;
+    QTest::newRow("open without data")
+        << false << Op([](RecordSet& s) { s.open(); })
+        << QStringLiteral("CDS1: Missing data provider or data packet");
+    QTest::newRow("create on open")
+        << true << Op([](RecordSet& s) { s.createDataSet(); })
+        << QStringLiteral("CDS1: Cannot perform this operation on an open dataset");
+    QTest::newRow("set a field while browsing")
+        << true << Op([](RecordSet& s) { s.setFieldInteger(noField, 1); })
+        << QStringLiteral("CDS1: Dataset not in edit or insert mode");
+    QTest::newRow("unknown field") << true << Op([](RecordSet& s) { s.fieldByName(u"Nope"); })
+                                   << QStringLiteral("CDS1: Field 'Nope' not found");
+    QTest::newRow("open on open") << true << Op([](RecordSet& s) { s.open(); }) << QString();
+    QTest::newRow("post while browsing") << true << Op([](RecordSet& s) { s.post(); }) << QString();
+}
+
+void RecordSetTest::refusesWhatItsStateForbids() {
+    QFETCH(bool, opened);
+    QFETCH(std::function<void(RecordSet&)>, operation);
+    QFETCH(QString, message);
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    if (opened) set.createDataSet();
+    QCOMPARE(failureOf([&] { operation(set); }), message);
+}
+
+void RecordSetTest::keepsRecordsInTheOrderTheyWereAdded() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    for (int number : {1, 2, 4})
+        addRecord(set, number);
+    QCOMPARE(numbersOf(set), (QList<int>{1, 2, 4}));
+    QCOMPARE(set.currentRow(), 2);
+    set.first();
+    addRecord(set, 7);
+    QCOMPARE(numbersOf(set), (QList<int>{1, 2, 4, 7}));
+    QCOMPARE(set.currentRow(), 3);
+}
+
+void RecordSetTest::showsARecordBeingInsertedBeforeTheCurrentOne() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    addRecord(set, 1);
+    addRecord(set, 2);
+    set.first();
+    set.insert();
+    set.setFieldInteger(noField, 9);
+    QCOMPARE(set.state(), RecordSetState::Insert);
+    QCOMPARE(set.currentRow(), 0);
+    QCOMPARE(numbersOf(set), (QList<int>{9, 1, 2}));
+    set.post();
+    QCOMPARE(numbersOf(set), (QList<int>{1, 2, 9}));
+}
+
+void RecordSetTest::cancelledInsertLeavesNothing() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    addRecord(set, 1);
+    set.insert();
+    set.cancel();
+    QCOMPARE(numbersOf(set), (QList<int>{1}));
+    QCOMPARE(set.currentRow(), 0);
+    set.emptyDataSet();
+    set.insert();
+    set.cancel();
+    QCOMPARE(set.rowCount(), 0);
+    QCOMPARE(set.currentRow(), -1);
+}
+
+void RecordSetTest::movingPostsChangedAndDropsUnchanged() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    addRecord(set, 1);
+    addRecord(set, 2);
+    set.first();
+    set.edit();
+    set.setFieldText(codeField, u"changed");
+    set.next();  // posts the change
+    QCOMPARE(set.state(), RecordSetState::Browse);
+    QCOMPARE(set.valueAt(0, codeField).bytes(), QByteArray("changed"));
+    set.insert();  // nothing given: dropped on the move
+    set.first();
+    QCOMPARE(numbersOf(set), (QList<int>{1, 2}));
+    set.edit();
+    set.checkBrowseMode();
+    QCOMPARE(set.state(), RecordSetState::Browse);
+}
+
+void RecordSetTest::anUpdateThatFailsStopsTheMove() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    addRecord(set, 1);
+    addRecord(set, 2);
+    Listener listener(set);
+    set.edit();
+    listener.refuse = true;
+    QCOMPARE(failureOf([&] { set.first(); }), QStringLiteral("refused"));
+    QCOMPARE(set.currentRow(), 1);
+    QCOMPARE(set.state(), RecordSetState::Edit);
+    listener.refuse = false;
+    set.first();
+    QCOMPARE(set.currentRow(), 0);
+    QVERIFY(listener.updates >= 2);
+    QVERIFY(listener.currentChanges >= 1);
+}
+
+void RecordSetTest::convertsText_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("code cut to 20")
+        << codeField << "U+1F636 U+200D U+1F32B" << QByteArray("U+1F636 U+200D U+1F3") << "";
+    QTest::newRow("whole characters only")
+        << codeField << QString(11, QChar(0xE9)) << QString(10, QChar(0xE9)).toUtf8() << "";
+    QTest::newRow("name keeps 60") << nameField << QString(61, u'n') << QByteArray(60, 'n') << "";
+    QTest::newRow("NUL ends the value")
+        << nameField << QString::fromUtf16(u"ab\0cd", 5) << QByteArray("ab") << "";
+    QTest::newRow("integer") << noField << "42" << QByteArray("42") << "";
+    QTest::newRow("signed integer") << noField << "+7" << QByteArray("7") << "";
+    QTest::newRow("negative integer")
+        << noField << "-2147483648" << QByteArray("-2147483648") << "";
+    QTest::newRow("empty integer is null") << noField << "" << QByteArray() << "";
+    QTest::newRow("not an integer")
+        << noField << "4x" << QByteArray() << "'4x' is not a valid integer value for field 'No'";
+    QTest::newRow("too large") << noField << "2147483648" << QByteArray()
+                               << "'2147483648' is not a valid integer value for field 'No'";
+    QTest::newRow("only a sign") << noField << "-" << QByteArray()
+                                 << "'-' is not a valid integer value for field 'No'";
+}
+
+void RecordSetTest::convertsText() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, message);
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    set.insert();
+    QCOMPARE(failureOf([&] { set.setFieldText(field, text); }), message);
+    if (!message.isEmpty()) return;
+    const Value& value = set.fieldValue(field);
+    QCOMPARE(value.isInteger() ? QByteArray::number(value.integer()) : value.bytes(), stored);
+    QCOMPARE(set.fieldText(field), QString::fromUtf8(stored));
+}
+
+void RecordSetTest::nullIsNeitherZeroNorEmpty() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    set.insert();
+    set.setFieldText(codeField, u"");
+    set.post();
+    QVERIFY(set.fieldValue(noField).isNull());
+    QVERIFY(!set.fieldValue(codeField).isNull());
+    QVERIFY(set.fieldValue(nameField).isNull());
+    QVERIFY(set.readBlob(imageField).isEmpty());
+    set.close();
+    QVERIFY(set.readBlob(imageField).isEmpty());
+}
+
+void RecordSetTest::opensFromPacketMatchingFieldsByName() {
+    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    const QByteArray longName(60, 'x');
+    viewer.openFrom(
+        packetOf({field("image", FieldKind::Blob), field("Extra", FieldKind::Integer),
+                  field("NAME", FieldKind::String, 60), field("code", FieldKind::String, 10),
+                  field("No", FieldKind::Integer)},
+                 {{Value::ofBytes("png"), Value::ofInteger(5), Value::ofBytes(longName),
+                   Value::ofBytes("c"), Value::ofInteger(3)}}));
+    QVERIFY(viewer.isActive());
+    QCOMPARE(viewer.fieldCount(), 4);
+    QCOMPARE(viewer.field(nameField).width, 20);  // a wider file keeps the declared width
+    QCOMPARE(viewer.field(codeField).width, 10);  // a narrower file gives its own
+    QCOMPARE(viewer.currentRow(), 0);
+    QCOMPARE(viewer.fieldValue(noField).integer(), 3);
+    QCOMPARE(viewer.fieldValue(nameField).bytes(), longName);  // read whole
+    QCOMPARE(viewer.readBlob(imageField), QByteArray("png"));
+    QCOMPARE(viewer.findField(u"Extra"), -1);
+    viewer.edit();
+    viewer.setFieldText(nameField, QString(30, u'y'));
+    QCOMPARE(viewer.fieldValue(nameField).bytes(), QByteArray(20, 'y'));
+}
+
+void RecordSetTest::refusesPacketsThatDoNotFit_data() {
+    QTest::addColumn<DataPacket>("packet");
+    QTest::addColumn<QString>("message");
+    const FieldDef no = field("No", FieldKind::Integer);
+    const FieldDef code = field("Code", FieldKind::String, 20);
+    const FieldDef name = field("Name", FieldKind::String, 20);
+    const FieldDef image = field("Image", FieldKind::Graphic);
+    QTest::newRow("missing field")
+        << packetOf({no, code, image}) << "Emojis: Field 'Name' not found";
+    QTest::newRow("wide text") << packetOf(
+                                      {no, field("Code", FieldKind::WideString, 20), name, image})
+                               << "Emojis: Type mismatch for field 'Code', expecting: String "
+                                  "actual: WideString";
+    QTest::newRow("text for a number")
+        << packetOf({field("No", FieldKind::String, 5), code, name, image})
+        << "Emojis: Type mismatch for field 'No', expecting: Integer actual: String";
+    QTest::newRow("number for a picture")
+        << packetOf({no, code, name, field("Image", FieldKind::Integer)})
+        << "Emojis: Type mismatch for field 'Image', expecting: Graphic actual: Integer";
+}
+
+void RecordSetTest::refusesPacketsThatDoNotFit() {
+    QFETCH(DataPacket, packet);
+    QFETCH(QString, message);
+    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    QCOMPARE(failureOf([&] { viewer.openFrom(packet); }), message);
+    QVERIFY(!viewer.isActive());
+}
+
+void RecordSetTest::keepsItsDataThroughClose() {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    addRecord(set, 5);
+    set.close();
+    QCOMPARE(set.rowCount(), 0);
+    set.open();
+    QCOMPARE(numbersOf(set), (QList<int>{5}));
+}
+
+void RecordSetTest::undeclaredSetTakesThePacketsFields() {
+    RecordSet set(QStringLiteral("Packet"), {});
+    set.openFrom(packetOf({field("Anything", FieldKind::WideString, 3)},
+                          {{Value::ofBytes("abc")}, {Value()}}));
+    QCOMPARE(set.fieldCount(), 1);
+    QCOMPARE(set.field(0).kind, FieldKind::WideString);
+    QCOMPARE(set.rowCount(), 2);
+}
+
+QTEST_GUILESS_MAIN(RecordSetTest)
+#include "tst_record_set.moc"
