@@ -91,19 +91,24 @@ void SourceGridView::restoreCurrentCell() {
     setCurrentIndex(model_->index(row - grid.fixedRows(), column - grid.fixedColumns()));
 }
 
+// Losing the fixed row resets the view, sizes included.
 void SourceGridView::showFixedRows() {
     horizontalHeader()->setVisible(model_->grid().fixedRows() > 0);
+    setColumnWidths(columnWidths_);
+    if (rowHeight_ > 0) setRowHeight(rowHeight_);
 }
 
 void SourceGridView::setColumnWidths(const QList<int>& widths) {
+    columnWidths_ = widths;
     if (widths.isEmpty()) return;
     verticalHeader()->setFixedWidth(widths.first());
+    horizontalHeader()->setDefaultSectionSize(widths.last());
     for (int column = 1; column < widths.size(); ++column)
         setColumnWidth(column - 1, widths[column]);
-    horizontalHeader()->setDefaultSectionSize(widths.last());
 }
 
 void SourceGridView::setRowHeight(int height) {
+    rowHeight_ = height;
     verticalHeader()->setDefaultSectionSize(height);
     horizontalHeader()->setFixedHeight(height);
 }

@@ -41,6 +41,8 @@ class SourceGridView : public QTableView {
     void paintCorner(QWidget* corner);
 
     SourceGridModel* model_ = nullptr;
+    QList<int> columnWidths_;
+    int rowHeight_ = 0;
     int keptColumn_ = 1;
     int keptRow_ = 1;
     int wheelRemainder_ = 0;

@@ -83,7 +83,13 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
     wireEvents();
 }
 
-TForm2::~TForm2() = default;
+// The controls, links and models refer to the record sets and the source grid, which are
+// members: they go first, while everything they refer to is still there.
+TForm2::~TForm2() {
+    const QObjectList parts = children();
+    for (QObject* part : parts)
+        delete part;
+}
 
 void TForm2::makeBindings() {
     for (const FieldBinding& binding : fieldBindings) {

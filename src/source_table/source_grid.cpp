@@ -20,9 +20,12 @@ SourceGrid::SourceGrid(int columnCount, int rowCount, int fixedRows, int fixedCo
       fixedColumns_(fixedColumns) {}
 
 void SourceGrid::setRowCount(int count) {
-    rowCount_ = qMax(1, count);
-    if (fixedRows_ >= rowCount_) fixedRows_ = rowCount_ - 1;
-    if (listener_) listener_->dimensionsChanged();
+    const int rows = qMax(1, count);
+    const int fixedRows = fixedRows_ >= rows ? rows - 1 : fixedRows_;
+    if (listener_) listener_->rowCountAboutToChange(rows, fixedRows);
+    rowCount_ = rows;
+    fixedRows_ = fixedRows;
+    if (listener_) listener_->rowCountChanged();
 }
 
 QStringView SourceGrid::Row::cell(int column) const {

@@ -16,7 +16,8 @@ class SourceGrid {
       public:
         virtual ~Listener() = default;
         virtual void cellsChanged() = 0;
-        virtual void dimensionsChanged() = 0;
+        virtual void rowCountAboutToChange(int rowCount, int fixedRows) = 0;
+        virtual void rowCountChanged() = 0;
     };
 
     // Holds change notices back until the outermost batch ends, then sends one.

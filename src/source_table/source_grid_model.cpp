@@ -3,7 +3,7 @@
 namespace zephrane {
 
 SourceGridModel::SourceGridModel(SourceGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid), shownFixedRows_(grid.fixedRows()) {
+    : QAbstractTableModel(parent), grid_(grid) {
     grid_.setListener(this);
 }
 
@@ -55,13 +55,41 @@ void SourceGridModel::cellsChanged() {
     emit headerDataChanged(Qt::Vertical, 0, qMax(0, rows - 1));
 }
 
-void SourceGridModel::dimensionsChanged() {
-    beginResetModel();
-    endResetModel();
-    if (shownFixedRows_ != grid_.fixedRows()) {
-        shownFixedRows_ = grid_.fixedRows();
-        emit fixedRowsChanged();
+// Rows are added or taken at the end, so that the view keeps its column widths; losing the
+// fixed row moves every row, which only a reset can tell.
+void SourceGridModel::rowCountAboutToChange(int rowCount, int fixedRows) {
+    const int shown = rowCount - fixedRows;
+    const int before = this->rowCount();
+    if (fixedRows != grid_.fixedRows()) {
+        change_ = Change::Reset;
+        beginResetModel();
+    } else if (shown > before) {
+        change_ = Change::Insert;
+        beginInsertRows(QModelIndex(), before, shown - 1);
+    } else if (shown < before) {
+        change_ = Change::Remove;
+        beginRemoveRows(QModelIndex(), shown, before - 1);
+    } else {
+        change_ = Change::None;
     }
+}
+
+void SourceGridModel::rowCountChanged() {
+    switch (change_) {
+        case Change::Reset:
+            endResetModel();
+            emit fixedRowsChanged();
+            break;
+        case Change::Insert:
+            endInsertRows();
+            break;
+        case Change::Remove:
+            endRemoveRows();
+            break;
+        case Change::None:
+            break;
+    }
+    change_ = Change::None;
 }
 
 }  // namespace zephrane

@@ -34,10 +34,12 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
 
   private:
     void cellsChanged() override;
-    void dimensionsChanged() override;
+    void rowCountAboutToChange(int rowCount, int fixedRows) override;
+    void rowCountChanged() override;
 
+    enum class Change { None, Reset, Insert, Remove };
     SourceGrid& grid_;
-    int shownFixedRows_;
+    Change change_ = Change::None;
 };
 
 }  // namespace zephrane

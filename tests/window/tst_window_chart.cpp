@@ -1,0 +1,318 @@
+// The source-table area on the real window: opening, reopening and splitting a chart, marking up
+// picture names, choosing the picture folder and previewing rows.
+
+#include "app/dpi_scaler.h"
+#include "app/picture_box.h"
+#include "app/spin_edit.h"
+#include "png_fixtures.h"
+#include "window_fixture.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace zephrane;
+using testing::WindowFixture;
+
+namespace {
+
+QString cell(const WindowFixture& window, int column, int row) {
+    auto* grid = window.child<QTableView>("StringGrid1");
+    const QAbstractItemModel* model = grid->model();
+    const bool captions = grid->horizontalHeader()->isVisible();
+    if (row == 0 && captions) return model->headerData(column - 1, Qt::Horizontal).toString();
+    const int modelRow = captions ? row - 1 : row;
+    if (column == 0) return model->headerData(modelRow, Qt::Vertical).toString();
+    return model->index(modelRow, column - 1).data().toString();
+}
+
+int gridRows(const WindowFixture& window) {
+    auto* grid = window.child<QTableView>("StringGrid1");
+    return grid->model()->rowCount() + (grid->horizontalHeader()->isVisible() ? 1 : 0);
+}
+
+QByteArray chartOf(int emojiLines) {
+    QByteArray chart = "\xE2\x84\x96;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\r\n";
+    for (int line = 1; line <= emojiLines; ++line)
+        chart += QByteArray::number(line) + ";U+" + QByteArray::number(line) + ";;;;;;;;name " +
+                 QByteArray::number(line) + "\r\n";
+    return chart;
+}
+
+QStringList shownBoxes(const WindowFixture& window) {
+    QStringList shown;
+    for (const char* name : {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6", "Image7"})
+        shown.append(window.child<PictureBox>(name)->image().isNull() ? "-" : "picture");
+    return shown;
+}
+
+// Clicks the middle of a source-grid cell, in grid coordinates.
+void clickCell(WindowFixture& window, int column, int row) {
+    auto* grid = window.child<QTableView>("StringGrid1");
+    const QRect rect = grid->visualRect(grid->model()->index(row - 1, column - 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+}  // namespace
+
+class WindowChartTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void opensAChart();
+    void splitsUnderTheCaptions();
+    void cancelledOpenChangesNothing();
+    void failedOpenKeepsTheNewPath_data();
+    void failedOpenKeepsTheNewPath();
+    void reopensTheSameFile();
+    void smallFileLosesTheCaptionRowForGood();
+    void shorterChartKeepsTheCellsBelow();
+    void splitReadsWhatTheTextBoxHolds();
+    void userEditsSurviveWhereTheLineIsShort();
+    void openDialogRemembersItsPath();
+    void marksUpEmptyCells();
+    void choosesThePictureFolder();
+    void previewsARow();
+    void previewFailuresEndTheAction();
+    void gridReportsClicksAndMoves();
+};
+
+void WindowChartTest::opensAChart() {
+    WindowFixture window;
+    const QString path = window.openChart(chartOf(3), false);
+    QCOMPARE(window.child<QLabel>("Label1")->text(), path);
+    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->document()->blockCount(), 4);
+    auto* spin = window.child<SpinEdit>("SpinEdit1");
+    QCOMPARE(spin->upperBound(), 3);
+    QCOMPARE(spin->lowerBound(), 1);
+    QCOMPARE(spin->value(), 1);
+    QCOMPARE(gridRows(window), 3);
+}
+
+void WindowChartTest::splitsUnderTheCaptions() {
+    WindowFixture window;
+    window.openChart(chartOf(3));
+    QCOMPARE(cell(window, 0, 0), QStringLiteral("\u2116"));
+    QCOMPARE(cell(window, 9, 0), QStringLiteral("CLDR Short Name"));
+    QCOMPARE(cell(window, 1, 1), QStringLiteral("U+1"));
+    QCOMPARE(cell(window, 9, 2), QStringLiteral("name 2"));
+    QCOMPARE(cell(window, 2, 2), QString());
+    QCOMPARE(window.form.findChild<QTableView*>("StringGrid1")->model()->rowCount(), 2);
+    QVERIFY(window.errors.take().isEmpty());
+}
+
+void WindowChartTest::cancelledOpenChangesNothing() {
+    WindowFixture window;
+    window.dialogs.answers.push_back(QString());
+    window.click("Button1");
+    QCOMPARE(window.child<QLabel>("Label1")->text(), QStringLiteral("No CSV file loaded"));
+    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Memo1"));
+    QVERIFY(window.errors.take().isEmpty());
+}
+
+void WindowChartTest::failedOpenKeepsTheNewPath_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QByteArray()
+                             << "Cannot open file \"%1\". No such file or directory.";
+    QTest::newRow("marked UTF-8, invalid")
+        << QByteArray("\xEF\xBB\xBFh\r\n1;\xFF\r\n")
+        << "No mapping for the Unicode character exists in the target multi-byte code page.";
+}
+
+void WindowChartTest::failedOpenKeepsTheNewPath() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    WindowFixture window;
+    window.openChart(chartOf(5));
+    const QString path = bytes.isEmpty() ? window.workspace.path("missing.csv")
+                                         : window.workspace.write("bad.csv", bytes);
+    window.clickChoosing("Button1", path);
+    QCOMPARE(window.errors.take(),
+             QStringList{message.contains(u"%1") ? message.arg(path) : message});
+    QCOMPARE(window.child<QLabel>("Label1")->text(), path);
+    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    QCOMPARE(window.child<SpinEdit>("SpinEdit1")->upperBound(), 5);
+    QCOMPARE(gridRows(window), 5);
+}
+
+void WindowChartTest::reopensTheSameFile() {
+    WindowFixture window;
+    const QString path = window.openChart(chartOf(2), false);
+    window.workspace.write("chart.csv", chartOf(6));
+    window.click("Button6");
+    QCOMPARE(window.child<SpinEdit>("SpinEdit1")->upperBound(), 6);
+    QCOMPARE(window.child<QLabel>("Label1")->text(), path);
+    QCOMPARE(gridRows(window), 6);
+}
+
+void WindowChartTest::smallFileLosesTheCaptionRowForGood() {
+    WindowFixture window;
+    window.openChart("caption\n1;only\n");
+    QCOMPARE(gridRows(window), 1);
+    QVERIFY(!window.child<QTableView>("StringGrid1")->horizontalHeader()->isVisible());
+    window.openChart(chartOf(20));
+    QCOMPARE(gridRows(window), 20);
+    QVERIFY(!window.child<QTableView>("StringGrid1")->horizontalHeader()->isVisible());
+    QCOMPARE(cell(window, 3, 0), QStringLiteral("Goog"));  // row 0 is now a data row
+    QCOMPARE(window.child<QTableView>("StringGrid1")->columnWidth(0),
+             window.form.scaler().scaled(120));
+}
+
+void WindowChartTest::shorterChartKeepsTheCellsBelow() {
+    WindowFixture window;
+    window.openChart(chartOf(100));
+    window.openChart("h\n1;short\n2;b\n3;c\n4;d\n5;e\n6;f\n7;g\n8;h\n9;i\n");
+    QCOMPARE(gridRows(window), 9);
+    QCOMPARE(cell(window, 1, 1), QStringLiteral("short"));
+    QCOMPARE(cell(window, 9, 1), QStringLiteral("name 1"));  // the line gave no piece for it
+    window.openChart(chartOf(100), false);
+    QCOMPARE(cell(window, 9, 50), QStringLiteral("name 50"));  // kept below the visible rows
+}
+
+void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
+    WindowFixture window;
+    window.openChart(chartOf(3), false);
+    auto* memo = window.child<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QStringLiteral("caption\nA;B;C\u00a0D\nsecond"));
+    window.click("Button2");
+    QCOMPARE(cell(window, 0, 1), QStringLiteral("A"));
+    QCOMPARE(cell(window, 2, 1), QStringLiteral("C\u00a0D"));
+    QCOMPARE(cell(window, 0, 2), QStringLiteral("second"));
+}
+
+void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
+    WindowFixture window;
+    window.openChart("h\n1;a\n2;b;;;;;;;;n\nlast\n");
+    auto* grid = window.child<QTableView>("StringGrid1");
+    const QModelIndex target = grid->model()->index(0, 4);  // column 5, row 1
+    grid->setCurrentIndex(target);
+    QTest::keyClick(grid, Qt::Key_T);  // any key starts the cell's editor
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, "yped");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(cell(window, 5, 1), QStringLiteral("typed"));  // the editor commits queued
+    window.click("Button2");
+    QCOMPARE(cell(window, 5, 1), QStringLiteral("typed"));
+    QCOMPARE(cell(window, 1, 1), QStringLiteral("a"));
+}
+
+void WindowChartTest::openDialogRemembersItsPath() {
+    WindowFixture window;
+    const QString chart = window.openChart(chartOf(2), false);
+    window.dialogs.answers.push_back(QString());
+    window.click("Button5");
+    window.dialogs.answers.push_back(QString());
+    window.click("Button9");
+    window.errors.take();
+    QCOMPARE(window.dialogs.initialPaths, (QStringList{QString(), chart, chart}));
+}
+
+void WindowChartTest::marksUpEmptyCells() {
+    WindowFixture window;
+    window.openChart("h\n1;c;;x;;\xE2\x80\x94;-;;;name\n2;c;;;;;;;;\nlast\n");
+    window.click("Button3");
+    QCOMPARE(cell(window, 2, 1), QStringLiteral("image001.png"));
+    QCOMPARE(cell(window, 3, 1), QStringLiteral("x"));
+    QCOMPARE(cell(window, 4, 1), QStringLiteral("image002.png"));
+    QCOMPARE(cell(window, 5, 1), QStringLiteral("\u2014"));
+    QCOMPARE(cell(window, 6, 1), QStringLiteral("-"));
+    QCOMPARE(cell(window, 8, 1), QStringLiteral("image004.png"));
+    QCOMPARE(cell(window, 2, 2), QStringLiteral("image005.png"));
+    QCOMPARE(cell(window, 9, 2), QStringLiteral("image012.png"));
+}
+
+void WindowChartTest::choosesThePictureFolder() {
+    WindowFixture window;
+    auto* prefix = window.child<QLabel>("Label5");
+    const QString initial = prefix->text();
+    window.dialogs.answers.push_back(QString());
+    window.click("Button5");
+    QCOMPARE(prefix->text(), initial);
+    window.clickChoosing("Button5", window.workspace.path("pictures/image001.png"));
+    QCOMPARE(prefix->text(), window.workspace.path("pictures/"));
+}
+
+void WindowChartTest::previewsARow() {
+    WindowFixture window;
+    window.workspace.write("pictures/image001.png", testing::rgbaPng(80, 80));
+    window.workspace.write("pictures/image002.png", testing::palettePng(72, 72).png);
+    window.workspace.write("pictures/image003.png", testing::greyPng());
+    window.openChart(
+        "h\n7;U+1;image001.png;\xE2\x80\x94;image002.png;\xE2\x80\x94;\xE2\x80\x94;"
+        "\xE2\x80\x94;image003.png;seven\n8;U+2;;;;;;;;eight\nlast\n");
+    window.clickChoosing("Button5", window.workspace.path("pictures/x"));
+    window.click("Button4");  // before any click: row 1
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.child<QLabel>("Label3")->text(), QStringLiteral("7"));
+    QCOMPARE(window.child<QLabel>("Label4")->text(), QStringLiteral("seven"));
+    QCOMPARE(shownBoxes(window),
+             (QStringList{"picture", "-", "picture", "-", "-", "-", "picture"}));
+    // Drawn at its own size from the top-left corner, cut at the box.
+    auto* box = window.child<PictureBox>("Image1");
+    const QImage drawn = box->grab().toImage();
+    QCOMPARE(drawn.size(), box->size());
+    QCOMPARE(box->image().size(), QSize(80, 80));
+}
+
+void WindowChartTest::previewFailuresEndTheAction() {
+    WindowFixture window;
+    window.workspace.write("pictures/image001.png", testing::rgbPng());
+    window.workspace.write("pictures/image003.png", testing::rgbPng());
+    window.workspace.write("pictures/image009.txt", testing::rgbPng());
+    window.openChart(
+        "h\n1;c;image001.png;-;image003.png;;;;;a\n"
+        "2;c;image001.png;;image003.png;;;;;b\n"
+        "3;c;image001.png;image009.txt;image003.png;;;;;c\nlast\n");
+    // Before a folder is chosen, the placeholder prefix names no folder.
+    window.click("Button4");
+    QVERIFY(window.errors.take().first().startsWith(u"Cannot open file"));
+    window.clickChoosing("Button5", window.workspace.path("pictures/any"));
+    window.click("Button4");
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                             .arg(window.workspace.path("pictures/-"))});
+    QCOMPARE(shownBoxes(window), (QStringList{"picture", "-", "-", "-", "-", "-", "-"}));
+    clickCell(window, 3, 2);  // an empty cell shows nothing, later columns still load
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(shownBoxes(window), (QStringList{"picture", "-", "picture", "-", "-", "-", "-"}));
+    clickCell(window, 1, 3);
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Unknown picture file extension (.txt)")});
+}
+
+void WindowChartTest::gridReportsClicksAndMoves() {
+    WindowFixture window;
+    window.openChart("h\n1;a;;;;;;;;one\n2;b;;;;;;;;two\n3;c;;;;;;;;three\nlast\n");
+    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* name = window.child<QLabel>("Label4");
+    clickCell(window, 2, 3);
+    QCOMPARE(name->text(), QStringLiteral("three"));
+    window.click("Button4");
+    QCOMPARE(name->text(), QStringLiteral("three"));
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(name->text(), QStringLiteral("two"));
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(name->text(), QStringLiteral("one"));
+    name->setText(QString());
+    QTest::keyClick(grid, Qt::Key_Up);  // no move at the top: no click
+    QCOMPARE(name->text(), QString());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(name->text(), QStringLiteral("two"));
+    // A press on a fixed cell reports nothing.
+    name->setText(QString());
+    QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(grid->verticalHeader()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(name->text(), QString());
+    // Each wheel step moves one row and shows it.
+    QWheelEvent wheel(QPointF(20, 20), grid->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid->viewport(), &wheel);
+    QCOMPARE(name->text(), QStringLiteral("three"));
+}
+
+QTEST_MAIN(WindowChartTest)
+#include "tst_window_chart.moc"

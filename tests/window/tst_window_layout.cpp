@@ -1,0 +1,252 @@
+// The main window as it opens: every control in place with its text, settings and tab order,
+// scaled to the screen's density, and the error box.
+
+#include "app/action_runner.h"
+#include "app/dpi_scaler.h"
+#include "app/picture_box.h"
+#include "app/spin_edit.h"
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace zephrane;
+using testing::WindowFixture;
+
+namespace {
+
+struct Placed {
+    const char* name;
+    QRect design;  // a label's width and height are its text's
+    const char* text;
+};
+
+const std::vector<Placed>& placedControls() {
+    static const std::vector<Placed> controls = {
+        {"Button1", {8, 9, 81, 25}, "1. Open CSV"},
+        {"Label1", {89, 8, 0, 0}, "No CSV file loaded"},
+        {"Button5", {261, 8, 207, 25}, "2. Select folder with PNG files"},
+        {"Label5", {474, 8, 0, 0}, nullptr},
+        {"Button6", {736, 8, 75, 25}, "Reopen"},
+        {"Memo1", {8, 40, 873, 89}, "Memo1"},
+        {"Label2", {8, 135, 0, 0}, "String No"},
+        {"SpinEdit1", {8, 157, 121, 26}, "1"},
+        {"Button2", {152, 158, 161, 25}, "3. Memo -> StringList"},
+        {"Button3", {319, 158, 178, 25}, "4. Markup empty cells"},
+        {"StringGrid1", {8, 189, 877, 409}, nullptr},
+        {"Button4", {760, 596, 75, 25}, "Show"},
+        {"Image1", {80, 608, 57, 57}, nullptr},
+        {"Image2", {143, 608, 57, 57}, nullptr},
+        {"Image3", {206, 608, 57, 57}, nullptr},
+        {"Image4", {269, 608, 57, 57}, nullptr},
+        {"Image5", {332, 608, 57, 57}, nullptr},
+        {"Image6", {395, 608, 57, 57}, nullptr},
+        {"Image7", {458, 608, 57, 57}, nullptr},
+        {"Label3", {8, 624, 0, 0}, "Label3"},
+        {"Label4", {521, 624, 0, 0}, "Label3"},
+        {"Label6", {904, 2, 0, 0}, "Export section"},
+        {"Label7", {904, 24, 0, 0}, "What type of emojis to export"},
+        {"ComboBox1", {1080, 21, 145, 24}, "Select emojis type"},
+        {"Button7", {909, 46, 165, 25}, "Generate record set"},
+        {"Button8", {1080, 51, 165, 25}, "Export record set to XML"},
+        {"Memo2", {909, 82, 336, 89}, "Generator's log\n"},
+        {"No", {912, 184, 89, 24}, ""},
+        {"Code", {1007, 184, 184, 24}, ""},
+        {"Name", {1197, 184, 123, 24}, ""},
+        {"Label8", {912, 274, 0, 0}, "Test section"},
+        {"Button9", {909, 296, 137, 25}, "Load XML with smiles"},
+        {"No1", {904, 327, 121, 26}, "0"},
+        {"Image8", {1251, 304, 69, 65}, nullptr},
+        {"Memo3", {1251, 375, 94, 34}, ""},
+        {"Code1", {904, 385, 129, 24}, ""},
+        {"Name1", {1039, 385, 206, 24}, ""},
+        {"StringGrid2", {904, 415, 441, 105}, nullptr},
+    };
+    return controls;
+}
+
+QString textOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return memo->toPlainText();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+    if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->text();
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
+    return QString();
+}
+
+int scaled(int length, qreal factor) {
+    return int(std::lround(length * factor));
+}
+
+}  // namespace
+
+class WindowLayoutTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void placesEveryControl_data();
+    void placesEveryControl();
+    void followsTheTabOrder();
+    void startsWithItsSettings();
+    void builtInPictures();
+    void errorBoxShowsTheMessage();
+    void fullStopRule_data();
+    void fullStopRule();
+};
+
+void WindowLayoutTest::placesEveryControl_data() {
+    QTest::addColumn<qreal>("dpi");
+    QTest::newRow("design density") << qreal(120);
+    QTest::newRow("96 dpi") << qreal(96);
+    QTest::newRow("144 dpi") << qreal(144);
+    QTest::newRow("192 dpi") << qreal(192);
+}
+
+void WindowLayoutTest::placesEveryControl() {
+    QFETCH(qreal, dpi);
+    WindowFixture window;
+    window.form.scaler().apply(dpi);
+    const qreal factor = dpi / 120;
+    QCOMPARE(window.form.windowTitle(), QStringLiteral("Zephrane"));
+    QCOMPARE(window.form.size(), QSize(scaled(1353, factor), scaled(676, factor)));
+    QCOMPARE(window.form.font().pixelSize(), scaled(13, factor));
+    for (const Placed& placed : placedControls()) {
+        QWidget* widget = window.child<QWidget>(placed.name);
+        const QRect& d = placed.design;
+        QVERIFY2(widget->isVisible(), placed.name);
+        QCOMPARE(widget->pos(), QPoint(scaled(d.x(), factor), scaled(d.y(), factor)));
+        if (d.width() > 0) {
+            QCOMPARE(widget->width(), scaled(d.x() + d.width(), factor) - scaled(d.x(), factor));
+            QCOMPARE(widget->height(), scaled(d.y() + d.height(), factor) - scaled(d.y(), factor));
+        } else {
+            QCOMPARE(widget->size(), widget->sizeHint());  // labels fit their text
+        }
+        if (placed.text) QCOMPARE(textOf(widget), QString::fromUtf8(placed.text));
+    }
+    auto* sourceGrid = window.child<QTableView>("StringGrid1");
+    QCOMPARE(sourceGrid->font().pixelSize(), scaled(12, factor));
+    QCOMPARE(sourceGrid->verticalHeader()->width(), scaled(64, factor));
+    QCOMPARE(sourceGrid->columnWidth(0), scaled(120, factor));
+    QCOMPARE(sourceGrid->columnWidth(8), scaled(64, factor));
+    QCOMPARE(sourceGrid->rowHeight(0), scaled(24, factor));
+    auto* viewerGrid = window.child<QTableView>("StringGrid2");
+    QCOMPARE(viewerGrid->columnWidth(0), 64);  // does not follow the density
+}
+
+void WindowLayoutTest::followsTheTabOrder() {
+    WindowFixture window;
+    const QStringList order = {"Button1",     "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
+                               "Button3",     "Button4", "Button5",   "Button6",     "ComboBox1",
+                               "Button7",     "Button8", "Memo2",     "No",          "Code",
+                               "Name",        "Code1",   "Name1",     "Button9",     "No1",
+                               "StringGrid2", "Memo3"};
+    QStringList seen;
+    QWidget* widget = window.child<QWidget>("Button1");
+    do {
+        if (order.contains(widget->objectName()) && !seen.contains(widget->objectName()))
+            seen.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget != window.child<QWidget>("Button1"));
+    QCOMPARE(seen, order);
+}
+
+void WindowLayoutTest::startsWithItsSettings() {
+    WindowFixture window;
+    QVERIFY(!window.child<QPushButton>("Button7")->isEnabled());
+    QVERIFY(!window.child<QPushButton>("Button8")->isEnabled());
+    auto* combo = window.child<QComboBox>("ComboBox1");
+    QCOMPARE(combo->currentIndex(), -1);
+    QVERIFY(combo->isEditable());
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    QCOMPARE(items, (QStringList{"Appl;", "Goog;", "FB;", "Wind;", "Twtr;", "Joy;", "Sams;"}));
+    auto* spin = window.child<SpinEdit>("SpinEdit1");
+    QCOMPARE(spin->lowerBound(), 0);
+    QCOMPARE(spin->upperBound(), 0);
+    QCOMPARE(spin->value(), 1);
+    auto* grid = window.child<QTableView>("StringGrid1");
+    QCOMPARE(grid->model()->columnCount() + 1, 10);
+    QCOMPARE(grid->model()->rowCount() + 1, 7);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));  // column 1, row 1
+    auto* viewer = window.child<QTableView>("StringGrid2");
+    QCOMPARE(viewer->model()->columnCount(), 4);
+    QCOMPARE(viewer->model()->rowCount(), 1);
+    QCOMPARE(viewer->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Image"));
+    auto* memo1 = window.child<QPlainTextEdit>("Memo1");
+    QCOMPARE(memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Spinning by hand runs nothing and changes no record.
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(window.child<SpinEdit>("No1"), Qt::Key_Up);
+    QVERIFY(window.errors.take().isEmpty());
+    QVERIFY(!window.form.CDS1.isActive());
+}
+
+void WindowLayoutTest::builtInPictures() {
+    WindowFixture window;
+    const QImage face = window.child<PictureBox>("Image1")->image();
+    QCOMPARE(face.size(), QSize(72, 72));
+    QCOMPARE(qAlpha(face.pixel(0, 0)), 0);  // the transparency table's background
+    QCOMPARE(qAlpha(face.pixel(36, 36)), 255);
+    const QImage blank = window.child<PictureBox>("Image8")->image();
+    QCOMPARE(blank.size(), QSize(69, 65));
+    for (int y = 0; y < blank.height(); y += 8)
+        for (int x = 0; x < blank.width(); x += 8)
+            QCOMPARE(qAlpha(blank.pixel(x, y)), 0);
+    for (const char* empty : {"Image2", "Image7"})
+        QVERIFY(window.child<PictureBox>(empty)->image().isNull());
+}
+
+void WindowLayoutTest::errorBoxShowsTheMessage() {
+    WindowFixture window;
+    window.click("Button6");  // Reopen before any Open: "No CSV file loaded" is the file name
+    QCOMPARE(window.errors.boxes.size(), 1);
+    const testing::ErrorBoxes::Box box = window.errors.boxes.first();
+    QCOMPARE(box.text,
+             QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                 .arg(QFileInfo(QStringLiteral("No CSV file loaded")).absoluteFilePath()));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QCOMPARE(box.title, program.left(1) + program.mid(1).section(u'.', 0, 0).toLower());
+    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    // The window goes on as before.
+    QVERIFY(window.form.isVisible());
+}
+
+void WindowLayoutTest::fullStopRule_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Field 'No' not found"
+                            << "Field 'No' not found.";
+    QTest::newRow("digit") << "byte 5"
+                           << "byte 5.";
+    QTest::newRow("closing bracket") << "damaged (byte 5)"
+                                     << "damaged (byte 5)";
+    QTest::newRow("quotation mark") << "the file \"x\""
+                                    << "the file \"x\"";
+    QTest::newRow("full stop") << "done."
+                               << "done.";
+    QTest::newRow("exclamation mark") << "stop!"
+                                      << "stop!";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void WindowLayoutTest::fullStopRule() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(ActionRunner::shownMessage(message), shown);
+}
+
+QTEST_MAIN(WindowLayoutTest)
+#include "tst_window_layout.moc"

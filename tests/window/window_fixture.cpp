@@ -1,0 +1,73 @@
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+
+namespace zephrane::testing {
+
+std::optional<QString> ScriptedDialogs::next(const QString& initialPath) {
+    initialPaths.append(initialPath);
+    if (answers.empty()) {
+        qWarning("a file dialog opened that the test did not expect");
+        return std::nullopt;
+    }
+    const QString answer = answers.front();
+    answers.pop_front();
+    if (answer.isNull()) return std::nullopt;
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& initialPath) {
+    return next(initialPath);
+}
+
+std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const QString& initialPath) {
+    return next(initialPath);
+}
+
+ErrorBoxes::ErrorBoxes() {
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, &ErrorBoxes::closeBoxes);
+    timer_.start();
+}
+
+void ErrorBoxes::closeBoxes() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible()) continue;
+        boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        box->button(QMessageBox::Ok)->click();
+    }
+}
+
+QStringList ErrorBoxes::take() {
+    QStringList texts;
+    for (const Box& box : boxes)
+        texts.append(box.text);
+    boxes.clear();
+    return texts;
+}
+
+WindowFixture::WindowFixture() {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window did not show");
+}
+
+void WindowFixture::click(const char* button) {
+    QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+}
+
+void WindowFixture::clickChoosing(const char* button, const QString& path) {
+    dialogs.answers.push_back(path);
+    click(button);
+}
+
+QString WindowFixture::openChart(const QByteArray& text, bool split) {
+    const QString path = workspace.write(QStringLiteral("chart.csv"), text);
+    clickChoosing("Button1", path);
+    if (split) click("Button2");
+    return path;
+}
+
+}  // namespace zephrane::testing

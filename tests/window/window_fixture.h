@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/file_dialogs.h"
+#include "app/tform2.h"
+#include "fixtures.h"
+
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+
+namespace zephrane::testing {
+
+// Answers the window's file dialogs in place of a person, in order.
+class ScriptedDialogs : public FileDialogBackend {
+  public:
+    std::deque<QString> answers;  // a null text cancels the dialog
+    QStringList initialPaths;     // what each dialog was opened with
+
+    std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
+    std::optional<QString> askSaveFile(QWidget*, const QString& initialPath) override;
+
+  private:
+    std::optional<QString> next(const QString& initialPath);
+};
+
+// Closes every error box as it appears and keeps what it showed.
+class ErrorBoxes : public QObject {
+    Q_OBJECT
+
+  public:
+    struct Box {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+    };
+
+    ErrorBoxes();
+    QList<Box> boxes;
+    // The texts shown since the last call, and forget them.
+    QStringList take();
+
+  private:
+    void closeBoxes();
+    QTimer timer_;
+};
+
+// The real main window, shown on the offscreen screen, with dialogs and error boxes answered.
+struct WindowFixture {
+    ScriptedDialogs dialogs;
+    ErrorBoxes errors;
+    Workspace workspace;
+    TForm2 form{dialogs};
+
+    WindowFixture();
+
+    template <typename Widget>
+    Widget* child(const char* name) const {
+        auto* widget = form.findChild<Widget*>(QString::fromLatin1(name));
+        if (!widget) qFatal("no control %s", name);
+        return widget;
+    }
+    void click(const char* button);
+    // Chooses a file in the next dialog and clicks the button that opens it.
+    void clickChoosing(const char* button, const QString& path);
+    // Opens a chart written from the text, splits it and gives its path.
+    QString openChart(const QByteArray& text, bool split = true);
+};
+
+}  // namespace zephrane::testing
