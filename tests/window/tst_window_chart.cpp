@@ -1,7 +1,6 @@
 // The source-table area on the real window: opening, reopening and splitting a chart, marking up
 // picture names, choosing the picture folder and previewing rows.
 
-#include "app/dpi_scaler.h"
 #include "app/picture_box.h"
 #include "app/spin_edit.h"
 #include "png_fixtures.h"

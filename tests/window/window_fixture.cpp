@@ -52,6 +52,8 @@ QStringList ErrorBoxes::take() {
 WindowFixture::WindowFixture() {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window did not show");
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) qFatal("the window did not become active");
 }
 
 void WindowFixture::click(const char* button) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dpi_scaler.h"
 #include "app/file_dialogs.h"
 #include "app/tform2.h"
 #include "fixtures.h"

@@ -1,0 +1,335 @@
+// The export section on the real window: the vendor box, generation, export and the bound edits.
+
+#include "png_fixtures.h"
+#include "record_set/data_packet_file.h"
+#include "record_set/emoji_record_sets.h"
+#include "window_fixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+
+using namespace zephrane;
+using testing::WindowFixture;
+
+namespace {
+
+// A chart whose Goog pictures are rows 1, 2 and 4; row 3 has none ("-"); its last line is a
+// footer, as the last line is never split.
+QByteArray exportChart() {
+    return "h\n"
+           "1;U+1F600;a1.png;g1.png;;;;;;grinning face\n"
+           "2;U+1F636 U+200D U+1F32B;a2.png;g2.png;;;;;;face in clouds\n"
+           "3;U+1F604;a3.png;-;;;;;;no Goog picture\n"
+           "4;U+1F601;a4.png;g4.png;;;;;;beaming face\n"
+           "footer\n";
+}
+
+struct ExportWindow : WindowFixture {
+    ExportWindow() {
+        for (const char* name :
+             {"g1.png", "g2.png", "g4.png", "a1.png", "a2.png", "a3.png", "a4.png"})
+            workspace.write(QStringLiteral("pics/") + name, QByteArray("bytes of ") + name);
+        openChart(exportChart());
+        clickChoosing("Button5", workspace.path("pics/any.png"));
+    }
+    QComboBox* vendorBox() const { return child<QComboBox>("ComboBox1"); }
+    QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
+    void chooseVendor(int index) {
+        vendorBox()->setCurrentIndex(index);
+        emit vendorBox()->activated(index);
+    }
+    QList<int> numbers() const {
+        QList<int> found;
+        for (const Record& record : form.CDS1.storedRecords())
+            found.append(record[noField].isNull() ? -1 : record[noField].integer());
+        return found;
+    }
+    QString lastLogLine() const {
+        return child<QPlainTextEdit>("Memo2")->document()->lastBlock().text();
+    }
+};
+
+void typeInto(QWidget* widget, const QString& keys) {
+    widget->setFocus();
+    QTest::keyClicks(widget, keys);
+}
+
+}  // namespace
+
+class WindowExportTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void vendorBoxCompletesTyping_data();
+    void vendorBoxCompletesTyping();
+    void backspaceClearsTheChoiceButNotTheButtons();
+    void generatesOneRecordPerPicture();
+    void generationStopsAtAMissingPicture();
+    void secondGenerationIsRefused();
+    void exportsInTheFormTheNameChooses_data();
+    void exportsInTheFormTheNameChooses();
+    void exportBeforeGenerationDoesNothing();
+    void boundEdits_data();
+    void boundEdits();
+    void typingIntoAnEmptySetInsertsARecord();
+    void editsAreInactiveBeforeTheSetOpens();
+};
+
+void WindowExportTest::vendorBoxCompletesTyping_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("g") << "g" << 1 << "Goog;"
+                       << "oog;";
+    QTest::newRow("tw") << "tw" << 4 << "Twtr;"
+                        << "tr;";
+    QTest::newRow("upper case") << "SA" << 6 << "Sams;"
+                                << "ms;";
+    QTest::newRow("j then o") << "jo" << 5 << "Joy;"
+                              << "y;";
+    QTest::newRow("no item begins so") << "x" << -1 << "x"
+                                       << "";
+}
+
+void WindowExportTest::vendorBoxCompletesTyping() {
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    ExportWindow window;
+    QLineEdit* edit = window.vendorBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(window.vendorBox()->currentIndex(), index);
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(edit->selectedText(), selected);
+    QCOMPARE(window.child<QPushButton>("Button7")->isEnabled(), index >= 0);
+    QCOMPARE(window.child<QPushButton>("Button8")->isEnabled(), index >= 0);
+}
+
+void WindowExportTest::backspaceClearsTheChoiceButNotTheButtons() {
+    ExportWindow window;
+    QLineEdit* edit = window.vendorBox()->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_G);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(window.vendorBox()->currentIndex(), -1);
+    QCOMPARE(edit->text(), QStringLiteral("G"));
+    QVERIFY(window.child<QPushButton>("Button7")->isEnabled());
+    // With no item chosen, generation reads the picture names from the code column.
+    window.click("Button7");
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                             .arg(window.workspace.path("pics/U+1F600"))});
+}
+
+void WindowExportTest::generatesOneRecordPerPicture() {
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("Button7");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
+    const Record& clouds = window.form.CDS1.storedRecords()[1];
+    QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F3"));
+    QCOMPARE(clouds[imageField].bytes(), QByteArray("bytes of g2.png"));
+    QCOMPARE(window.lastLogLine(), QStringLiteral("done"));
+    // The edits follow the records and end on the last one.
+    QCOMPARE(window.edit("No")->text(), QStringLiteral("4"));
+    QCOMPARE(window.edit("Code")->text(), QStringLiteral("U+1F601"));
+    QCOMPARE(window.edit("Name")->text(), QStringLiteral("beaming face"));
+}
+
+void WindowExportTest::generationStopsAtAMissingPicture() {
+    ExportWindow window;
+    QFile::remove(window.workspace.path("pics/g2.png"));
+    window.chooseVendor(1);
+    window.click("Button7");
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                             .arg(window.workspace.path("pics/g2.png"))});
+    QCOMPARE(window.numbers(), (QList<int>{1, -1}));
+    QCOMPARE(window.lastLogLine(), QString());
+}
+
+void WindowExportTest::secondGenerationIsRefused() {
+    ExportWindow window;
+    window.chooseVendor(0);
+    window.click("Button7");
+    window.click("Button7");
+    QCOMPARE(
+        window.errors.take(),
+        QStringList{QStringLiteral("CDS1: Cannot perform this operation on an open dataset.")});
+    QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
+}
+
+void WindowExportTest::exportsInTheFormTheNameChooses_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("xml");
+    QTest::newRow("no extension") << "emojis"
+                                  << "emojis.xml" << true;
+    QTest::newRow("cds") << "emojis.cds"
+                         << "emojis.cds" << false;
+    QTest::newRow("upper-case XML") << "EMOJIS.XML"
+                                    << "EMOJIS.XML" << true;
+}
+
+void WindowExportTest::exportsInTheFormTheNameChooses() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, xml);
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("Button7");
+    window.workspace.write(written, "an older file is replaced");
+    window.clickChoosing("Button8", window.workspace.path(typed));
+    QVERIFY(window.errors.take().isEmpty());
+    const QByteArray bytes = testing::readFile(window.workspace.path(written));
+    QCOMPARE(bytes.startsWith("<?xml"), xml);
+    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    loadFromFile(viewer, window.workspace.path(written));
+    QCOMPARE(viewer.storedRecords(), window.form.CDS1.storedRecords());
+}
+
+void WindowExportTest::exportBeforeGenerationDoesNothing() {
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.clickChoosing("Button8", window.workspace.path("never.xml"));
+    QVERIFY(window.errors.take().isEmpty());
+    QVERIFY(!QFile::exists(window.workspace.path("never.xml")));
+}
+
+// Each script runs on the export set after a Goog generation (records 1, 2, 4; the edits show
+// record 4), then the state, the current record's values and the errors are checked.
+void WindowExportTest::boundEdits_data() {
+    QTest::addColumn<std::function<void(ExportWindow&)>>("script");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("no");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("codeText");
+    QTest::addColumn<QStringList>("errors");
+    using Script = std::function<void(ExportWindow&)>;
+    const int browse = int(RecordSetState::Browse), edit = int(RecordSetState::Edit);
+    QTest::newRow("typing starts editing")
+        << Script([](ExportWindow& w) { typeInto(w.edit("Code"), "X"); }) << edit << "4"
+        << "U+1F601"
+        << "U+1F601X" << QStringList();
+    QTest::newRow("Enter writes the field") << Script([](ExportWindow& w) {
+        typeInto(w.edit("Code"), "X");
+        QTest::keyClick(w.edit("Code"), Qt::Key_Return);
+    }) << edit << "4"
+                                            << "U+1F601X"
+                                            << "U+1F601X" << QStringList();
+    QTest::newRow("Esc puts the field's text back") << Script([](ExportWindow& w) {
+        typeInto(w.edit("Code"), "X");
+        QTest::keyClick(w.edit("Code"), Qt::Key_Escape);
+    }) << edit << "4"
+                                                    << "U+1F601"
+                                                    << "U+1F601" << QStringList();
+    QTest::newRow("leaving the edit writes the field") << Script([](ExportWindow& w) {
+        typeInto(w.edit("Name"), "!");
+        w.edit("Code")->setFocus();
+        typeInto(w.edit("Code"), "Y");
+        QTest::keyClick(w.edit("Code"), Qt::Key_Tab);
+    }) << edit << "4"
+                                                       << "U+1F601Y"
+                                                       << "U+1F601Y" << QStringList();
+    QTest::newRow("the field is cut to its width") << Script([](ExportWindow& w) {
+        typeInto(w.edit("Code"), "0123456789ABCDEF");
+        QTest::keyClick(w.edit("Code"), Qt::Key_Return);
+    }) << edit << "4"
+                                                   << "U+1F6010123456789ABC"
+                                                   << "U+1F6010123456789ABC" << QStringList();
+    QTest::newRow("the number edit drops other keys") << Script([](ExportWindow& w) {
+        w.edit("No")->selectAll();
+        typeInto(w.edit("No"), "a-1b2");
+        QTest::keyClick(w.edit("No"), Qt::Key_Return);
+    }) << edit << "-12"
+                                                      << "U+1F601"
+                                                      << "U+1F601" << QStringList();
+    QTest::newRow("a number that is not one")
+        << Script([](ExportWindow& w) {
+               typeInto(w.edit("No"), "+");
+               QTest::keyClick(w.edit("No"), Qt::Key_Return);
+           })
+        << edit << "4"
+        << "U+1F601"
+        << "U+1F601" << QStringList{"'4+' is not a valid integer value for field 'No'"};
+    QTest::newRow("an empty number is null") << Script([](ExportWindow& w) {
+        w.edit("No")->setFocus();
+        QTest::keyClick(w.edit("No"), Qt::Key_Backspace);
+        QTest::keyClick(w.edit("No"), Qt::Key_Return);
+    }) << edit << ""
+                                             << "U+1F601"
+                                             << "U+1F601" << QStringList();
+    QTest::newRow("export posts the change") << Script([](ExportWindow& w) {
+        typeInto(w.edit("Code"), "Z");
+        w.clickChoosing("Button8", w.workspace.path("out.cds"));
+    }) << browse << "4"
+                                             << "U+1F601Z"
+                                             << "U+1F601Z" << QStringList();
+    QTest::newRow("an unchanged record is dropped, not posted") << Script([](ExportWindow& w) {
+        typeInto(w.edit("Code"), "Z");
+        QTest::keyClick(w.edit("Code"), Qt::Key_Escape);
+        w.clickChoosing("Button8", w.workspace.path("out.cds"));
+    }) << browse << "4"
+                                                                << "U+1F601"
+                                                                << "U+1F601" << QStringList();
+}
+
+void WindowExportTest::boundEdits() {
+    QFETCH(std::function<void(ExportWindow&)>, script);
+    QFETCH(int, state);
+    QFETCH(QString, no);
+    QFETCH(QString, code);
+    QFETCH(QString, codeText);
+    QFETCH(QStringList, errors);
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("Button7");
+    script(window);
+    const RecordSet& set = window.form.CDS1;
+    QCOMPARE(window.errors.take(), errors);
+    QCOMPARE(int(set.state()), state);
+    QCOMPARE(set.fieldText(noField), no);
+    QCOMPARE(set.fieldText(codeField), code);
+    QCOMPARE(window.edit("Code")->text(), codeText);
+    QCOMPARE(set.rowCount(), 3);
+}
+
+void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
+    WindowFixture window;
+    window.openChart("h\n1;c;-;-;-;-;-;-;-;n\nfooter\n");
+    window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    emit window.child<QComboBox>("ComboBox1")->activated(0);
+    window.click("Button7");
+    QCOMPARE(window.form.CDS1.rowCount(), 0);
+    auto* code = window.child<QLineEdit>("Code");
+    typeInto(code, "new");
+    QCOMPARE(window.form.CDS1.state(), RecordSetState::Insert);
+    QCOMPARE(code->text(), QStringLiteral("new"));
+    QTest::keyClick(code, Qt::Key_Return);
+    window.clickChoosing("Button8", window.workspace.path("one.xml"));
+    QCOMPARE(window.form.CDS1.rowCount(), 1);
+    QCOMPARE(window.form.CDS1.fieldText(codeField), QStringLiteral("new"));
+    QVERIFY(window.form.CDS1.fieldValue(noField).isNull());
+}
+
+void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
+    WindowFixture window;
+    auto* code = window.child<QLineEdit>("Code");
+    typeInto(code, "free");
+    QTest::keyClick(code, Qt::Key_Return);
+    QCOMPARE(code->text(), QStringLiteral("free"));
+    QVERIFY(!window.form.CDS1.isActive());
+    QVERIFY(window.errors.take().isEmpty());
+}
+
+QTEST_MAIN(WindowExportTest)
+#include "tst_window_export.moc"

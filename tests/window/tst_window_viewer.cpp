@@ -1,0 +1,258 @@
+// The test section on the real window: loading a saved file, the viewer grid and edits, and a
+// record's picture with its top-left colour left out.
+
+#include "app/picture_box.h"
+#include "app/spin_edit.h"
+#include "png_fixtures.h"
+#include "record_set/data_packet_file.h"
+#include "record_set/emoji_record_sets.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace zephrane;
+using testing::WindowFixture;
+
+namespace {
+
+struct Saved {
+    int no;
+    QString code;
+    QString name;
+    QByteArray picture;
+};
+
+QString saveRecords(const testing::Workspace& workspace, const QString& name,
+                    const std::vector<Saved>& records) {
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    for (const Saved& saved : records) {
+        set.insert();
+        set.setFieldInteger(noField, saved.no);
+        set.setFieldText(codeField, saved.code);
+        set.setFieldText(nameField, saved.name);
+        if (!saved.picture.isNull()) set.setFieldBytes(imageField, saved.picture);
+        set.post();
+    }
+    const QString path = workspace.path(name);
+    saveToFile(set, path);
+    return path;
+}
+
+struct ViewerWindow : WindowFixture {
+    QTableView* grid() const { return child<QTableView>("StringGrid2"); }
+    QString gridText(int row, int column) const {
+        return grid()->model()->index(row, column).data().toString();
+    }
+    QImage shown() const { return child<PictureBox>("Image8")->image(); }
+    void load(const QString& path) { clickChoosing("Button9", path); }
+    void clickRow(int row) {
+        const QRect rect = grid()->visualRect(grid()->model()->index(row, 1));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // Three records whose pictures differ in size, so that each can be told apart.
+    QString loadThree() {
+        return saveRecords(workspace, QStringLiteral("three.xml"),
+                           {{1, "U+1F600", "grinning face", testing::rgbPng(5, 5)},
+                            {2, "U+1F603", "second", testing::palettePng(6, 5).png},
+                            {4, "U+1F601", "fourth", testing::greyPng(7, 7)}});
+    }
+};
+
+const QString invalidHeader = QStringLiteral(
+    "The file being read is not a valid \"Portable Network Graphics\" image because it contains "
+    "an invalid header. This file may be corrupted, try obtaining it again.");
+
+}  // namespace
+
+class WindowViewerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void listsTheLoadedRecords();
+    void clickingARowShowsItsPicture();
+    void arrowKeysShowThePictureOfTheRecordLeft();
+    void leavesOutTheTopLeftColourEverywhere();
+    void refusesPicturesItCannotShow();
+    void failsBeforeAnythingIsLoaded();
+    void failedLoadLeavesTheSetClosed();
+    void showsLongNamesWhole();
+    void numberBoxFollowsTheRecord();
+    void pictureMemoCannotBeEdited();
+    void anotherMoveOfTheRecordReportsAClick();
+};
+
+void WindowViewerTest::listsTheLoadedRecords() {
+    ViewerWindow window;
+    window.load(window.loadThree());
+    QVERIFY(window.errors.take().isEmpty());
+    QAbstractItemModel* model = window.grid()->model();
+    QCOMPARE(model->rowCount(), 3);
+    QStringList captions;
+    for (int column = 0; column < model->columnCount(); ++column)
+        captions.append(model->headerData(column, Qt::Horizontal).toString());
+    QCOMPARE(captions, (QStringList{"No", "Code", "Name", "Image"}));
+    QCOMPARE(window.gridText(2, 0), QStringLiteral("4"));
+    QCOMPARE(window.gridText(1, 1), QStringLiteral("U+1F603"));
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(window.gridText(row, 3), QStringLiteral("(blob)"));
+    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QStringLiteral("U+1F600"));
+    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("grinning face"));
+    QCOMPARE(window.child<QPlainTextEdit>("Memo3")->toPlainText(), QStringLiteral("(OBJECT)"));
+    QCOMPARE(window.grid()->columnWidth(2), 64);
+}
+
+void WindowViewerTest::clickingARowShowsItsPicture() {
+    ViewerWindow window;
+    window.load(window.loadThree());
+    window.clickRow(1);
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.shown().size(), QSize(6, 5));
+    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QStringLiteral("U+1F603"));
+    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("second"));
+    window.clickRow(1);  // the selected row again: still reported
+    QCOMPARE(window.shown().size(), QSize(6, 5));
+}
+
+void WindowViewerTest::arrowKeysShowThePictureOfTheRecordLeft() {
+    ViewerWindow window;
+    window.load(window.loadThree());
+    window.grid()->setFocus();
+    QTest::keyClick(window.grid(), Qt::Key_Down);
+    QCOMPARE(window.shown().size(), QSize(5, 5));  // record 1's, the one it left
+    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("second"));
+    QCOMPARE(window.grid()->currentIndex().row(), 1);
+    QTest::keyClick(window.grid(), Qt::Key_End);
+    QCOMPARE(window.shown().size(), QSize(6, 5));
+    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("fourth"));
+}
+
+void WindowViewerTest::leavesOutTheTopLeftColourEverywhere() {
+    ViewerWindow window;
+    const testing::PalettePicture palette = testing::palettePng(80, 70);
+    window.load(saveRecords(window.workspace, "p.cds", {{1, "c", "n", palette.png}}));
+    window.clickRow(0);
+    const QImage image = window.shown();
+    QCOMPARE(image.size(), QSize(80, 70));
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);  // background
+    QCOMPARE(qAlpha(image.pixel(2, 2)), 0);  // interior pixel of the same colour
+    QCOMPARE(qAlpha(image.pixel(5, 5)), 255);
+    QCOMPARE(qRed(image.pixel(5, 5)), 255);
+    // Drawn from the top-left corner and cut to the 69 x 65 box.
+    auto* box = window.child<PictureBox>("Image8");
+    QCOMPARE(box->size(), QSize(window.form.scaler().scaled(69), window.form.scaler().scaled(65)));
+    const QImage drawn = box->grab().toImage();
+    QCOMPARE(drawn.pixel(5, 5), qRgb(255, 0, 0));
+    QCOMPARE(drawn.pixel(2, 2), box->palette().color(QPalette::Window).rgb());
+}
+
+void WindowViewerTest::refusesPicturesItCannotShow() {
+    ViewerWindow window;
+    window.load(saveRecords(window.workspace, "bad.xml",
+                            {{1, "ok", "", testing::rgbPng(9, 9)},
+                             {2, "alpha", "", testing::rgbaPng()},
+                             {3, "text", "", QByteArray("not a picture")},
+                             {4, "null", "", QByteArray()}}));
+    window.clickRow(0);
+    QCOMPARE(window.shown().size(), QSize(9, 9));
+    window.clickRow(1);
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Setting bit transparency color is not allowed for png "
+                                        "images containing alpha value for each pixel "
+                                        "(COLOR_RGBALPHA and COLOR_GRAYSCALEALPHA)")});
+    window.clickRow(2);
+    window.clickRow(3);
+    QCOMPARE(window.errors.take(), (QStringList{invalidHeader, invalidHeader}));
+    QCOMPARE(window.shown().size(), QSize(9, 9));  // unchanged
+}
+
+void WindowViewerTest::failsBeforeAnythingIsLoaded() {
+    ViewerWindow window;
+    window.clickRow(0);
+    QCOMPARE(window.errors.take(), QStringList{invalidHeader});
+    window.dialogs.answers.push_back(QString());
+    window.click("Button9");
+    QCOMPARE(
+        window.errors.take(),
+        QStringList{QStringLiteral("Emojis: Cannot perform this operation on a closed dataset.")});
+}
+
+void WindowViewerTest::failedLoadLeavesTheSetClosed() {
+    ViewerWindow window;
+    window.load(window.loadThree());
+    window.load(window.workspace.write("broken.xml", "<datapacket format=\"zephrane\""));
+    QCOMPARE(window.errors.take().size(), 1);
+    QVERIFY(!window.form.Emojis.isActive());
+    QCOMPARE(window.grid()->model()->columnCount(), 1);
+    QCOMPARE(window.grid()->model()->rowCount(), 1);
+    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QString());
+    window.load(window.workspace.path("three.xml"));
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.grid()->model()->rowCount(), 3);
+}
+
+void WindowViewerTest::showsLongNamesWhole() {
+    ViewerWindow window;
+    const QString name(40, u'w');
+    window.load(saveRecords(window.workspace, "long.xml", {{1, "c", name, {}}}));
+    QCOMPARE(window.child<QLineEdit>("Name1")->text(), name);
+    QCOMPARE(window.gridText(0, 2), name);
+}
+
+void WindowViewerTest::numberBoxFollowsTheRecord() {
+    ViewerWindow window;
+    window.load(saveRecords(window.workspace, "n.cds",
+                            {{7, "a", "", {}}, {-3, "b", "", {}}, {123456, "c", "", {}}}));
+    auto* number = window.child<SpinEdit>("No1");
+    QCOMPARE(number->value(), 7);
+    window.clickRow(1);
+    window.errors.take();
+    QCOMPARE(number->value(), -3);
+    window.clickRow(2);
+    window.errors.take();
+    QCOMPARE(number->value(), 123456);
+    // Spinning it by hand changes no record.
+    QTest::keyClick(number, Qt::Key_Up);
+    QCOMPARE(window.form.Emojis.fieldValue(noField).integer(), 123456);
+}
+
+void WindowViewerTest::pictureMemoCannotBeEdited() {
+    ViewerWindow window;
+    window.load(window.loadThree());
+    auto* memo = window.child<QPlainTextEdit>("Memo3");
+    memo->setFocus();
+    QTest::keyClicks(memo, "x");
+    QCOMPARE(window.form.Emojis.state(), RecordSetState::Edit);
+    window.child<QLineEdit>("Code1")->setFocus();
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral(
+                 "Unable to cast or find converters between types string and GraphicField.")});
+    QTRY_COMPARE(window.form.focusWidget(), memo);
+    window.clickRow(2);  // the move fails the same way
+    QCOMPARE(window.errors.take().size(), 1);
+    QCOMPARE(window.form.Emojis.currentRow(), 0);
+    QTest::keyClick(memo, Qt::Key_Escape);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("(OBJECT)"));
+    window.clickRow(2);
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.form.Emojis.currentRow(), 2);
+    QCOMPARE(window.form.Emojis.state(), RecordSetState::Browse);
+}
+
+void WindowViewerTest::anotherMoveOfTheRecordReportsAClick() {
+    ViewerWindow window;
+    window.load(window.loadThree());
+    window.clickRow(2);
+    QCOMPARE(window.shown().size(), QSize(7, 7));
+    window.dialogs.answers.push_back(QString());
+    window.click("Button9");  // cancelled: the first record becomes current, and is shown
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.grid()->currentIndex().row(), 0);
+    QCOMPARE(window.shown().size(), QSize(5, 5));
+}
+
+QTEST_MAIN(WindowViewerTest)
+#include "tst_window_viewer.moc"
