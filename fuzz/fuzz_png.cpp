@@ -1,0 +1,20 @@
+// Any bytes through the PNG decoder and the viewer's transparency step: a message or a picture,
+// never a crash, a hang or an unbounded allocation.
+
+#include "platform/error/error.h"
+#include "platform/picture/png_decoder.h"
+#include "viewer/record_picture.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const zephrane::PngImage image = zephrane::decodePng(bytes);
+        if (image.picture.rgba.size() != qsizetype(image.picture.width) * image.picture.height * 4)
+            __builtin_trap();
+        zephrane::decodeRecordPicture(bytes);
+    } catch (const zephrane::Error&) {
+    }
+    return 0;
+}

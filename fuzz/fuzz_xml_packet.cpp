@@ -1,0 +1,10 @@
+// Any bytes through the XML data-packet reader, and what it reads back through the writer.
+
+#include "packet_round_trip.h"
+#include "record_set/data_packet_xml.h"
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return readAndRoundTrip(data, size, zephrane::readXmlPacket, zephrane::writeXmlPacket);
+}
