@@ -68,14 +68,13 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
       Emojis(QStringLiteral("Emojis"), viewerSetFields()),
       runner_(this),
       OpenDialog1(dialogs),
-      SaveDialog1(dialogs, QStringLiteral("xml")),
-      sourceGrid_(0, 0, 0, 0) {
+      SaveDialog1(dialogs, QStringLiteral("xml")) {
     initialiseWindowResources();
     setupUi(this);
     const QVariant columns = StringGrid1->property("designColumnCount");
     const QVariant rows = StringGrid1->property("designRowCount");
-    sourceGrid_ = SourceGrid(columns.toInt(), rows.toInt(), 1, 1);
-    sourceGridModel_ = new SourceGridModel(sourceGrid_, this);
+    sourceGrid_ = std::make_unique<SourceGrid>(columns.toInt(), rows.toInt(), 1, 1);
+    sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
     StringGrid1->setGridModel(sourceGridModel_);
     makeBindings();
     scaler_ = new DpiScaler(this, designDpi);
@@ -170,19 +169,19 @@ void TForm2::loadTextTable(const QString& path) {
     const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
     SpinEdit1->setUpperBound(lines - 1);
     SpinEdit1->setLowerBound(1);
-    sourceGrid_.setRowCount(lines - 1);
+    sourceGrid_->setRowCount(lines - 1);
 }
 
 // Memo -> StringList. The text box keeps its lines as blocks, separated by the paragraph
 // separator in its raw text.
 void TForm2::Button2Click() {
     splitTextTable(Memo1->document()->toRawText(), QChar::ParagraphSeparator, rowBound(),
-                   sourceGrid_);
+                   *sourceGrid_);
 }
 
 // Markup empty cells.
 void TForm2::Button3Click() {
-    markupEmptyCells(sourceGrid_, rowBound());
+    markupEmptyCells(*sourceGrid_, rowBound());
 }
 
 // Select folder with PNG files.
@@ -193,7 +192,7 @@ void TForm2::Button5Click() {
 
 // Show.
 void TForm2::Button4Click() {
-    previewRow(sourceGrid_, StringGrid1->currentGridRow(), Label5->text(), *this);
+    previewRow(*sourceGrid_, StringGrid1->currentGridRow(), Label5->text(), *this);
 }
 
 void TForm2::showNumber(const QString& number) {
@@ -225,7 +224,7 @@ void TForm2::ComboBox1Change() {
 
 // Generate record set.
 void TForm2::Button7Click() {
-    generateExportSet(CDS1, sourceGrid_, rowBound(), vendorColumn(ComboBox1->currentIndex()),
+    generateExportSet(CDS1, *sourceGrid_, rowBound(), vendorColumn(ComboBox1->currentIndex()),
                       Label5->text());
     Memo2->appendPlainText(QStringLiteral("done"));
 }

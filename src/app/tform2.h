@@ -64,7 +64,7 @@ class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
     ActionRunner runner_;
     OpenDialog OpenDialog1;
     SaveDialog SaveDialog1;
-    SourceGrid sourceGrid_;
+    std::unique_ptr<SourceGrid> sourceGrid_;
     SourceGridModel* sourceGridModel_;
     RecordTableModel* LinkGridToDataSourceBindSourceDB2 = nullptr;
     std::unique_ptr<PropertyLink> LinkPropertyToFieldValue;

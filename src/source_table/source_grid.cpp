@@ -1,6 +1,18 @@
 #include "source_table/source_grid.h"
 
+#include <cstring>
+
 namespace zephrane {
+namespace {
+
+// Numbers in a block take two units each.
+quint32 readNumber(const char16_t* at) {
+    quint32 number;
+    std::memcpy(&number, at, sizeof number);
+    return number;
+}
+
+}  // namespace
 
 SourceGrid::Batch::Batch(SourceGrid& grid) : grid_(grid) {
     ++grid_.batchDepth_;
@@ -28,35 +40,86 @@ void SourceGrid::setRowCount(int count) {
     if (listener_) listener_->rowCountChanged();
 }
 
-QStringView SourceGrid::Row::cell(int column) const {
+quint32 SourceGrid::RowBlock::numberAt(int entry) const {
+    return readNumber(block_ + 2 * entry);
+}
+
+QStringView SourceGrid::RowBlock::cell(int column) const {
     if (column < 0 || column >= cellCount()) return QStringView();
-    const quint32 begin = column == 0 ? 0 : ends[size_t(column) - 1];
-    return QStringView(text).sliced(begin, ends[size_t(column)] - begin);
+    const quint32 begin = column == 0 ? 0 : numberAt(column);
+    const char16_t* texts = block_ + 2 * (1 + cellCount());
+    return QStringView(texts + begin, qsizetype(numberAt(column + 1) - begin));
+}
+
+qsizetype SourceGrid::RowBlock::size() const {
+    const int count = cellCount();
+    return count == 0 ? 0 : 2 * (1 + count) + qsizetype(numberAt(count));
+}
+
+SourceGrid::RowBlock SourceGrid::rowBlock(int row) const {
+    if (row < 0 || size_t(row) >= rowStarts_.size() || rowStarts_[size_t(row)] < 0)
+        return RowBlock(nullptr);
+    return RowBlock(arena_.get() + rowStarts_[size_t(row)]);
 }
 
 QStringView SourceGrid::cellView(int column, int row) const {
-    if (row < 0 || size_t(row) >= rows_.size()) return QStringView();
-    return rows_[size_t(row)].cell(column);
+    return rowBlock(row).cell(column);
 }
 
-SourceGrid::Row* SourceGrid::rowFor(int row) {
-    if (size_t(row) >= rows_.size()) rows_.resize(size_t(row) + 1);
-    return &rows_[size_t(row)];
+void SourceGrid::reserve(int rows, qsizetype units) {
+    if (rows > 0 && size_t(rows) > rowStarts_.size()) rowStarts_.reserve(size_t(rows));
+    if (units > capacity_ - used_) makeRoom(units);
+}
+
+std::unique_ptr<char16_t[]> SourceGrid::makeRoom(qsizetype units) {
+    if (units <= capacity_ - used_) return nullptr;
+    // Grow, and leave out the blocks that no row uses any more.
+    const qsizetype live = used_ - unused_;
+    const qsizetype capacity = qMax<qsizetype>(1024, qMax(2 * live, live + units));
+    std::unique_ptr<char16_t[]> grown(new char16_t[size_t(capacity)]);
+    qsizetype filled = 0;
+    for (qsizetype& start : rowStarts_) {
+        if (start < 0) continue;
+        const qsizetype size = RowBlock(arena_.get() + start).size();
+        std::memcpy(grown.get() + filled, arena_.get() + start, size_t(size) * sizeof(char16_t));
+        start = filled;
+        filled += size;
+    }
+    std::unique_ptr<char16_t[]> old = std::move(arena_);
+    arena_ = std::move(grown);
+    used_ = filled;
+    capacity_ = capacity;
+    unused_ = 0;
+    return old;
+}
+
+char16_t* SourceGrid::startBlock(int row, int cellCount, qsizetype textUnits) {
+    if (size_t(row) >= rowStarts_.size()) rowStarts_.resize(size_t(row) + 1, -1);
+    unused_ += rowBlock(row).size();
+    if (cellCount == 0) {
+        rowStarts_[size_t(row)] = -1;
+        return nullptr;
+    }
+    char16_t* block = arena_.get() + used_;
+    rowStarts_[size_t(row)] = used_;
+    used_ += 2 * (1 + cellCount) + textUnits;
+    writeBlockNumber(block, quint32(cellCount));
+    return block;
 }
 
 void SourceGrid::setCell(int column, int row, QStringView text) {
     if (column < 0 || row < 0) return;
-    const Row* old = rowFor(row);
-    rebuildRow(row, qMax(column + 1, old->cellCount()),
-               [&](int at) { return at == column ? text : old->cell(at); });
+    const RowBlock old = rowBlock(row);
+    rebuildRow(row, qMax(column + 1, old.cellCount()),
+               [&](int at) { return at == column ? text : old.cell(at); });
 }
 
 void SourceGrid::setLeadingCells(int row, const std::vector<QStringView>& texts) {
     if (row < 0) return;
-    const Row* old = rowFor(row);
+    const RowBlock old = rowBlock(row);
     const int given = int(texts.size());
-    rebuildRow(row, qMax(given, old->cellCount()),
-               [&](int at) { return at < given ? texts[size_t(at)] : old->cell(at); });
+    rebuildRow(row, qMax(given, old.cellCount()),
+               [&](int at) { return at < given ? texts[size_t(at)] : old.cell(at); });
 }
 
 void SourceGrid::changed() {

@@ -2,14 +2,19 @@
 
 #include <QString>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace zephrane {
 
-// The source grid's cells, row and column counts and fixed rows. Cells are stored by row, each
-// row's texts packed into one string, and are not bounded by the counts: a cell outside them is
-// kept and read like any other, and making the grid smaller deletes nothing. A cell never
-// written reads as the empty text.
+// The source grid's cells, row and column counts and fixed rows. Cells are not bounded by the
+// counts: a cell outside them is kept and read like any other, and making the grid smaller
+// deletes nothing. A cell never written reads as the empty text.
+//
+// Storage: every row is one block in a single arena of UTF-16 units, holding the row's cell
+// count, where each cell's text ends, and the texts one after the other. A changed row gets a
+// new block at the arena's end; the space of old blocks is won back when the arena grows.
 class SourceGrid {
   public:
     class Listener {
@@ -33,6 +38,8 @@ class SourceGrid {
     };
 
     SourceGrid(int columnCount, int rowCount, int fixedRows, int fixedColumns);
+    SourceGrid(const SourceGrid&) = delete;
+    SourceGrid& operator=(const SourceGrid&) = delete;
 
     int columnCount() const { return columnCount_; }
     int rowCount() const { return rowCount_; }
@@ -41,36 +48,57 @@ class SourceGrid {
     // Below 1 the count becomes 1; fixed rows that would fill the grid drop to count - 1.
     void setRowCount(int count);
 
-    QStringView cellView(int column, int row) const;  // valid until the row changes
+    QStringView cellView(int column, int row) const;  // valid until the grid changes
     QString cell(int column, int row) const { return cellView(column, row).toString(); }
     void setCell(int column, int row, QStringView text);
     // Puts texts into a row from column 0 on; the row's later cells keep their texts.
     void setLeadingCells(int row, const std::vector<QStringView>& texts);
-    // Gives every empty cell of a row among its first `columns` the text `nameFor` makes.
+    // Gives every empty cell among a row's first `columns` the text `nameFor()` makes.
     template <typename NameFor>
     void fillEmptyCells(int row, int columns, NameFor nameFor);
+
+    // Room for `rows` rows and `units` units of text, when that much is about to be written.
+    void reserve(int rows, qsizetype units);
 
     void setListener(Listener* listener) { listener_ = listener; }
 
   private:
-    struct Row {
-        QString text;
-        std::vector<quint32> ends;  // where each cell's text ends in `text`
+    // A row's block, or none.
+    class RowBlock {
+      public:
+        explicit RowBlock(const char16_t* block) : block_(block) {}
+        int cellCount() const { return block_ ? int(numberAt(0)) : 0; }
         QStringView cell(int column) const;
-        int cellCount() const { return int(ends.size()); }
+        qsizetype size() const;
+
+      private:
+        quint32 numberAt(int entry) const;
+        const char16_t* block_;
     };
 
-    Row* rowFor(int row);
+    RowBlock rowBlock(int row) const;
     // Replaces a row with `cellCount` cells whose texts `textOf(column)` gives.
     template <typename TextOf>
     void rebuildRow(int row, int cellCount, TextOf textOf);
+    // Makes room for `units` more units; returns the arena that old texts can still be read
+    // from until the new row is written.
+    std::unique_ptr<char16_t[]> makeRoom(qsizetype units);
+    // Places a row's new block and gives its start; null for a row of no cells.
+    char16_t* startBlock(int row, int cellCount, qsizetype textUnits);
+    static void writeBlockNumber(char16_t* at, quint32 number) {
+        std::memcpy(at, &number, sizeof number);
+    }
     void changed();
 
     int columnCount_;
     int rowCount_;
     int fixedRows_;
     int fixedColumns_;
-    std::vector<Row> rows_;
+    std::unique_ptr<char16_t[]> arena_;
+    qsizetype used_ = 0;
+    qsizetype capacity_ = 0;
+    qsizetype unused_ = 0;              // units of blocks that rows no longer use
+    std::vector<qsizetype> rowStarts_;  // -1: the row holds nothing
     Listener* listener_ = nullptr;
     int batchDepth_ = 0;
     bool pendingChange_ = false;
@@ -78,40 +106,45 @@ class SourceGrid {
 
 template <typename TextOf>
 void SourceGrid::rebuildRow(int row, int cellCount, TextOf textOf) {
-    Row fresh;
-    qsizetype length = 0;
+    while (cellCount > 0 && textOf(cellCount - 1).isEmpty())
+        --cellCount;
+    qsizetype textUnits = 0;
     for (int column = 0; column < cellCount; ++column)
-        length += textOf(column).size();
-    fresh.text.reserve(length);
-    fresh.ends.reserve(size_t(cellCount));
-    for (int column = 0; column < cellCount; ++column) {
-        fresh.text.append(textOf(column));
-        fresh.ends.push_back(quint32(fresh.text.size()));
+        textUnits += textOf(column).size();
+    // The texts may be views into the arena: keep the old one alive while they are copied.
+    const std::unique_ptr<char16_t[]> oldArena =
+        cellCount > 0 ? makeRoom(2 * (1 + cellCount) + textUnits) : nullptr;
+    char16_t* block = startBlock(row, cellCount, textUnits);
+    if (!block) {
+        changed();
+        return;
     }
-    // Trailing empty cells read the same whether stored or not.
-    while (!fresh.ends.empty() &&
-           (fresh.ends.size() == 1 ? fresh.ends[0] == 0
-                                   : fresh.ends.back() == fresh.ends[fresh.ends.size() - 2]))
-        fresh.ends.pop_back();
-    rows_[size_t(row)] = std::move(fresh);
+    char16_t* texts = block + 2 * (1 + cellCount);
+    quint32 end = 0;
+    for (int column = 0; column < cellCount; ++column) {
+        const QStringView text = textOf(column);
+        std::copy(text.utf16(), text.utf16() + text.size(), texts + end);
+        end += quint32(text.size());
+        writeBlockNumber(block + 2 * (1 + column), end);
+    }
     changed();
 }
 
 template <typename NameFor>
 void SourceGrid::fillEmptyCells(int row, int columns, NameFor nameFor) {
-    const Row* old = rowFor(row);
-    bool anyEmpty = false;
-    for (int column = 0; column < columns && !anyEmpty; ++column)
-        anyEmpty = old->cell(column).isEmpty();
-    if (!anyEmpty) return;
+    const RowBlock old = rowBlock(row);
     std::vector<QString> names(static_cast<size_t>(columns));
+    bool anyEmpty = false;
     for (int column = 0; column < columns; ++column) {
-        if (old->cell(column).isEmpty()) names[size_t(column)] = nameFor();
+        if (!old.cell(column).isEmpty()) continue;
+        names[size_t(column)] = nameFor();
+        anyEmpty = true;
     }
-    rebuildRow(row, qMax(columns, old->cellCount()), [&](int column) {
+    if (!anyEmpty) return;
+    rebuildRow(row, qMax(columns, old.cellCount()), [&](int column) {
         return column < columns && !names[size_t(column)].isEmpty()
                    ? QStringView(names[size_t(column)])
-                   : old->cell(column);
+                   : old.cell(column);
     });
 }
 

@@ -1,19 +1,6 @@
 #include "source_table/table_split.h"
 
 namespace zephrane {
-
-void splitLine(QStringView line, std::vector<QStringView>& pieces) {
-    pieces.clear();
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype semicolon = line.indexOf(u';', start);
-        if (semicolon < 0) break;
-        pieces.push_back(line.sliced(start, semicolon - start));
-        start = semicolon + 1;
-    }
-    pieces.push_back(line.sliced(start));
-}
-
 namespace {
 
 // A line cut to the splitter's limit, never between the two halves of a surrogate pair.
@@ -26,22 +13,37 @@ QStringView limited(QStringView line) {
 
 }  // namespace
 
+void splitLine(QStringView line, std::vector<QStringView>& pieces) {
+    pieces.clear();
+    const char16_t* const begin = line.utf16();
+    const char16_t* const end = begin + line.size();
+    const char16_t* start = begin;
+    for (const char16_t* at = begin; at != end; ++at) {
+        if (*at != u';') continue;
+        pieces.emplace_back(start, at - start);
+        start = at + 1;
+    }
+    pieces.emplace_back(start, end - start);
+}
+
 void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceGrid& grid) {
     const SourceGrid::Batch batch(grid);
+    grid.reserve(rowBound, text.size() + 2 * qsizetype(qMax(rowBound, 0)) * (1 + colz.size()));
     const std::vector<QStringView> captions(colz.begin(), colz.end());
     grid.setLeadingCells(0, captions);
 
     // Line 0 is the captions line; walk the text once, line by line.
-    qsizetype lineStart = text.indexOf(lineSeparator);
-    lineStart = lineStart < 0 ? text.size() + 1 : lineStart + 1;
+    const char16_t separator = lineSeparator.unicode();
+    const char16_t* const textEnd = text.utf16() + text.size();
+    const char16_t* lineStart = std::find(text.utf16(), textEnd, separator);
     std::vector<QStringView> pieces;
     for (int row = 1; row < rowBound; ++row) {
         QStringView line;
-        if (lineStart <= text.size()) {
-            qsizetype lineEnd = text.indexOf(lineSeparator, lineStart);
-            if (lineEnd < 0) lineEnd = text.size();
-            line = text.sliced(lineStart, lineEnd - lineStart);
-            lineStart = lineEnd + 1;
+        if (lineStart != textEnd) {
+            ++lineStart;
+            const char16_t* lineEnd = std::find(lineStart, textEnd, separator);
+            line = QStringView(lineStart, lineEnd - lineStart);
+            lineStart = lineEnd;
         }
         splitLine(limited(line), pieces);
         grid.setLeadingCells(row, pieces);

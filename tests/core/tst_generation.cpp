@@ -30,8 +30,8 @@ struct Fixture {
 
     // Row r gets the number, the code, the Goog cell and the name; other vendor cells stay empty.
     void row(int r, const QString& code, const QString& goog, const QString& name) {
-        const std::vector<QStringView> cells = {QString::number(r * 10), code, u"", goog,
-                                                u"", u"", u"", u"", u"", name};
+        const std::vector<QStringView> cells = {
+            QString::number(r * 10), code, u"", goog, u"", u"", u"", u"", u"", name};
         grid.setLeadingCells(r, cells);
     }
     void generate(int rowBound, int vendorIndex = 1) {
@@ -50,7 +50,7 @@ struct Fixture {
 class GenerationTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void namesVendors_data();
     void namesVendors();
     void makesOneRecordPerRowWithAPicture();
@@ -115,9 +115,11 @@ void GenerationTest::failingRowLeavesOneEmptyRecord_data() {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("message");
     QTest::newRow("em dash is not a marker here")
-        << QStringLiteral("\u2014") << QStringLiteral("Cannot open file \"%1\u2014\". No such file or directory");
+        << QStringLiteral("\u2014")
+        << QStringLiteral("Cannot open file \"%1\u2014\". No such file or directory");
     QTest::newRow("missing picture")
-        << QStringLiteral("gone.png") << QStringLiteral("Cannot open file \"%1gone.png\". No such file or directory");
+        << QStringLiteral("gone.png")
+        << QStringLiteral("Cannot open file \"%1gone.png\". No such file or directory");
     QTest::newRow("outside the folder")
         << QStringLiteral("../p.png")
         << QStringLiteral("The picture name \"../p.png\" leads outside the picture folder");
@@ -135,7 +137,8 @@ void GenerationTest::failingRowLeavesOneEmptyRecord() {
              message.contains(u"%1") ? message.arg(f.workspace.path("")) : message);
     QCOMPARE(f.set.storedRecords().size(), size_t(2));
     const Record& empty = f.set.storedRecords().back();
-    for (const Value& value : empty) QVERIFY(value.isNull());
+    for (const Value& value : empty)
+        QVERIFY(value.isNull());
     QCOMPARE(f.set.state(), RecordSetState::Browse);
 }
 
@@ -153,7 +156,8 @@ void GenerationTest::secondGenerationIsRefused() {
 void GenerationTest::reportsProgress() {
     Fixture f;
     f.workspace.write("p.png", "p");
-    for (int r = 1; r < 5; ++r) f.row(r, "c", "p.png", "n");
+    for (int r = 1; r < 5; ++r)
+        f.row(r, "c", "p.png", "n");
     QList<int> rows;
     generateExportSet(f.set, f.grid, 5, vendorColumn(1), f.workspace.path(""),
                       [&](int row, int bound) {
@@ -188,8 +192,16 @@ void GenerationTest::recordPictureRefusesAlphaAndNonPng_data() {
         "for each pixel (COLOR_RGBALPHA and COLOR_GRAYSCALEALPHA)");
     QTest::newRow("RGBA") << testing::rgbaPng() << alpha;
     QTest::newRow("grey and alpha") << testing::greyAlphaPng() << alpha;
-    QTest::newRow("no bytes") << QByteArray() << QStringLiteral("The file being read is not a valid \"Portable Network Graphics\" image because it contains an invalid header. This file may be corrupted, try obtaining it again");
-    QTest::newRow("not PNG") << QByteArray("BM....") << QStringLiteral("The file being read is not a valid \"Portable Network Graphics\" image because it contains an invalid header. This file may be corrupted, try obtaining it again");
+    QTest::newRow("no bytes")
+        << QByteArray()
+        << QStringLiteral(
+               "The file being read is not a valid \"Portable Network Graphics\" image because it "
+               "contains an invalid header. This file may be corrupted, try obtaining it again");
+    QTest::newRow("not PNG")
+        << QByteArray("BM....")
+        << QStringLiteral(
+               "The file being read is not a valid \"Portable Network Graphics\" image because it "
+               "contains an invalid header. This file may be corrupted, try obtaining it again");
 }
 
 void GenerationTest::recordPictureRefusesAlphaAndNonPng() {

@@ -229,6 +229,10 @@ void TextImportTest::cellsOutsideTheCountsAreKept() {
     QCOMPARE(grid.cell(3, 50), QStringLiteral("far"));
     QCOMPARE(grid.cell(4, 50), QString());
     QCOMPARE(grid.cell(3, 1000), QString());
+    grid.setCell(3, 50, u"");  // the row holds nothing now
+    QCOMPARE(grid.cell(3, 50), QString());
+    grid.setCell(0, 50, u"again");
+    QCOMPARE(grid.cell(0, 50), QStringLiteral("again"));
 }
 
 QTEST_GUILESS_MAIN(TextImportTest)

@@ -2,9 +2,12 @@
 
 #include "platform/error/error.h"
 
-#include <QStringDecoder>
-
 #include <array>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace zephrane {
 namespace {
@@ -20,19 +23,115 @@ constexpr std::array<char16_t, 32> windows1252High = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Decodes with Qt's converter; a mark inside the text is kept as a character, since ours was
-// already removed.
-QString decodeWith(QStringConverter::Encoding encoding, QByteArrayView bytes, bool* failed) {
-    QStringDecoder decoder(
-        encoding, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    *failed = decoder.hasError();
-    return text;
+bool isContinuation(uchar byte) {
+    return (byte & 0xC0) == 0x80;
 }
 
-QString endAtNul(QString text) {
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    if (nul >= 0) text.truncate(nul);
+// Decodes one sequence that starts with a byte of 0x80 or more; returns its length, or 0 when
+// the bytes are not well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+int decodeSequence(const uchar* in, const uchar* end, char16_t*& out) {
+    const uchar lead = in[0];
+    const qsizetype left = end - in;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        if (left < 2 || !isContinuation(in[1])) return 0;
+        *out++ = char16_t((lead & 0x1F) << 6 | (in[1] & 0x3F));
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        if (left < 3 || !isContinuation(in[1]) || !isContinuation(in[2])) return 0;
+        if ((lead == 0xE0 && in[1] < 0xA0) || (lead == 0xED && in[1] > 0x9F)) return 0;
+        *out++ = char16_t((lead & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F));
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        if (left < 4 || !isContinuation(in[1]) || !isContinuation(in[2]) || !isContinuation(in[3]))
+            return 0;
+        if ((lead == 0xF0 && in[1] < 0x90) || (lead == 0xF4 && in[1] > 0x8F)) return 0;
+        const char32_t code = char32_t(lead & 0x07) << 18 | char32_t(in[1] & 0x3F) << 12 |
+                              char32_t(in[2] & 0x3F) << 6 | char32_t(in[3] & 0x3F);
+        *out++ = char16_t(0xD800 + ((code - 0x10000) >> 10));
+        *out++ = char16_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+        return 4;
+    }
+    return 0;
+}
+
+// Strict UTF-8 to UTF-16, sixteen ASCII bytes at a time where it can, stopping at a NUL byte.
+// Sets `stop` to where decoding stopped: the NUL, the end, or the first byte that is not
+// well-formed (then it returns false).
+bool decodeUtf8(QByteArrayView bytes, QString& text, qsizetype* stop) {
+    text.resize(bytes.size());  // never more units than bytes
+    const auto* const first = reinterpret_cast<const uchar*>(bytes.data());
+    const uchar* in = first;
+    const uchar* const end = in + bytes.size();
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    bool valid = true;
+    while (in < end) {
+#ifdef __SSE2__
+        // Units never run ahead of bytes, so a full 16-unit store stays inside the text.
+        const __m128i zero = _mm_setzero_si128();
+        while (end - in >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const int special =
+                _mm_movemask_epi8(chunk) | _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(chunk, zero));
+            if (special == 0) {
+                in += 16;
+                out += 16;
+                continue;
+            }
+            const int plain = __builtin_ctz(unsigned(special));
+            in += plain;
+            out += plain;
+            break;
+        }
+        if (in >= end) break;
+#endif
+        if (*in == 0) break;
+        if (*in < 0x80) {
+            *out++ = *in++;
+            continue;
+        }
+        const int length = decodeSequence(in, end, out);
+        if (length == 0) {
+            valid = false;
+            break;
+        }
+        in += length;
+    }
+    text.truncate(out - begin);
+    *stop = in - first;
+    return valid;
+}
+
+// UTF-16 in either byte order, unit for unit, up to a NUL unit; an odd last byte becomes U+FFFD.
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian) {
+    const qsizetype units = bytes.size() / 2;
+    QString text(units + bytes.size() % 2, Qt::Uninitialized);
+    const char* in = bytes.data();
+    char16_t* const out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype unit = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; unit + 8 <= units; unit += 8) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * unit));
+        if (bigEndian) block = _mm_or_si128(_mm_slli_epi16(block, 8), _mm_srli_epi16(block, 8));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0) break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + unit), block);
+    }
+#endif
+    for (; unit < units; ++unit) {
+        const auto low = uchar(in[2 * unit]), high = uchar(in[2 * unit + 1]);
+        const char16_t value = bigEndian ? char16_t(low << 8 | high) : char16_t(high << 8 | low);
+        if (value == 0) {
+            text.truncate(unit);
+            return text;
+        }
+        out[unit] = value;
+    }
+    if (bytes.size() % 2) out[units] = u'\uFFFD';
     return text;
 }
 
@@ -49,26 +148,28 @@ QString decodeWindows1252(QByteArrayView bytes) {
 }
 
 QString decodeText(QByteArrayView bytes) {
-    bool failed = false;
-    if (bytes.startsWith(utf8Mark)) {
-        QString text = decodeWith(QStringConverter::Utf8, bytes.sliced(utf8Mark.size()), &failed);
-        if (failed) {
-            throw Error(QStringLiteral(
-                "No mapping for the Unicode character exists in the target multi-byte code page"));
-        }
-        return endAtNul(std::move(text));
+    if (bytes.startsWith(utf16LeMark)) return decodeUtf16(bytes.sliced(utf16LeMark.size()), false);
+    if (bytes.startsWith(utf16BeMark)) return decodeUtf16(bytes.sliced(utf16BeMark.size()), true);
+
+    // In UTF-8 and in the 8-bit code page a NUL is a zero byte, so decoding stops there; the
+    // bytes after it still decide whether the file is UTF-8.
+    const bool marked = bytes.startsWith(utf8Mark);
+    const QByteArrayView content = marked ? bytes.sliced(utf8Mark.size()) : bytes;
+    QString text;
+    qsizetype stop = 0;
+    bool valid = decodeUtf8(content, text, &stop);
+    for (qsizetype from = stop; valid && from < content.size(); from += stop + 1) {
+        QString rest;  // after a NUL: checked, not kept
+        valid = decodeUtf8(content.sliced(from + 1), rest, &stop);
     }
-    if (bytes.startsWith(utf16LeMark)) {
-        return endAtNul(
-            decodeWith(QStringConverter::Utf16LE, bytes.sliced(utf16LeMark.size()), &failed));
+    if (valid) return text;
+    if (marked) {
+        throw Error(QStringLiteral(
+            "No mapping for the Unicode character exists in the target multi-byte code page"));
     }
-    if (bytes.startsWith(utf16BeMark)) {
-        return endAtNul(
-            decodeWith(QStringConverter::Utf16BE, bytes.sliced(utf16BeMark.size()), &failed));
-    }
-    QString text = decodeWith(QStringConverter::Utf8, bytes, &failed);
-    if (failed) text = decodeWindows1252(bytes);
-    return endAtNul(std::move(text));
+    const char* nul =
+        static_cast<const char*>(std::memchr(content.data(), 0, size_t(content.size())));
+    return decodeWindows1252(content.first(nul ? nul - content.data() : content.size()));
 }
 
 }  // namespace zephrane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace zephrane::bench {
+
+// A chart in the chart format: a caption line and `lines` emoji lines of realistic length, in
+// UTF-8 without a mark, lines ended by CR LF.
+QByteArray chartBytes(int lines);
+
+// A 64 x 64 RGBA picture and a 72 x 72 palette picture with a transparency table, as emoji
+// pictures come.
+QByteArray rgbaPicture64();
+QByteArray palettePicture72();
+
+// A folder that lives as long as the object.
+class Folder {
+  public:
+    QString path(const QString& name) const { return dir_.path() + u'/' + name; }
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// Takes the first argument --name=value off the command line, as the benchmark script passes
+// peers' files; returns an empty text when it is not given.
+QString takeArgument(int& argc, char** argv, const char* name);
+
+}  // namespace zephrane::bench
