@@ -1,3 +1,198 @@
-int main() {
-    return 0;
+// Saving and loading 20,000 records with 16 KB pictures in both forms, beside writing and reading
+// the same bytes as one plain file, SQLite storing and reading the same records in one
+// transaction, and pugixml parsing and walking the XML file.
+
+#include "bench_data.h"
+#include "platform/record_engine/record_set.h"
+#include "record_set/data_packet_file.h"
+#include "record_set/emoji_record_sets.h"
+
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+#include <sqlite3.h>
+
+#include <random>
+
+using namespace zephrane;
+
+namespace {
+
+constexpr int recordCount = 20'000;
+constexpr int pictureBytes = 16 * 1024;
+
+void execute(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
 }
+
+void writeSqlite(const QByteArray& path, const std::vector<Record>& records);
+
+struct Data {
+    bench::Folder folder;
+    RecordSet set{QStringLiteral("CDS1"), exportSetFields()};
+    QByteArray picture;
+
+    Data() {
+        std::mt19937 random(7);
+        picture.resize(pictureBytes);
+        for (char& byte : picture) byte = char(random());
+        set.createDataSet();
+        for (int number = 1; number <= recordCount; ++number) {
+            set.insert();
+            set.setFieldInteger(noField, number);
+            set.setFieldText(codeField, u"U+1F600 U+200D");
+            set.setFieldText(nameField, u"woman facepalming: medium skin tone");
+            picture[0] = char(number);  // each record its own bytes, shared storage aside
+            set.setFieldBytes(imageField, QByteArray(picture.constData(), picture.size()));
+            set.post();
+        }
+        saveToFile(set, folder.path("packet.xml"));
+        saveToFile(set, folder.path("packet.cds"));
+        writeSqlite(folder.path("packet.sqlite").toUtf8(), set.storedRecords());
+    }
+};
+
+Data& data() {
+    static Data shared;
+    return shared;
+}
+
+QString packetPath(int form) {
+    return data().folder.path(form == 0 ? "packet.cds" : "packet.xml");
+}
+
+void label(benchmark::State& state, qint64 bytes) {
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+
+void BM_Save_Ours(benchmark::State& state) {
+    const QString path = data().folder.path(state.range(0) == 0 ? "save.cds" : "save.xml");
+    for (auto _ : state) saveToFile(data().set, path);
+    label(state, QFile(path).size());
+    state.SetLabel(state.range(0) == 0 ? "binary" : "XML");
+}
+
+void BM_Load_Ours(benchmark::State& state) {
+    const QString path = packetPath(int(state.range(0)));
+    for (auto _ : state) {
+        RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+        loadFromFile(viewer, path);
+        benchmark::DoNotOptimize(viewer.rowCount());
+    }
+    label(state, QFile(path).size());
+    state.SetLabel(state.range(0) == 0 ? "binary" : "XML");
+}
+
+// The same bytes as the file of that form, as one plain file.
+void BM_Save_Peer_PlainFile(benchmark::State& state) {
+    QFile source(packetPath(int(state.range(0))));
+    source.open(QIODevice::ReadOnly);
+    const QByteArray bytes = source.readAll();
+    const QString path = data().folder.path("plain.bin");
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        file.close();
+    }
+    label(state, bytes.size());
+}
+
+void BM_Load_Peer_PlainFile(benchmark::State& state) {
+    const QString path = packetPath(int(state.range(0)));
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(file.readAll());
+    }
+    label(state, QFile(path).size());
+}
+
+// The same records in one table, inserted in one transaction.
+void writeSqlite(const QByteArray& path, const std::vector<Record>& records) {
+    QFile::remove(QString::fromUtf8(path));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    execute(db, "CREATE TABLE emoji(no INTEGER, code TEXT, name TEXT, image BLOB)");
+    execute(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO emoji VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
+    for (const Record& record : records) {
+        sqlite3_bind_int(insert, 1, record[noField].integer());
+        sqlite3_bind_text(insert, 2, record[codeField].bytes().constData(),
+                          int(record[codeField].bytes().size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, record[nameField].bytes().constData(),
+                          int(record[nameField].bytes().size()), SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 4, record[imageField].bytes().constData(),
+                          int(record[imageField].bytes().size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    execute(db, "COMMIT");
+    sqlite3_close(db);
+}
+
+void BM_Save_Peer_Sqlite(benchmark::State& state) {
+    const QByteArray path = data().folder.path("save.sqlite").toUtf8();
+    for (auto _ : state) writeSqlite(path, data().set.storedRecords());
+    label(state, QFile(QString::fromUtf8(path)).size());
+}
+
+void BM_Load_Peer_Sqlite(benchmark::State& state) {
+    const QByteArray path = data().folder.path("packet.sqlite").toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.constData(), &db);
+        execute(db, "BEGIN");
+        sqlite3_stmt* select = nullptr;
+        sqlite3_prepare_v2(db, "SELECT no, code, name, image FROM emoji", -1, &select, nullptr);
+        std::vector<Record> records;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            auto bytes = [&](int column) {
+                return Value::ofBytes(QByteArray(
+                    static_cast<const char*>(sqlite3_column_blob(select, column)),
+                    sqlite3_column_bytes(select, column)));
+            };
+            records.push_back({Value::ofInteger(sqlite3_column_int(select, 0)), bytes(1),
+                               bytes(2), bytes(3)});
+        }
+        sqlite3_finalize(select);
+        execute(db, "COMMIT");
+        sqlite3_close(db);
+        benchmark::DoNotOptimize(records);
+    }
+    label(state, QFile(QString::fromUtf8(path)).size());
+}
+
+// pugixml's parse of the XML file, then a walk over every record's attributes.
+void BM_Load_Peer_PugixmlParseAndWalk(benchmark::State& state) {
+    const QString path = packetPath(1);
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        pugi::xml_document document;
+        document.load_buffer(bytes.constData(), size_t(bytes.size()));
+        size_t characters = 0;
+        for (const pugi::xml_node record : document.child("datapacket").child("records").children())
+            for (const pugi::xml_attribute attribute : record.attributes())
+                characters += std::strlen(attribute.value());
+        benchmark::DoNotOptimize(characters);
+    }
+    label(state, QFile(path).size());
+}
+
+}  // namespace
+
+// Argument 0 is the binary form, 1 the XML form.
+BENCHMARK(BM_Save_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save_Peer_PlainFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save_Peer_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Peer_PlainFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Peer_Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Peer_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

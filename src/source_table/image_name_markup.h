@@ -6,6 +6,8 @@ namespace zephrane {
 
 // The picture file name for a number: "image" and the number with at least three digits, ".png".
 QString pictureFileName(int number);
+// The same name written into a buffer of at least 24 units; returns its length.
+qsizetype writePictureFileName(int number, char16_t* buffer);
 
 // The number that follows `number`; 11186 and 11535 are never used.
 int nextPictureNumber(int number);

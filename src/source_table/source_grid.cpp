@@ -3,17 +3,6 @@
 #include <cstring>
 
 namespace zephrane {
-namespace {
-
-// Numbers in a block take two units each.
-quint32 readNumber(const char16_t* at) {
-    quint32 number;
-    std::memcpy(&number, at, sizeof number);
-    return number;
-}
-
-}  // namespace
-
 SourceGrid::Batch::Batch(SourceGrid& grid) : grid_(grid) {
     ++grid_.batchDepth_;
 }
@@ -38,28 +27,6 @@ void SourceGrid::setRowCount(int count) {
     rowCount_ = rows;
     fixedRows_ = fixedRows;
     if (listener_) listener_->rowCountChanged();
-}
-
-quint32 SourceGrid::RowBlock::numberAt(int entry) const {
-    return readNumber(block_ + 2 * entry);
-}
-
-QStringView SourceGrid::RowBlock::cell(int column) const {
-    if (column < 0 || column >= cellCount()) return QStringView();
-    const quint32 begin = column == 0 ? 0 : numberAt(column);
-    const char16_t* texts = block_ + 2 * (1 + cellCount());
-    return QStringView(texts + begin, qsizetype(numberAt(column + 1) - begin));
-}
-
-qsizetype SourceGrid::RowBlock::size() const {
-    const int count = cellCount();
-    return count == 0 ? 0 : 2 * (1 + count) + qsizetype(numberAt(count));
-}
-
-SourceGrid::RowBlock SourceGrid::rowBlock(int row) const {
-    if (row < 0 || size_t(row) >= rowStarts_.size() || rowStarts_[size_t(row)] < 0)
-        return RowBlock(nullptr);
-    return RowBlock(arena_.get() + rowStarts_[size_t(row)]);
 }
 
 QStringView SourceGrid::cellView(int column, int row) const {

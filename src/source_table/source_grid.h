@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVarLengthArray>
 
 #include <cstring>
 #include <memory>
@@ -53,7 +54,9 @@ class SourceGrid {
     void setCell(int column, int row, QStringView text);
     // Puts texts into a row from column 0 on; the row's later cells keep their texts.
     void setLeadingCells(int row, const std::vector<QStringView>& texts);
-    // Gives every empty cell among a row's first `columns` the text `nameFor()` makes.
+    // Gives every empty cell among a row's first `columns` a text that `nameFor(buffer)` writes
+    // into a buffer of `maxNameLength` units, returning its length.
+    static constexpr qsizetype maxNameLength = 32;
     template <typename NameFor>
     void fillEmptyCells(int row, int columns, NameFor nameFor);
 
@@ -68,15 +71,33 @@ class SourceGrid {
       public:
         explicit RowBlock(const char16_t* block) : block_(block) {}
         int cellCount() const { return block_ ? int(numberAt(0)) : 0; }
-        QStringView cell(int column) const;
-        qsizetype size() const;
+        QStringView cell(int column) const {
+            const int count = cellCount();
+            if (column < 0 || column >= count) return QStringView();
+            const quint32 begin = column == 0 ? 0 : numberAt(column);
+            const char16_t* texts = block_ + 2 * (1 + count);
+            return QStringView(texts + begin, qsizetype(numberAt(column + 1) - begin));
+        }
+        qsizetype size() const {
+            const int count = cellCount();
+            return count == 0 ? 0 : 2 * (1 + count) + qsizetype(numberAt(count));
+        }
 
       private:
-        quint32 numberAt(int entry) const;
+        // Numbers take two units each: entry 0 is the count, entry i the end of cell i - 1.
+        quint32 numberAt(int entry) const {
+            quint32 number;
+            std::memcpy(&number, block_ + 2 * entry, sizeof number);
+            return number;
+        }
         const char16_t* block_;
     };
 
-    RowBlock rowBlock(int row) const;
+    RowBlock rowBlock(int row) const {
+        if (row < 0 || size_t(row) >= rowStarts_.size() || rowStarts_[size_t(row)] < 0)
+            return RowBlock(nullptr);
+        return RowBlock(arena_.get() + rowStarts_[size_t(row)]);
+    }
     // Replaces a row with `cellCount` cells whose texts `textOf(column)` gives.
     template <typename TextOf>
     void rebuildRow(int row, int cellCount, TextOf textOf);
@@ -133,17 +154,23 @@ void SourceGrid::rebuildRow(int row, int cellCount, TextOf textOf) {
 template <typename NameFor>
 void SourceGrid::fillEmptyCells(int row, int columns, NameFor nameFor) {
     const RowBlock old = rowBlock(row);
-    std::vector<QString> names(static_cast<size_t>(columns));
+    // Names are written side by side into one buffer: a start for each column, -1 for none.
+    QVarLengthArray<char16_t, 16 * maxNameLength> names;
+    QVarLengthArray<qsizetype, 16> starts(columns);
+    QVarLengthArray<qsizetype, 16> lengths(columns);
     bool anyEmpty = false;
     for (int column = 0; column < columns; ++column) {
+        starts[column] = -1;
         if (!old.cell(column).isEmpty()) continue;
-        names[size_t(column)] = nameFor();
+        starts[column] = names.size();
+        names.resize(names.size() + maxNameLength);
+        lengths[column] = nameFor(names.data() + starts[column]);
         anyEmpty = true;
     }
     if (!anyEmpty) return;
     rebuildRow(row, qMax(columns, old.cellCount()), [&](int column) {
-        return column < columns && !names[size_t(column)].isEmpty()
-                   ? QStringView(names[size_t(column)])
+        return column < columns && starts[column] >= 0
+                   ? QStringView(names.data() + starts[column], lengths[column])
                    : old.cell(column);
     });
 }
