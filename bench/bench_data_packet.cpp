@@ -10,8 +10,8 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
-#include <pugixml.hpp>
 #include <sqlite3.h>
+#include <pugixml.hpp>
 
 #include <random>
 
@@ -36,7 +36,8 @@ struct Data {
     Data() {
         std::mt19937 random(7);
         picture.resize(pictureBytes);
-        for (char& byte : picture) byte = char(random());
+        for (char& byte : picture)
+            byte = char(random());
         set.createDataSet();
         for (int number = 1; number <= recordCount; ++number) {
             set.insert();
@@ -69,7 +70,8 @@ void label(benchmark::State& state, qint64 bytes) {
 
 void BM_Save_Ours(benchmark::State& state) {
     const QString path = data().folder.path(state.range(0) == 0 ? "save.cds" : "save.xml");
-    for (auto _ : state) saveToFile(data().set, path);
+    for (auto _ : state)
+        saveToFile(data().set, path);
     label(state, QFile(path).size());
     state.SetLabel(state.range(0) == 0 ? "binary" : "XML");
 }
@@ -137,7 +139,8 @@ void writeSqlite(const QByteArray& path, const std::vector<Record>& records) {
 
 void BM_Save_Peer_Sqlite(benchmark::State& state) {
     const QByteArray path = data().folder.path("save.sqlite").toUtf8();
-    for (auto _ : state) writeSqlite(path, data().set.storedRecords());
+    for (auto _ : state)
+        writeSqlite(path, data().set.storedRecords());
     label(state, QFile(QString::fromUtf8(path)).size());
 }
 
@@ -152,12 +155,12 @@ void BM_Load_Peer_Sqlite(benchmark::State& state) {
         std::vector<Record> records;
         while (sqlite3_step(select) == SQLITE_ROW) {
             auto bytes = [&](int column) {
-                return Value::ofBytes(QByteArray(
-                    static_cast<const char*>(sqlite3_column_blob(select, column)),
-                    sqlite3_column_bytes(select, column)));
+                return Value::ofBytes(
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(select, column)),
+                               sqlite3_column_bytes(select, column)));
             };
-            records.push_back({Value::ofInteger(sqlite3_column_int(select, 0)), bytes(1),
-                               bytes(2), bytes(3)});
+            records.push_back(
+                {Value::ofInteger(sqlite3_column_int(select, 0)), bytes(1), bytes(2), bytes(3)});
         }
         sqlite3_finalize(select);
         execute(db, "COMMIT");

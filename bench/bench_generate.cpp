@@ -1,3 +1,96 @@
-int main() {
-    return 0;
+// Generating the export set from a chart of 10,000 rows and a folder of 64 x 64 PNG pictures,
+// beside a plain loop that opens and reads the same files; and with bound edits following every
+// record, at two sizes, to show that the bindings keep the work linear.
+
+#include "bench_data.h"
+#include "export/generation.h"
+#include "platform/binding/field_link.h"
+#include "platform/file_access/read_file.h"
+#include "record_set/emoji_record_sets.h"
+#include "source_table/image_name_markup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace zephrane;
+
+namespace {
+
+struct Chart {
+    bench::Folder folder;
+    std::unique_ptr<SourceGrid> grid;
+    int rows;
+
+    explicit Chart(int emoji) : rows(emoji + 1) {
+        const QByteArray picture = bench::rgbaPicture64();
+        grid = std::make_unique<SourceGrid>(10, rows, 1, 1);
+        for (int row = 1; row < rows; ++row) {
+            const QString name = pictureFileName(row);
+            folder.write(name, picture);
+            grid->setLeadingCells(
+                row, {u"1", u"U+1F600", name, u"", u"", u"", u"", u"", u"", u"grinning face"});
+        }
+    }
+};
+
+Chart& chart(int emoji) {
+    static std::map<int, std::unique_ptr<Chart>> charts;
+    auto& made = charts[emoji];
+    if (!made) made = std::make_unique<Chart>(emoji);
+    return *made;
 }
+
+// An edit that only keeps what it is shown, as a window's edit would.
+class HeldText : public TextControl {
+  public:
+    QString text() const override { return text_; }
+    void showText(const QString& text) override { text_ = text; }
+
+  private:
+    QString text_;
+};
+
+void BM_Generate_Ours(benchmark::State& state) {
+    Chart& source = chart(int(state.range(0)));
+    const bool bound = state.range(1) != 0;
+    for (auto _ : state) {
+        RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+        std::vector<HeldText> edits(3);
+        std::vector<std::unique_ptr<FieldLink>> links;
+        if (bound) {
+            int index = 0;
+            for (const char* field : {"No", "Code", "Name"})
+                links.push_back(std::make_unique<FieldLink>(set, QString::fromLatin1(field),
+                                                            edits[size_t(index++)], true));
+        }
+        generateExportSet(set, *source.grid, source.rows, 2, source.folder.path(""));
+        benchmark::DoNotOptimize(set.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(bound ? "with bound edits" : "set alone");
+}
+
+void BM_Generate_Peer_ReadFiles(benchmark::State& state) {
+    Chart& source = chart(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<QByteArray> pictures;
+        pictures.reserve(size_t(source.rows));
+        for (int row = 1; row < source.rows; ++row)
+            pictures.push_back(readWholeFile(source.folder.path(pictureFileName(row))));
+        benchmark::DoNotOptimize(pictures);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Generate_Ours)
+    ->Args({10'000, 0})
+    ->Args({2'500, 1})
+    ->Args({10'000, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generate_Peer_ReadFiles)->Arg(10'000)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -17,10 +17,11 @@ namespace {
 
 // Rows as a split chart leaves them: number, code and name given, the vendor cells empty.
 void fillRows(SourceGrid& grid, int rows) {
-    const std::vector<QStringView> cells = {u"1", u"U+1F600", u"", u"", u"", u"", u"", u"", u"",
-                                            u"grinning face"};
+    const std::vector<QStringView> cells = {u"1", u"U+1F600", u"", u"", u"",
+                                            u"",  u"",        u"", u"", u"grinning face"};
     grid.reserve(rows, qsizetype(rows) * 40);
-    for (int row = 1; row < rows; ++row) grid.setLeadingCells(row, cells);
+    for (int row = 1; row < rows; ++row)
+        grid.setLeadingCells(row, cells);
 }
 
 void BM_Markup_Ours(benchmark::State& state) {
@@ -59,7 +60,8 @@ const QByteArray& pictureFor(int kind) {
 
 void BM_PngDecode_Ours(benchmark::State& state) {
     const QByteArray& png = pictureFor(int(state.range(0)));
-    for (auto _ : state) benchmark::DoNotOptimize(decodePng(png));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodePng(png));
     state.SetLabel(state.range(0) == 0 ? "72x72 palette" : "64x64 RGBA");
 }
 

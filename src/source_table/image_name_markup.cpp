@@ -10,7 +10,8 @@ qsizetype writePictureFileName(int number, char16_t* buffer) {
     for (unsigned rest = unsigned(number); rest > 0 || count < 3; rest /= 10)
         digits[count++] = char16_t(u'0' + rest % 10);
     char16_t* out = std::copy_n(u"image", 5, buffer);
-    while (count > 0) *out++ = digits[--count];
+    while (count > 0)
+        *out++ = digits[--count];
     out = std::copy_n(u".png", 4, out);
     return out - buffer;
 }

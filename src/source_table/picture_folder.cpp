@@ -2,8 +2,6 @@
 
 #include "platform/error/error.h"
 
-#include <QList>
-
 namespace zephrane {
 
 QString folderPrefix(const QString& chosenPath) {
@@ -12,8 +10,12 @@ QString folderPrefix(const QString& chosenPath) {
 
 QString picturePath(const QString& prefix, const QString& pictureName) {
     bool leavesFolder = pictureName.startsWith(u'/');
-    for (QStringView part : QStringView(pictureName).split(u'/'))
-        leavesFolder = leavesFolder || part == u"..";
+    for (qsizetype start = 0; !leavesFolder && start <= pictureName.size();) {
+        qsizetype end = pictureName.indexOf(u'/', start);
+        if (end < 0) end = pictureName.size();
+        leavesFolder = QStringView(pictureName).sliced(start, end - start) == u"..";
+        start = end + 1;
+    }
     if (leavesFolder) {
         throw Error(QStringLiteral("The picture name \"%1\" leads outside the picture folder")
                         .arg(pictureName));

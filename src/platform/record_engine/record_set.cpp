@@ -75,11 +75,11 @@ void RecordSet::requireEditing() const {
         fail(QStringLiteral("Dataset not in edit or insert mode"));
 }
 
+// By index, so that an observer may join or leave while being told.
 template <typename Event>
 void RecordSet::notify(Event event) {
-    const std::vector<RecordSetObserver*> listeners = observers_;
-    for (RecordSetObserver* observer : listeners)
-        event(*observer);
+    for (size_t index = 0; index < observers_.size(); ++index)
+        event(*observers_[index]);
 }
 
 void RecordSet::addObserver(RecordSetObserver* observer) {
