@@ -2,6 +2,7 @@
 
 #include "png_writer.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -53,6 +54,18 @@ QByteArray palettePicture72() {
     }
     return encodePng(draft);
 }
+
+namespace {
+
+QString folderTemplate() {
+    const QDir memory(QStringLiteral("/dev/shm"));
+    return memory.exists() ? memory.filePath(QStringLiteral("zephrane-bench-XXXXXX"))
+                           : QDir::temp().filePath(QStringLiteral("zephrane-bench-XXXXXX"));
+}
+
+}  // namespace
+
+Folder::Folder() : dir_(folderTemplate()) {}
 
 QString Folder::write(const QString& name, const QByteArray& bytes) const {
     QFile file(path(name));

@@ -15,9 +15,11 @@ QByteArray chartBytes(int lines);
 QByteArray rgbaPicture64();
 QByteArray palettePicture72();
 
-// A folder that lives as long as the object.
+// A folder that lives as long as the object; in memory (/dev/shm) where the system has it, so
+// that figures measure the program and not the disk's write-back.
 class Folder {
   public:
+    Folder();
     QString path(const QString& name) const { return dir_.path() + u'/' + name; }
     QString write(const QString& name, const QByteArray& bytes) const;
 

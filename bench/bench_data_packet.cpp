@@ -63,6 +63,14 @@ QString packetPath(int form) {
     return data().folder.path(form == 0 ? "packet.cds" : "packet.xml");
 }
 
+// Takes the last run's file away outside the timing, so that each save writes a new file and
+// freeing the old one's pages is not counted.
+void removeUntimed(benchmark::State& state, const QString& path) {
+    state.PauseTiming();
+    QFile::remove(path);
+    state.ResumeTiming();
+}
+
 void label(benchmark::State& state, qint64 bytes) {
     state.SetBytesProcessed(state.iterations() * bytes);
     state.SetItemsProcessed(state.iterations() * recordCount);
@@ -70,8 +78,10 @@ void label(benchmark::State& state, qint64 bytes) {
 
 void BM_Save_Ours(benchmark::State& state) {
     const QString path = data().folder.path(state.range(0) == 0 ? "save.cds" : "save.xml");
-    for (auto _ : state)
+    for (auto _ : state) {
+        removeUntimed(state, path);
         saveToFile(data().set, path);
+    }
     label(state, QFile(path).size());
     state.SetLabel(state.range(0) == 0 ? "binary" : "XML");
 }
@@ -94,6 +104,7 @@ void BM_Save_Peer_PlainFile(benchmark::State& state) {
     const QByteArray bytes = source.readAll();
     const QString path = data().folder.path("plain.bin");
     for (auto _ : state) {
+        removeUntimed(state, path);
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
@@ -139,8 +150,10 @@ void writeSqlite(const QByteArray& path, const std::vector<Record>& records) {
 
 void BM_Save_Peer_Sqlite(benchmark::State& state) {
     const QByteArray path = data().folder.path("save.sqlite").toUtf8();
-    for (auto _ : state)
+    for (auto _ : state) {
+        removeUntimed(state, QString::fromUtf8(path));
         writeSqlite(path, data().set.storedRecords());
+    }
     label(state, QFile(QString::fromUtf8(path)).size());
 }
 

@@ -6,5 +6,10 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return readAndRoundTrip(data, size, zephrane::readBinaryPacket, zephrane::writeBinaryPacket);
+    return readAndRoundTrip(
+        data, size,
+        [](QByteArrayView bytes, const QString& name) {
+            return zephrane::readBinaryPacket(bytes, name);
+        },
+        zephrane::writeBinaryPacket);
 }

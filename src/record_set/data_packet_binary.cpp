@@ -1,5 +1,6 @@
 #include "record_set/data_packet_binary.h"
 
+#include "record_set/byte_source.h"
 #include "record_set/chunk_writer.h"
 #include "record_set/data_packet_error.h"
 #include "record_set/packet_limits.h"
@@ -32,34 +33,38 @@ void appendNumber(ChunkWriter& out, Number number) {
 // Reads the binary form front to back; every read checks that the bytes are there.
 class Reader {
   public:
-    Reader(QByteArrayView bytes, const QString& fileName) : bytes_(bytes), fileName_(fileName) {}
+    Reader(ByteSource& source, const QString& fileName) : source_(source), fileName_(fileName) {}
 
-    [[noreturn]] void fail(const QString& what, qsizetype at) const {
+    [[noreturn]] void fail(const QString& what, qint64 at) const {
         failDamagedPacket(fileName_, what, byteOffsetPlace(at));
     }
-    [[noreturn]] void fail(const QString& what) const { fail(what, position_); }
+    [[noreturn]] void fail(const QString& what) const { fail(what, source_.position()); }
 
-    qsizetype position() const { return position_; }
-    qsizetype remaining() const { return bytes_.size() - position_; }
+    qint64 position() const { return source_.position(); }
+    qint64 remaining() const { return source_.remaining(); }
 
-    QByteArrayView take(qsizetype count, const char* what) {
-        if (count > remaining()) {
+    void read(char* into, qint64 count, const char* what) {
+        if (count > remaining() || !source_.read(into, count))
             fail(QStringLiteral("%1 runs past the end of the file").arg(QLatin1StringView(what)));
-        }
-        const QByteArrayView part = bytes_.sliced(position_, count);
-        position_ += count;
-        return part;
+    }
+
+    QByteArray bytes(qint64 count, const char* what) {
+        if (count > remaining()) read(nullptr, count, what);  // fails before allocating
+        QByteArray bytes(qsizetype(count), Qt::Uninitialized);
+        read(bytes.data(), count, what);
+        return bytes;
     }
 
     template <typename Number>
     Number number(const char* what) {
-        return qFromLittleEndian<Number>(take(sizeof(Number), what).data());
+        char bytes[sizeof(Number)];
+        read(bytes, sizeof bytes, what);
+        return qFromLittleEndian<Number>(bytes);
     }
 
   private:
-    QByteArrayView bytes_;
+    ByteSource& source_;
     const QString& fileName_;
-    qsizetype position_ = 0;
 };
 
 FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
@@ -70,7 +75,7 @@ FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
     const quint16 nameLength = in.number<quint16>("a field's name length");
     if (nameLength == 0 || nameLength > maxFieldNameBytes)
         in.fail(QStringLiteral("a field name of %1 bytes").arg(nameLength), start);
-    const QString name = QString::fromUtf8(in.take(nameLength, "a field's name"));
+    const QString name = QString::fromUtf8(in.bytes(nameLength, "a field's name"));
     const quint32 width = in.number<quint32>("a field's width");
     if (isTextKind(*kind) ? (width < 1 || width > quint32(maxTextWidth)) : width != 0)
         in.fail(QStringLiteral("field '%1' has the width %2").arg(name).arg(width), start);
@@ -84,8 +89,7 @@ FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
 Value readValue(Reader& in, FieldKind kind) {
     if (kind == FieldKind::Integer) return Value::ofInteger(in.number<qint32>("an integer value"));
     const quint32 length = in.number<quint32>("a value's length");
-    const QByteArrayView bytes = in.take(qsizetype(length), "a value");
-    return Value::ofBytes(QByteArray(bytes.data(), bytes.size()));
+    return Value::ofBytes(in.bytes(length, "a value"));
 }
 
 }  // namespace
@@ -127,9 +131,15 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
 }
 
 DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
-    Reader in(bytes, fileName);
-    if (in.take(qMin<qsizetype>(bytes.size(), binaryPacketMagic.size()), "the file mark") !=
-        binaryPacketMagic)
+    MemorySource source(bytes);
+    return readBinaryPacket(source, fileName);
+}
+
+DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
+    Reader in(source, fileName);
+    char mark[4] = {};
+    if (in.remaining() < qint64(sizeof mark) ||
+        (in.read(mark, sizeof mark, "the file mark"), QByteArrayView(mark, 4) != binaryPacketMagic))
         in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
     const quint16 version = in.number<quint16>("the format version");
     if (version != formatVersion)
@@ -142,17 +152,18 @@ DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
     for (int index = 0; index < fieldCount; ++index)
         packet.fields.push_back(readField(in, packet.fields));
 
-    const qsizetype countAt = in.position();
+    const qint64 countAt = in.position();
     const quint32 recordCount = in.number<quint32>("the record count");
     // Every record takes at least its null map, so a count that the file cannot back is damage,
     // found before anything is allocated for it.
-    const qsizetype nullMapSize = (qsizetype(fieldCount) + 7) / 8;
-    if (qsizetype(recordCount) > in.remaining() / nullMapSize)
+    const qint64 nullMapSize = (qint64(fieldCount) + 7) / 8;
+    if (qint64(recordCount) > in.remaining() / nullMapSize)
         in.fail(QStringLiteral("%1 records do not fit in the file").arg(recordCount), countAt);
 
     packet.records.reserve(recordCount);
+    char nullMap[(maxPacketFields + 7) / 8];
     for (quint32 recordIndex = 0; recordIndex < recordCount; ++recordIndex) {
-        const QByteArrayView nullMap = in.take(nullMapSize, "a record's null map");
+        in.read(nullMap, nullMapSize, "a record's null map");
         Record record;
         record.reserve(fieldCount);
         for (int index = 0; index < fieldCount; ++index) {

@@ -12,7 +12,10 @@ inline constexpr QByteArrayView binaryPacketMagic("ZDPK", 4);
 void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
                        const std::vector<Record>& records);
 
+class ByteSource;
+
 // Reads the binary form; `fileName` only names the file in messages about damage.
 DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName);
+DataPacket readBinaryPacket(ByteSource& source, const QString& fileName);
 
 }  // namespace zephrane

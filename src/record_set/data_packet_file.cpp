@@ -2,6 +2,7 @@
 
 #include "platform/error/error.h"
 #include "platform/file_access/read_file.h"
+#include "record_set/byte_source.h"
 #include "record_set/data_packet_binary.h"
 #include "record_set/data_packet_xml.h"
 
@@ -46,12 +47,16 @@ void saveToFile(RecordSet& set, const QString& fileName) {
 
 void loadFromFile(RecordSet& set, const QString& fileName) {
     set.close();
-    const QByteArray bytes = readWholeFile(fileName);
-    if (bytes.isEmpty()) {
+    FileReader file(fileName);
+    FileSource source(file);
+    // The binary form is read straight into its values; the XML form is parsed from the whole.
+    const QByteArrayView start = source.peek(binaryPacketMagic.size());
+    if (start.isEmpty()) {
         set.open();
         return;
     }
-    set.openFrom(readDataPacket(bytes, fileName));
+    set.openFrom(start == binaryPacketMagic ? readBinaryPacket(source, fileName)
+                                            : readXmlPacket(source.readRest(), fileName));
 }
 
 }  // namespace zephrane

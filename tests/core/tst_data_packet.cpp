@@ -25,7 +25,9 @@ struct Form {
 
 Form formNamed(const QString& name) {
     if (name == u"xml") return {name, writeXmlPacket, readXmlPacket};
-    return {name, writeBinaryPacket, readBinaryPacket};
+    return {name, writeBinaryPacket, [](QByteArrayView bytes, const QString& fileName) {
+                return readBinaryPacket(bytes, fileName);
+            }};
 }
 
 QByteArray written(const Form& form, const DataPacket& packet) {
@@ -113,6 +115,7 @@ class DataPacketTest : public QObject {
     void failedSaveLeavesTheOldFile();
     void cannotCreateNamesTheFile();
     void loadsIntoTheViewerSet();
+    void readsLargeAndTruncatedFiles();
     void emptyFileReopensWhatWasHeld();
     void failedLoadLeavesTheSetClosed();
 };
@@ -403,6 +406,32 @@ void DataPacketTest::loadsIntoTheViewerSet() {
         loadFromFile(viewer, workspace.path(name + ".any"));
         QCOMPARE(viewer.storedRecords(), set.storedRecords());
         QCOMPARE(viewer.currentRow(), 0);
+    }
+}
+
+// Files are read in pieces: values larger than the reading buffer, many small ones across its
+// edges, and a file cut short are all read as in memory.
+void DataPacketTest::readsLargeAndTruncatedFiles() {
+    testing::Workspace workspace;
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    for (int number = 0; number < 300; ++number) {
+        set.insert();
+        set.setFieldInteger(noField, number);
+        set.setFieldBytes(imageField, everyByte(number == 7 ? 4000 : number % 5 + 1));
+        set.post();
+    }
+    for (const QString& name : {QStringLiteral("big.cds"), QStringLiteral("big.xml")}) {
+        saveToFile(set, workspace.path(name));
+        RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+        loadFromFile(viewer, workspace.path(name));
+        QCOMPARE(viewer.storedRecords(), set.storedRecords());
+        const QByteArray whole = testing::readFile(workspace.path(name));
+        const QString cut = workspace.write("cut-" + name, whole.first(whole.size() / 2));
+        QVERIFY(failureOf([&] {
+                    loadFromFile(viewer, cut);
+                }).startsWith(QStringLiteral("Damaged data-packet file \"%1\"").arg(cut)));
+        QVERIFY(!viewer.isActive());
     }
 }
 

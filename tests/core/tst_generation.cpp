@@ -31,8 +31,8 @@ struct Fixture {
     // Row r gets the number, the code, the Goog cell and the name; other vendor cells stay empty.
     void row(int r, const QString& code, const QString& goog, const QString& name) {
         const QString number = QString::number(r * 10);
-        const std::vector<QStringView> cells = {number, code, u"", goog, u"", u"",
-                                                u"",    u"",  u"", name};
+        const std::vector<QStringView> cells = {number, code, u"", goog, u"",
+                                                u"",    u"",  u"", u"",  name};
         grid.setLeadingCells(r, cells);
     }
     void generate(int rowBound, int vendorIndex = 1) {

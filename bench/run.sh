@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs every benchmark with its peers and prints the figures that bench/README.md records.
+#   bench/run.sh [build folder]      (default build/all, as ./setup test builds it)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/all}
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work"' EXIT
+repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+
+for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_viewer; do
+    echo "== $program"
+    "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
+done
+
+echo "== Python csv.reader over the same 1,000,000-line chart"
+"$build/bench/bench_chart_import" --write-chart="$work/chart.csv"
+python3 bench/peers/csv_reader.py "$work/chart.csv"
+
+echo "== zephrane-batch beside cat"
+batch="$build/src/batch/zephrane-batch"
+python3 - "$work" <<'PY'
+import os, sys
+work = sys.argv[1]
+os.makedirs(f"{work}/pictures", exist_ok=True)
+picture = open("examples/pictures/image001.png", "rb").read()
+with open(f"{work}/chart5000.csv", "w", encoding="utf-8") as chart:
+    chart.write("\u2116;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n")
+    for row in range(1, 5001):
+        name = f"image{row:03d}.png"
+        open(f"{work}/pictures/{name}", "wb").write(picture + bytes([row % 256]) * 2000)
+        chart.write(f"{row};U+1F600;{name};-;-;-;-;-;-;grinning face\n")
+    chart.write("footer\n")
+PY
+python3 bench/peers/time_commands.py 5 \
+    "generate 5,000 rows" "$batch generate --chart $work/chart5000.csv --pictures $work/pictures --vendor Appl --out $work/g.cds" \
+    "cat the pictures" "cat $work/pictures/* > /dev/null"
+# A file of about 300 MB: 20,000 records of 15 KB pictures, in both forms.
+python3 - "$work" <<'PY'
+import os, struct, sys
+work = sys.argv[1]
+fields = [(1, b"No", 0), (2, b"Code", 20), (2, b"Name", 60), (5, b"Image", 0)]
+blob = os.urandom(15000)
+with open(f"{work}/big.cds", "wb") as out:
+    out.write(b"ZDPK" + struct.pack("<HH", 1, len(fields)))
+    for kind, name, width in fields:
+        out.write(struct.pack("<BH", kind, len(name)) + name + struct.pack("<I", width))
+    out.write(struct.pack("<I", 20000))
+    for number in range(20000):
+        out.write(b"\x00" + struct.pack("<i", number) + struct.pack("<I", 7) + b"U+1F600"
+                  + struct.pack("<I", 13) + b"grinning face" + struct.pack("<I", len(blob)) + blob)
+PY
+"$batch" convert "$work/big.cds" "$work/big.xml"
+ls -l "$work/big.cds" "$work/big.xml" | awk '{print $5, $9}'
+python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cds" "cat" "cat $work/big.cds"
+python3 bench/peers/time_commands.py 3 "dump (XML)" "$batch dump $work/big.xml" "cat" "cat $work/big.xml"
+python3 bench/peers/time_commands.py 3 "convert binary to XML" "$batch convert $work/big.cds $work/c.xml" "cat" "cat $work/big.cds"
+python3 bench/peers/time_commands.py 3 "convert XML to binary" "$batch convert $work/big.xml $work/c.cds" "cat" "cat $work/big.xml"
