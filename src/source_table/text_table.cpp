@@ -14,6 +14,19 @@ namespace {
 // CR are moved and counted at once; only blocks that hold a CR go unit by unit.
 qsizetype normaliseBreaks(char16_t* text, qsizetype size, qsizetype* newlines) {
     qsizetype in = 0, out = 0, count = 0;
+    // A CR LF pair may reach past `until`; its LF is then taken with it.
+    auto unitByUnit = [&](qsizetype until) {
+        for (; in < until; ++in) {
+            if (text[in] == u'\r') {
+                text[out++] = u'\n';
+                ++count;
+                if (in + 1 < size && text[in + 1] == u'\n') ++in;
+            } else {
+                count += text[in] == u'\n';
+                text[out++] = text[in];
+            }
+        }
+    };
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi16('\r');
     const __m128i lf = _mm_set1_epi16('\n');
@@ -31,17 +44,7 @@ qsizetype normaliseBreaks(char16_t* text, qsizetype size, qsizetype* newlines) {
     while (in + 8 <= size) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + in));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, cr)) != 0) {
-            // Unit by unit up to the end of this block.
-            for (const qsizetype end = in + 8; in < end; ++in) {
-                if (text[in] == u'\r') {
-                    text[out++] = u'\n';
-                    ++count;
-                    if (in + 1 < size && text[in + 1] == u'\n') ++in;
-                } else {
-                    count += text[in] == u'\n';
-                    text[out++] = text[in];
-                }
-            }
+            unitByUnit(in + 8);
             continue;
         }
         lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(block, lf));
@@ -52,16 +55,7 @@ qsizetype normaliseBreaks(char16_t* text, qsizetype size, qsizetype* newlines) {
     }
     emptyLanes();
 #endif
-    for (; in < size; ++in) {
-        if (text[in] == u'\r') {
-            text[out++] = u'\n';
-            ++count;
-            if (in + 1 < size && text[in + 1] == u'\n') ++in;
-        } else {
-            count += text[in] == u'\n';
-            text[out++] = text[in];
-        }
-    }
+    unitByUnit(size);
     *newlines = count;
     return out;
 }

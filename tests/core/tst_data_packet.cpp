@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace zephrane;
+using testing::failureOf;
 
 namespace {
 
@@ -35,15 +36,6 @@ QByteArray written(const Form& form, const DataPacket& packet) {
     buffer.open(QIODevice::WriteOnly);
     form.write(buffer, packet.fields, packet.records);
     return buffer.data();
-}
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return QString();
 }
 
 FieldDef field(const char* name, FieldKind kind, int width = 0) {

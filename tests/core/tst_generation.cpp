@@ -11,17 +11,9 @@
 #include <QTest>
 
 using namespace zephrane;
+using testing::failureOf;
 
 namespace {
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 struct Fixture {
     testing::Workspace workspace;

@@ -12,18 +12,10 @@
 #include <QtEndian>
 
 using namespace zephrane;
+using testing::failureOf;
 using testing::PngChunk;
 
 namespace {
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 QByteArray withChunk(const QByteArray& png, const char* type,
                      const std::function<void(QByteArray&)>& change) {

@@ -1,5 +1,6 @@
 // The record-set engine: states, refusals, editing, order and opening from a packet.
 
+#include "fixtures.h"
 #include "platform/error/error.h"
 #include "platform/record_engine/record_set.h"
 #include "record_set/emoji_record_sets.h"
@@ -7,17 +8,9 @@
 #include <QTest>
 
 using namespace zephrane;
+using testing::failureOf;
 
 namespace {
-
-QString failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& error) {
-        return error.message();
-    }
-    return QString();
-}
 
 QList<int> numbersOf(const RecordSet& set) {
     QList<int> numbers;

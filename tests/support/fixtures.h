@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace zephrane::testing {
 
 // A folder of its own for one test, removed afterwards.
@@ -21,6 +23,9 @@ class Workspace {
 };
 
 QByteArray readFile(const QString& path);
+
+// The message of the error an action fails with, or an empty text when it succeeds.
+QString failureOf(const std::function<void()>& action);
 
 // A file of the source tree, such as the bundled example chart.
 QString sourcePath(const QString& relative);

@@ -17,7 +17,7 @@ FieldLink::~FieldLink() {
 bool FieldLink::acceptsCharacter(QChar character) const {
     const int field = set_.findField(fieldName_);
     if (field < 0 || set_.field(field).kind != FieldKind::Integer) return true;
-    return character.isDigit() || character == u'+' || character == u'-';
+    return (character >= u'0' && character <= u'9') || character == u'+' || character == u'-';
 }
 
 void FieldLink::textEdited() {
