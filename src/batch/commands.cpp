@@ -37,7 +37,8 @@ QString asFolderPrefix(const QString& folder) {
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size() || !file.commit()) {
         throw Error(
             QStringLiteral("Cannot create file \"%1\". %2")
                 .arg(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), file.errorString()));

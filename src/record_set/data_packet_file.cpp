@@ -24,8 +24,10 @@ DataPacket readDataPacket(QByteArrayView bytes, const QString& fileName) {
 
 void saveToFile(RecordSet& set, const QString& fileName) {
     if (!set.isActive()) return;
+    // Unbuffered: the writer buffers itself, and this way every failed write is seen when it
+    // happens (a buffered tail that fails only at commit would otherwise pass unnoticed).
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         throw Error(QStringLiteral("Cannot create file \"%1\". %2")
                         .arg(fullPath(fileName), file.errorString()));
     }

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <csignal>
+
 using namespace zephrane;
 using testing::failureOf;
 
@@ -105,6 +108,8 @@ class DataPacketTest : public QObject {
     void savesNothingBeforeTheSetIsOpened();
     void postsOrDropsAPendingRecordOnSave();
     void failedSaveLeavesTheOldFile();
+    void fullDiskLeavesTheOldFile_data();
+    void fullDiskLeavesTheOldFile();
     void cannotCreateNamesTheFile();
     void loadsIntoTheViewerSet();
     void readsLargeAndTruncatedFiles();
@@ -367,6 +372,50 @@ void DataPacketTest::failedSaveLeavesTheOldFile() {
     set.removeObserver(&refuser);
     QCOMPARE(testing::readFile(path), QByteArray("the old file"));
     QCOMPARE(QDir(workspace.root()).entryList(QDir::Files), QStringList{"emojis.xml"});
+}
+
+void DataPacketTest::fullDiskLeavesTheOldFile_data() {
+    refusesEveryCutOfAGoodFile_data();
+}
+
+// The system refuses to let files grow past N bytes, N raised until the save fits: every save
+// before that fails with a message and leaves the old file, and nothing else, in the folder.
+void DataPacketTest::fullDiskLeavesTheOldFile() {
+    QFETCH(QString, form);
+    testing::Workspace workspace;
+    const QString path =
+        workspace.write(form == u"xml" ? "emojis.xml" : "emojis.cds", "the old file");
+    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+    set.createDataSet();
+    for (int number = 0; number < 20; ++number) {
+        set.insert();
+        set.setFieldInteger(noField, number);
+        set.setFieldBytes(imageField, everyByte(40));
+        set.post();
+    }
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    formNamed(form).write(expected, set.fields(), set.storedRecords());
+
+    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the test
+    rlimit unlimited{};
+    getrlimit(RLIMIT_FSIZE, &unlimited);
+    const qsizetype size = expected.data().size();
+    for (qsizetype limit = 0; limit < size; limit += size / 16 + 1) {
+        rlimit limited = unlimited;
+        limited.rlim_cur = rlim_t(limit);
+        setrlimit(RLIMIT_FSIZE, &limited);
+        const QString failure = failureOf([&] { saveToFile(set, path); });
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        QVERIFY2(
+            failure.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(path)),
+            qPrintable(QStringLiteral("limit %1 of %2: %3").arg(limit).arg(size).arg(failure)));
+        QVERIFY2(failure.endsWith(u"File too large"), qPrintable(failure));
+        QCOMPARE(testing::readFile(path), QByteArray("the old file"));
+        QCOMPARE(QDir(workspace.root()).entryList(QDir::Files).size(), 1);
+    }
+    saveToFile(set, path);
+    QCOMPARE(testing::readFile(path), expected.data());
 }
 
 void DataPacketTest::cannotCreateNamesTheFile() {
