@@ -188,8 +188,12 @@ BENCHMARK(BM_Decode_Ours_Utf8)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Peer_QStringFromUtf8)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Ours_Utf16)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode_Peer_QStringDecoderUtf16)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Split_Ours)->Arg(4'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SplitAction_Ours)->Arg(4'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Split_Ours)->Arg(4'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitAction_Ours)
+    ->Arg(4'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Split_Peer_Libcsv)->Arg(4'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Split_Peer_LibcsvKeepingFields)
     ->Arg(4'000)
@@ -208,6 +212,11 @@ int main(int argc, char** argv) {
         QFile file(chartFile);
         return file.open(QIODevice::WriteOnly) && file.write(chart(1'000'000)) > 0 ? 0 : 1;
     }
+    // glibc maps large blocks afresh on every allocation and small ones come from reused heap,
+    // which would charge the million-line chart alone with the kernel's zeroing of new pages.
+    // Every size is served from the heap, so that growth measures the program.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

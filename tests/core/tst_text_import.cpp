@@ -58,6 +58,23 @@ void TextImportTest::decodes_data() {
                                                  "a\0\0\0b\0",
                                                  8)
                                           << QStringLiteral("a");
+    const QString longText = QString(70, u'a') + u'\u00e9' + QString(30, u'b');
+    QByteArray longUtf16LE("\xFF\xFE");
+    QByteArray longUtf16BE("\xFE\xFF");
+    for (QChar unit : longText + QChar(0) + QStringLiteral("after")) {
+        longUtf16LE.append(char(unit.unicode() & 0xFF)).append(char(unit.unicode() >> 8));
+        longUtf16BE.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xFF));
+    }
+    QTest::newRow("NUL far into UTF-16 LE") << longUtf16LE << longText;
+    QTest::newRow("NUL far into UTF-16 BE") << longUtf16BE << longText;
+    QTest::newRow("NUL far into UTF-8") << longText.toUtf8() + QByteArray("\0after", 6) << longText;
+    QTest::newRow("invalid UTF-8 after a NUL")
+        << QByteArray("caf\xC3\xA9") + QByteArray("\0\xFF", 2) << QStringLiteral("caf\u00c3\u00a9");
+    QTest::newRow("odd byte count") << QByteArray(
+                                           "\xFF\xFE"
+                                           "a\0b",
+                                           5)
+                                    << QStringLiteral("a\uFFFD");
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("only a mark") << QByteArray("\xEF\xBB\xBF") << QString();
 }

@@ -106,30 +106,58 @@ bool decodeUtf8(QByteArrayView bytes, QString& text, qsizetype* stop) {
     return valid;
 }
 
+#ifdef __SSE2__
+template <bool bigEndian>
+__m128i loadUnits(const char* at) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    if constexpr (bigEndian)
+        return _mm_or_si128(_mm_slli_epi16(units, 8), _mm_srli_epi16(units, 8));
+    return units;
+}
+#endif
+
+// Copies UTF-16 units up to the first NUL unit; returns how many were copied. Thirty-two units
+// at a time while no NUL is among them.
+template <bool bigEndian>
+qsizetype copyUnits(const char* in, qsizetype units, char16_t* out) {
+    qsizetype unit = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    for (; unit + 32 <= units; unit += 32) {
+        const char* at = in + 2 * unit;
+        const __m128i a = loadUnits<bigEndian>(at), b = loadUnits<bigEndian>(at + 16),
+                      c = loadUnits<bigEndian>(at + 32), d = loadUnits<bigEndian>(at + 48);
+        const __m128i nul =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero)),
+                         _mm_or_si128(_mm_cmpeq_epi16(c, zero), _mm_cmpeq_epi16(d, zero)));
+        if (_mm_movemask_epi8(nul) != 0) break;
+        __m128i* to = reinterpret_cast<__m128i*>(out + unit);
+        _mm_storeu_si128(to, a);
+        _mm_storeu_si128(to + 1, b);
+        _mm_storeu_si128(to + 2, c);
+        _mm_storeu_si128(to + 3, d);
+    }
+#endif
+    for (; unit < units; ++unit) {
+        const auto first = uchar(in[2 * unit]), second = uchar(in[2 * unit + 1]);
+        const char16_t value =
+            bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
+        if (value == 0) break;
+        out[unit] = value;
+    }
+    return unit;
+}
+
 // UTF-16 in either byte order, unit for unit, up to a NUL unit; an odd last byte becomes U+FFFD.
 QString decodeUtf16(QByteArrayView bytes, bool bigEndian) {
     const qsizetype units = bytes.size() / 2;
     QString text(units + bytes.size() % 2, Qt::Uninitialized);
-    const char* in = bytes.data();
     char16_t* const out = reinterpret_cast<char16_t*>(text.data());
-    qsizetype unit = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    for (; unit + 8 <= units; unit += 8) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * unit));
-        if (bigEndian) block = _mm_or_si128(_mm_slli_epi16(block, 8), _mm_srli_epi16(block, 8));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)) != 0) break;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + unit), block);
-    }
-#endif
-    for (; unit < units; ++unit) {
-        const auto low = uchar(in[2 * unit]), high = uchar(in[2 * unit + 1]);
-        const char16_t value = bigEndian ? char16_t(low << 8 | high) : char16_t(high << 8 | low);
-        if (value == 0) {
-            text.truncate(unit);
-            return text;
-        }
-        out[unit] = value;
+    const qsizetype copied = bigEndian ? copyUnits<true>(bytes.data(), units, out)
+                                       : copyUnits<false>(bytes.data(), units, out);
+    if (copied < units) {
+        text.truncate(copied);
+        return text;
     }
     if (bytes.size() % 2) out[units] = u'\uFFFD';
     return text;
