@@ -24,7 +24,6 @@ class DpiScaler : public QObject {
 
     // Scales to a density; every call starts from the design, so nothing drifts.
     void apply(qreal dpi);
-    qreal dpi() const { return dpi_; }
     qreal factor() const { return dpi_ / designDpi_; }
     // A design length at the current density.
     int scaled(int designLength) const;

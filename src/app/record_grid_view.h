@@ -22,7 +22,6 @@ class RecordGridView : public QTableView {
     void setRecordModel(RecordTableModel* model, ActionRunner* runner);
     // The width of every column, in pixels; it does not follow the screen's density.
     void setColumnWidths(int width);
-    int selectedRow() const { return selectedRow_; }
 
   signals:
     void recordClicked();

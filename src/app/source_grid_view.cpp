@@ -72,12 +72,6 @@ int SourceGridView::currentGridColumn() const {
     return current.isValid() ? model_->gridColumn(current.column()) : keptColumn_;
 }
 
-void SourceGridView::setCurrentCell(int gridColumn, int gridRow) {
-    keptColumn_ = gridColumn;
-    keptRow_ = gridRow;
-    restoreCurrentCell();
-}
-
 void SourceGridView::rememberCurrentCell() {
     keptColumn_ = currentGridColumn();
     keptRow_ = currentGridRow();

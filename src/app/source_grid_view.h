@@ -19,7 +19,6 @@ class SourceGridView : public QTableView {
     // The grid row and column of the current cell.
     int currentGridRow() const;
     int currentGridColumn() const;
-    void setCurrentCell(int gridColumn, int gridRow);
 
     // Sizes in pixels: the columns' widths (the fixed column first) and every row's height.
     void setColumnWidths(const QList<int>& widths);

@@ -248,6 +248,9 @@ void RecordSetTest::nullIsNeitherZeroNorEmpty() {
 
 void RecordSetTest::opensFromPacketMatchingFieldsByName() {
     RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    QCOMPARE(viewer.fieldObjectName(codeField), QStringLiteral("StringField1"));
+    QCOMPARE(RecordSet(QStringLiteral("CDS1"), exportSetFields()).fieldObjectName(nameField),
+             QStringLiteral("CDS1Name"));
     const QByteArray longName(60, 'x');
     viewer.openFrom(
         packetOf({field("image", FieldKind::Blob), field("Extra", FieldKind::Integer),

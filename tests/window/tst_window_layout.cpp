@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 
@@ -94,6 +96,7 @@ class WindowLayoutTest : public QObject {
   private slots:
     void placesEveryControl_data();
     void placesEveryControl();
+    void followsTheScreensDensity();
     void followsTheTabOrder();
     void startsWithItsSettings();
     void builtInPictures();
@@ -139,6 +142,22 @@ void WindowLayoutTest::placesEveryControl() {
     QCOMPARE(sourceGrid->rowHeight(0), scaled(24, factor));
     auto* viewerGrid = window.child<QTableView>("StringGrid2");
     QCOMPARE(viewerGrid->columnWidth(0), 64);  // does not follow the density
+}
+
+void WindowLayoutTest::followsTheScreensDensity() {
+    WindowFixture window;
+    QScreen* screen = window.form.windowHandle()->screen();
+    const qreal dpi = screen->logicalDotsPerInch();
+    QCOMPARE(window.child<QWidget>("Button2")->geometry(),
+             QRect(scaled(152, dpi / 120), scaled(158, dpi / 120),
+                   scaled(152 + 161, dpi / 120) - scaled(152, dpi / 120),
+                   scaled(158 + 25, dpi / 120) - scaled(158, dpi / 120)));
+    emit screen->logicalDotsPerInchChanged(144);  // as when the screen's density changes
+    QCOMPARE(window.child<QWidget>("Button2")->geometry(), QRect(182, 190, 194, 30));
+    QCOMPARE(window.form.font().pixelSize(), 16);
+    emit screen->logicalDotsPerInchChanged(dpi);
+    QCOMPARE(window.child<QWidget>("Button2")->pos(),
+             QPoint(scaled(152, dpi / 120), scaled(158, dpi / 120)));
 }
 
 void WindowLayoutTest::followsTheTabOrder() {

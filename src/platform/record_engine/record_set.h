@@ -63,7 +63,6 @@ class RecordSet {
     void post();
     void cancel();
     void checkBrowseMode();
-    bool isModified() const { return modified_; }
 
     // The current record's fields.
     const Value& fieldValue(int field) const;
