@@ -7,6 +7,7 @@
 #include "platform/binding/field_link.h"
 #include "platform/file_access/read_file.h"
 #include "record_set/emoji_record_sets.h"
+#include "source_table/chart_layout.h"
 #include "source_table/image_name_markup.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +27,8 @@ struct Chart {
 
     explicit Chart(int emoji) : rows(emoji + 1) {
         const QByteArray picture = bench::rgbaPicture64();
-        grid = std::make_unique<SourceGrid>(10, rows, 1, 1);
+        grid = std::make_unique<SourceGrid>(chart::columnCount, rows, chart::fixedRows,
+                                            chart::fixedColumns);
         for (int row = 1; row < rows; ++row) {
             const QString name = pictureFileName(row);
             folder.write(name, picture);
@@ -66,7 +68,10 @@ void BM_Generate_Ours(benchmark::State& state) {
                 links.push_back(std::make_unique<FieldLink>(set, QString::fromLatin1(field),
                                                             edits[size_t(index++)], true));
         }
-        generateExportSet(set, *source.grid, source.rows, 2, source.folder.path(""));
+        GenerationSettings settings;
+        settings.rowBound = source.rows;
+        settings.vendorColumn = chart::firstVendorColumn;
+        generateExportSet(set, *source.grid, PictureFolder(source.folder.path("")), settings);
         benchmark::DoNotOptimize(set.rowCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -192,7 +192,7 @@ void TForm2::Button5Click() {
 
 // Show.
 void TForm2::Button4Click() {
-    previewRow(*sourceGrid_, StringGrid1->currentGridRow(), Label5->text(), *this);
+    previewRow(*sourceGrid_, StringGrid1->currentGridRow(), PictureFolder(Label5->text()), *this);
 }
 
 void TForm2::showNumber(const QString& number) {
@@ -224,8 +224,11 @@ void TForm2::ComboBox1Change() {
 
 // Generate record set.
 void TForm2::Button7Click() {
-    generateExportSet(CDS1, *sourceGrid_, rowBound(), vendorColumn(ComboBox1->currentIndex()),
-                      Label5->text());
+    GenerationSettings settings;
+    settings.rowBound = rowBound();
+    settings.vendorColumn = vendorColumn(ComboBox1->currentIndex());
+    settings.note = [this](const GenerationNote& note) { Memo2->appendPlainText(note.text); };
+    generateExportSet(CDS1, *sourceGrid_, PictureFolder(Label5->text()), settings);
     Memo2->appendPlainText(QStringLiteral("done"));
 }
 

@@ -3,25 +3,29 @@
 #include "export/generation.h"
 #include "export/vendor.h"
 #include "platform/error/error.h"
+#include "platform/file_access/read_file.h"
+#include "platform/file_access/write_target.h"
+#include "platform/picture/picture_file.h"
 #include "platform/record_engine/record_set.h"
 #include "record_set/data_packet_file.h"
 #include "record_set/emoji_record_sets.h"
+#include "source_table/chart_layout.h"
 #include "source_table/image_name_markup.h"
+#include "source_table/picture_folder.h"
 #include "source_table/source_grid.h"
 #include "source_table/table_split.h"
 #include "source_table/text_table.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
+#include <memory>
+
 namespace zephrane::batch {
 namespace {
-
-// The source grid as the window makes it: ten columns, seven rows, one fixed row and column.
-constexpr int gridColumns = 10;
-constexpr int gridRows = 7;
 
 void reportProgress(const Output& output, const char* what, qsizetype done, qsizetype total) {
     if (!output.progress) return;
@@ -31,18 +35,62 @@ void reportProgress(const Output& output, const char* what, qsizetype done, qsiz
     std::fflush(output.progress);
 }
 
-QString asFolderPrefix(const QString& folder) {
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+void printLine(std::FILE* stream, const QString& line) {
+    std::fprintf(stream, "%s\n", line.toUtf8().constData());
 }
 
+// A chart read into the source grid as the window reads it, with its picture folder.
+struct LoadedChart {
+    std::unique_ptr<SourceGrid> grid;
+    int rowBound = 0;
+    PictureFolder folder;
+};
+
+LoadedChart loadChart(const ChartSource& source) {
+    const TextTable chart = loadTextTable(source.chart);
+    const int rowBound = chart::rowBoundOf(chart.lineCount);
+    auto grid = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
+                                             chart::fixedRows, chart::fixedColumns);
+    grid->setRowCount(rowBound);
+    splitTextTable(chart.text, u'\n', rowBound, *grid);
+    if (source.markup) markupEmptyCells(*grid, rowBound);
+    const QString prefix =
+        source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/';
+    return {std::move(grid), rowBound, PictureFolder(prefix)};
+}
+
+// What is wrong with the picture a cell names, or an empty text when nothing is.
+QString pictureProblem(const PictureFolder& folder, const QString& name) {
+    QByteArray bytes;
+    try {
+        if (!namesPictureFile(folder.pathOf(name))) return QStringLiteral("no picture named");
+        bytes = folder.read(name);
+    } catch (const OutsideFolderError&) {
+        return QStringLiteral("leads outside the picture folder");
+    } catch (const FileError& failure) {
+        return failure.isMissing() ? QStringLiteral("missing file")
+                                   : QStringLiteral("not readable: ") + failure.reason();
+    }
+    try {
+        decoderFor(name)(bytes);
+    } catch (const std::exception& failure) {
+        return QStringLiteral("not a picture: ") + messageOf(failure);
+    }
+    return QString();
+}
+
+QString problemLine(int row, QStringView vendor, const QString& picture, const QString& problem) {
+    return QStringLiteral("%1\t%2\t%3\t%4").arg(row).arg(vendor, dumpedText(picture, false),
+                                                   dumpedText(problem, false));
+}
+
+// Writes a file whose name the program made: never through a link that is already there.
 void writeFile(const QString& path, const QByteArray& bytes) {
+    checkWriteTarget(path, LinkPolicy::Refuse);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
-        throw Error(
-            QStringLiteral("Cannot create file \"%1\". %2")
-                .arg(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), file.errorString()));
-    }
+        file.write(bytes) != bytes.size() || !file.commit())
+        throw Error(cannotCreateFileMessage(path, file.errorString()));
 }
 
 }  // namespace
@@ -73,20 +121,76 @@ QString dumpedText(const QString& text, bool isNull) {
 }
 
 void generate(const GenerateOptions& options, const Output& output) {
-    const TextTable chart = loadTextTable(options.chart);
-    const int rowBound = int(qMin<qsizetype>(chart.lineCount, std::numeric_limits<int>::max())) - 1;
-    SourceGrid grid(gridColumns, gridRows, 1, 1);
-    grid.setRowCount(rowBound);
-    splitTextTable(chart.text, u'\n', rowBound, grid);
-    if (options.markup) markupEmptyCells(grid, rowBound);
-
+    const LoadedChart chart = loadChart(options.source);
     RecordSet exportSet(QStringLiteral("CDS1"), exportSetFields());
-    generateExportSet(exportSet, grid, rowBound, vendorColumn(options.vendorIndex),
-                      asFolderPrefix(options.pictures), [&](int row, int bound) {
-                          if (row % 64 == 0 || row == bound - 1)
-                              reportProgress(output, "row", row, bound - 1);
-                      });
+    GenerationSettings settings;
+    settings.rowBound = chart.rowBound;
+    settings.vendorColumn = vendorColumn(options.vendorIndex);
+    settings.note = [&](const GenerationNote& note) {
+        if (note.kind == GenerationNote::Kind::ValueCut)
+            printLine(output.warnings, QStringLiteral("zephrane-batch: warning: ") + note.text);
+        else if (note.kind == GenerationNote::Kind::Stopped || output.progress)
+            printLine(output.warnings, note.text);
+    };
+    settings.progress = [&](int row, int bound) {
+        if (row % 64 == 0 || row == bound - 1) reportProgress(output, "row", row, bound - 1);
+    };
+    generateExportSet(exportSet, *chart.grid, chart.folder, settings);
     saveToFile(exportSet, options.out);
+}
+
+qsizetype check(const CheckOptions& options, const Output& output) {
+    const LoadedChart chart = loadChart(options.source);
+    const SourceGrid& grid = *chart.grid;
+    printLine(output.out, QStringLiteral("Row\tVendor\tPicture\tProblem"));
+    qsizetype problems = 0;
+
+    const std::vector<FieldDeclaration> fields = exportSetFields();
+    for (int row = 1; row < chart.rowBound; ++row) {
+        for (const auto& [field, column] : {std::pair{codeField, chart::codeColumn},
+                                          std::pair{nameField, chart::nameColumn}}) {
+            const FieldDef& def = fields[size_t(field)].def;
+            bool whole = true;
+            valueOfText(def, grid.cellView(column, row), &whole);
+            if (whole) continue;
+            printLine(output.out, problemLine(row, u"", QString(),
+                                              QStringLiteral("%1 longer than %2 bytes")
+                                                  .arg(def.name)
+                                                  .arg(def.width)));
+            ++problems;
+        }
+    }
+
+    // Each file is read and decoded once, however many cells name it.
+    QHash<QString, QString> verdicts;
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (options.vendorIndex && *options.vendorIndex != vendor) continue;
+        const QStringView vendorName = chart::vendorName(vendor);
+        qsizetype with = 0, without = 0, vendorProblems = 0;
+        for (int row = 1; row < chart.rowBound; ++row) {
+            const QString name = grid.cell(vendorColumn(vendor), row);
+            if (chart::isNoPictureMarker(name)) {
+                ++without;
+                continue;
+            }
+            ++with;
+            auto verdict = verdicts.constFind(name);
+            if (verdict == verdicts.cend())
+                verdict = verdicts.insert(name, pictureProblem(chart.folder, name));
+            if (verdict->isEmpty()) continue;
+            printLine(output.out, problemLine(row, vendorName, name, *verdict));
+            ++vendorProblems;
+        }
+        problems += vendorProblems;
+        printLine(output.warnings, QStringLiteral("%1: %2 rows with a picture, %3 without, %4 %5")
+                                       .arg(vendorName)
+                                       .arg(with)
+                                       .arg(without)
+                                       .arg(vendorProblems)
+                                       .arg(vendorProblems == 1 ? "problem" : "problems"));
+    }
+    std::fflush(output.out);
+    return problems;
 }
 
 void dump(const QString& file, const Output& output) {

@@ -1,23 +1,41 @@
 #pragma once
 
 #include "platform/record_engine/record_set.h"
+#include "source_table/picture_folder.h"
 #include "source_table/source_grid.h"
 
 #include <functional>
+#include <vector>
 
 namespace zephrane {
 
-// Generation's no-image marker: a vendor cell of exactly one hyphen-minus makes no record.
-inline constexpr QStringView generationNoImageMarker = u"-";
+// What generation has to tell: a line for the generator's log.
+struct GenerationNote {
+    enum class Kind {
+        ValueCut,  // a code or name did not fit its field and was cut
+        Stopped,   // the row at which a failed generation stopped
+        Summary,   // the vendor, the records made and the rows without a picture
+    };
+    Kind kind;
+    QString text;
+};
 
-// Reports that generation reached a row.
-using GenerationProgress = std::function<void(int row, int rowBound)>;
+struct GenerationSettings {
+    int rowBound = 0;      // rows 1 to rowBound - 1 are walked
+    int vendorColumn = 0;  // the source-grid column that names the pictures
+    std::function<void(const GenerationNote&)> note;
+    std::function<void(int row, int rowBound)> progress;  // as each row is reached
+};
 
-// Creates the export set and fills it with one record per row 1 to rowBound - 1 whose vendor
-// cell is not the no-image marker: `No` the row number, `Image` the bytes of the picture file
-// the cell names in the folder, `Code` and `Name` the row's code and name cells. A record is
-// posted even when filling it failed; the failure then ends the generation.
-void generateExportSet(RecordSet& exportSet, const SourceGrid& grid, int rowBound, int vendorColumn,
-                       const QString& folderPrefix, const GenerationProgress& progress = {});
+// Fills the export set with one record per row whose vendor cell names a picture: `No` the row
+// number, `Image` the bytes of that picture from the folder, `Code` and `Name` the row's code and
+// name cells. Every run starts from an empty set, created on the first run. A row whose picture
+// cannot be read ends the run: the records of the rows before it stay, and no record is added
+// for it.
+void generateExportSet(RecordSet& exportSet, const SourceGrid& grid, const PictureFolder& folder,
+                       const GenerationSettings& settings);
+
+// Row numbers as the log lists them: "3, 17, 20-25".
+QString rowList(const std::vector<int>& rows);
 
 }  // namespace zephrane

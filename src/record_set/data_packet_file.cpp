@@ -2,6 +2,7 @@
 
 #include "platform/error/error.h"
 #include "platform/file_access/read_file.h"
+#include "platform/file_access/write_target.h"
 #include "record_set/byte_source.h"
 #include "record_set/data_packet_binary.h"
 #include "record_set/data_packet_xml.h"
@@ -26,11 +27,10 @@ void saveToFile(RecordSet& set, const QString& fileName) {
     if (!set.isActive()) return;
     // Unbuffered: the writer buffers itself, and this way every failed write is seen when it
     // happens (a buffered tail that fails only at commit would otherwise pass unnoticed).
+    checkWriteTarget(fileName, LinkPolicy::Follow);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(fullPath(fileName), file.errorString()));
-    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw Error(cannotCreateFileMessage(fileName, file.errorString()));
     set.checkBrowseMode();
     try {
         if (formForFileName(fileName) == DataPacketForm::Xml)

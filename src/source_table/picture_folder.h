@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/error/error.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace zephrane {
@@ -7,9 +10,36 @@ namespace zephrane {
 // The folder part of a chosen path: everything up to and including its last "/".
 QString folderPrefix(const QString& chosenPath);
 
-// The path of the picture that a grid cell names: the folder prefix and the cell's text, with
-// nothing between them. A name that is an absolute path or has a ".." component is refused, so
-// that no chart can reach a file outside the picture folder.
-QString picturePath(const QString& prefix, const QString& pictureName);
+// A picture name that leads outside the picture folder: an absolute path, a ".." component, or
+// a link whose target lies elsewhere.
+class OutsideFolderError : public Error {
+  public:
+    explicit OutsideFolderError(const QString& pictureName);
+};
+
+// Pictures are refused above this size before they are read.
+inline constexpr qint64 maxPictureFileBytes = 64 * 1024 * 1024;
+
+// The folder that a chart's picture names are looked up in. Names come from the chart, which
+// is outside input, so only regular files inside the folder are read: no name or link reaches a
+// file elsewhere, and no FIFO or device can hold a read up or feed it without end.
+class PictureFolder {
+  public:
+    // The prefix is put in front of a name with nothing between them; after a folder choice it
+    // ends with "/".
+    explicit PictureFolder(QString prefix);
+
+    const QString& prefix() const { return prefix_; }
+    // The path of the picture a cell names. Fails with OutsideFolderError for an absolute name
+    // or one with a ".." component.
+    QString pathOf(const QString& pictureName) const;
+    // The bytes of the picture a cell names. Fails with OutsideFolderError, or with a FileError
+    // for a file that is missing, unreadable, not a regular file or too large.
+    QByteArray read(const QString& pictureName) const;
+
+  private:
+    QString prefix_;
+    mutable QString resolvedFolder_;  // found on the first read, with a "/" at its end
+};
 
 }  // namespace zephrane

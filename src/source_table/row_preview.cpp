@@ -1,19 +1,20 @@
 #include "source_table/row_preview.h"
 
 #include "platform/picture/picture_file.h"
-#include "source_table/picture_folder.h"
+#include "source_table/chart_layout.h"
 
 namespace zephrane {
 
-void previewRow(const SourceGrid& grid, int row, const QString& prefix, PreviewTarget& target) {
-    target.showNumber(grid.cell(0, row));
-    target.showName(grid.cell(9, row));
+void previewRow(const SourceGrid& grid, int row, const PictureFolder& folder,
+                PreviewTarget& target) {
+    target.showNumber(grid.cell(chart::numberColumn, row));
+    target.showName(grid.cell(chart::nameColumn, row));
     target.clearPictures();
-    for (int column = firstVendorColumn; column <= lastVendorColumn; ++column) {
-        const QString name = grid.cell(column, row);
-        if (name == previewNoImageMarker) continue;
-        if (std::optional<Picture> picture = loadPictureFile(picturePath(prefix, name)))
-            target.showPicture(column - firstVendorColumn, *picture);
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        const QString name = grid.cell(chart::firstVendorColumn + vendor, row);
+        if (chart::isNoPictureMarker(name) || !namesPictureFile(folder.pathOf(name))) continue;
+        const PictureDecoder& decode = decoderFor(name);
+        target.showPicture(vendor, decode(folder.read(name)));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/picture.h"
+#include "source_table/picture_folder.h"
 #include "source_table/source_grid.h"
 
 namespace zephrane {
@@ -15,15 +16,10 @@ class PreviewTarget {
     virtual void showPicture(int box, const Picture& picture) = 0;  // box 0 to 6
 };
 
-// The preview's no-image marker: a vendor cell of exactly one em dash has no picture.
-inline constexpr QStringView previewNoImageMarker = u"\u2014";
-
-// The first and last vendor columns of the source grid.
-inline constexpr int firstVendorColumn = 2;
-inline constexpr int lastVendorColumn = 8;
-
 // Shows a row: number and name, then every vendor picture in column order after clearing all
-// boxes. The first picture that fails to load ends the preview; earlier boxes keep theirs.
-void previewRow(const SourceGrid& grid, int row, const QString& prefix, PreviewTarget& target);
+// boxes. A no-picture marker or an empty cell shows nothing. The first picture that fails to
+// load ends the preview; earlier boxes keep theirs.
+void previewRow(const SourceGrid& grid, int row, const PictureFolder& folder,
+                PreviewTarget& target);
 
 }  // namespace zephrane

@@ -1,5 +1,7 @@
 #include "source_table/table_split.h"
 
+#include "source_table/chart_layout.h"
+
 namespace zephrane {
 namespace {
 
@@ -28,8 +30,8 @@ void splitLine(QStringView line, std::vector<QStringView>& pieces) {
 
 void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceGrid& grid) {
     const SourceGrid::Batch batch(grid);
-    grid.reserve(rowBound, text.size() + 2 * qsizetype(qMax(rowBound, 0)) * (1 + colz.size()));
-    const std::vector<QStringView> captions(colz.begin(), colz.end());
+    grid.reserve(rowBound, text.size() + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::colz.size()));
+    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
     grid.setLeadingCells(0, captions);
 
     // Line 0 is the captions line; walk the text once, line by line.

@@ -4,15 +4,9 @@
 
 #include <QStringView>
 
-#include <array>
 #include <vector>
 
 namespace zephrane {
-
-// The captions of the source grid's ten columns.
-inline constexpr std::array<QStringView, 10> colz = {u"\u2116", u"Code",           u"Appl", u"Goog",
-                                                     u"FB",     u"Wind",           u"Twtr", u"Joy",
-                                                     u"Sams",   u"CLDR Short Name"};
 
 // The longest line that is handed to the splitter; longer lines are cut.
 inline constexpr qsizetype maxSplitLineLength = 4096;

@@ -48,6 +48,10 @@ class BatchTest : public QObject {
     void convertKeepsEveryRecord();
     void extractGivesThePicturesBack();
     void dumpEscapesTexts();
+    void generateWarnsOfCutValues();
+    void checkListsEachProblem_data();
+    void checkListsEachProblem();
+    void checkPassesTheExample();
     void failuresSayWhatTheWindowSays_data();
     void failuresSayWhatTheWindowSays();
     void wrongArgumentsShowTheUsage_data();
@@ -95,7 +99,7 @@ void BatchTest::extractGivesThePicturesBack() {
         batch({"extract", workspace.path("a.cds"), workspace.path("out/pictures")});
     QCOMPARE(extracted.exitCode, 0);
     QDir folder(workspace.path("out/pictures"));
-    QCOMPARE(folder.entryList(QDir::Files).size(), 40);
+    QCOMPARE(folder.entryList(QDir::Files).size(), 44);
     // Row 1's Appl picture is the first one the markup names.
     QCOMPARE(testing::readFile(folder.filePath("1.png")),
              testing::readFile(example("pictures/image001.png")));
@@ -114,6 +118,71 @@ void BatchTest::dumpEscapesTexts() {
                  "\n"
                  "2\t\t\t3\t" +
                  sha + "\n");
+}
+
+void BatchTest::generateWarnsOfCutValues() {
+    testing::Workspace workspace;
+    workspace.write("pics/p.png", "png");
+    workspace.write("chart.csv", "h\n1;" + QByteArray(130, 'c') + ";p.png;;;;;;;n\nfooter\n");
+    const Run run = batch(generateArguments(workspace.path("chart.csv"), workspace.path("pics"),
+                                            workspace.path("x.cds"), "Appl", false));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray("zephrane-batch: warning: Row 1: Code cut to 128 bytes\n"));
+}
+
+void BatchTest::checkListsEachProblem_data() {
+    QTest::addColumn<QByteArray>("rows");  // the chart's emoji lines
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QByteArray>("problems");
+    const QByteArray header = "Row\tVendor\tPicture\tProblem\n";
+    QTest::newRow("nothing wrong") << QByteArray("1;c;a.png;-;;;;;;n\n") << QStringList{"--vendor", "Appl"}
+                                   << header;
+    QTest::newRow("a missing file, once per vendor that names it")
+        << QByteArray("1;c;gone.png;\xE2\x80\x94;gone.png;-;-;-;-;n\n") << QStringList()
+        << header + "1\tAppl\tgone.png\tmissing file\n1\tFB\tgone.png\tmissing file\n";
+    QTest::newRow("only the vendor asked for")
+        << QByteArray("1;c;gone.png;a.png;;;;;;n\n") << QStringList{"--vendor", "goog"} << header;
+    QTest::newRow("not a picture")
+        << QByteArray("1;c;text.png;-;-;-;-;-;-;n\n") << QStringList()
+        << header + "1\tAppl\ttext.png\tnot a picture: The file being read is not a valid "
+                    "\"Portable Network Graphics\" image because it contains an invalid header. "
+                    "This file may be corrupted, try obtaining it again\n";
+    QTest::newRow("outside the folder")
+        << QByteArray("1;c;../secret.png;-;-;-;-;-;-;n\n") << QStringList()
+        << header + "1\tAppl\t../secret.png\tleads outside the picture folder\n";
+    QTest::newRow("an empty cell names no picture")
+        << QByteArray("1;c;;-;-;-;-;-;-;n\n") << QStringList()
+        << header + "1\tAppl\t\tno picture named\n";
+    QTest::newRow("a code too long for its field")
+        << "2;" + QByteArray(129, 'c') + ";a.png;-;-;-;-;-;-;n\n" << QStringList()
+        << header + "1\t\t\tCode longer than 128 bytes\n";
+}
+
+void BatchTest::checkListsEachProblem() {
+    QFETCH(QByteArray, rows);
+    QFETCH(QStringList, extra);
+    QFETCH(QByteArray, problems);
+    testing::Workspace workspace;
+    workspace.write("pics/a.png", testing::rgbaPng());
+    workspace.write("pics/text.png", "not a picture");
+    workspace.write("secret.png", testing::rgbaPng());
+    workspace.write("chart.csv", "h\n" + rows + "footer\n");
+    const Run run = batch(QStringList{"check", "--chart", workspace.path("chart.csv"),
+                                      "--pictures", workspace.path("pics")} +
+                          extra);
+    QCOMPARE(run.out, problems);
+    QCOMPARE(run.exitCode, problems == "Row\tVendor\tPicture\tProblem\n" ? 0 : 1);
+}
+
+// The example is whole; the summary counts each vendor's rows.
+void BatchTest::checkPassesTheExample() {
+    const Run run = batch({"check", "--chart", example("emoji-chart.csv"), "--pictures",
+                           example("pictures"), "--markup"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("Row\tVendor\tPicture\tProblem\n"));
+    const QList<QByteArray> summary = run.err.trimmed().split('\n');
+    QCOMPARE(summary.size(), 7);
+    QCOMPARE(summary[2], QByteArray("FB: 39 rows with a picture, 5 without, 0 problems"));
 }
 
 void BatchTest::failuresSayWhatTheWindowSays_data() {
@@ -146,7 +215,9 @@ void BatchTest::failuresSayWhatTheWindowSays() {
         argument.replace("@OUT@", out).replace("@WS@", workspace.root());
     const Run run = batch(arguments);
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(QString::fromUtf8(run.err).trimmed(), message.replace("@WS@", workspace.root()));
+    // The message ends standard error; a generation that stopped names its row before it.
+    QCOMPARE(QString::fromUtf8(run.err).trimmed().split(u'\n').last(),
+             message.replace("@WS@", workspace.root()));
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(testing::readFile(out), QByteArray("kept"));
 }
@@ -159,13 +230,15 @@ void BatchTest::wrongArgumentsShowTheUsage_data() {
         "generate", "--chart", "c", "--pictures", "p", "--vendor", "Nokia", "--out", "o"};
     QTest::newRow("missing option") << QStringList{"generate", "--chart", "c"};
     QTest::newRow("too many") << QStringList{"dump", "a", "b"};
+    QTest::newRow("an empty picture folder")
+        << QStringList{"check", "--chart", "c", "--pictures", ""};
 }
 
 void BatchTest::wrongArgumentsShowTheUsage() {
     QFETCH(QStringList, arguments);
     const Run run = batch(arguments);
     QCOMPARE(run.exitCode, 2);
-    QVERIFY(run.err.contains("usage: zephrane-batch"));
+    QVERIFY(run.err.contains("Usage: zephrane-batch"));
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(batch({"--help"}).exitCode, 0);
     QVERIFY(batch({"--version"}).out.startsWith("zephrane-batch "));

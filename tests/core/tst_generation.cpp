@@ -7,7 +7,9 @@
 #include "png_fixtures.h"
 #include "record_set/emoji_record_sets.h"
 #include "viewer/record_picture.h"
+#include "platform/picture/png_decoder.h"
 
+#include <QDir>
 #include <QTest>
 
 using namespace zephrane;
@@ -27,8 +29,13 @@ struct Fixture {
                                                 u"",    u"",  u"", u"",  name};
         grid.setLeadingCells(r, cells);
     }
+    QStringList log;
     void generate(int rowBound, int vendorIndex = 1) {
-        generateExportSet(set, grid, rowBound, vendorColumn(vendorIndex), workspace.path(""));
+        GenerationSettings settings;
+        settings.rowBound = rowBound;
+        settings.vendorColumn = vendorColumn(vendorIndex);
+        settings.note = [this](const GenerationNote& note) { log.append(note.text); };
+        generateExportSet(set, grid, PictureFolder(workspace.path("")), settings);
     }
     QList<int> numbers() const {
         QList<int> found;
@@ -47,14 +54,19 @@ class GenerationTest : public QObject {
     void namesVendors_data();
     void namesVendors();
     void makesOneRecordPerRowWithAPicture();
-    void cutsCodeAndName();
-    void failingRowLeavesOneEmptyRecord_data();
-    void failingRowLeavesOneEmptyRecord();
-    void secondGenerationIsRefused();
+    void keepsRealCodesAndNamesWhole_data();
+    void keepsRealCodesAndNamesWhole();
+    void failingRowKeepsTheRecordsBeforeIt_data();
+    void failingRowKeepsTheRecordsBeforeIt();
+    void generationRunsAgain();
+    void listsRows_data();
+    void listsRows();
     void reportsProgress();
     void recordPictureLeavesOutTopLeftColour();
-    void recordPictureRefusesAlphaAndNonPng_data();
-    void recordPictureRefusesAlphaAndNonPng();
+    void recordPictureKeepsItsOwnAlpha_data();
+    void recordPictureKeepsItsOwnAlpha();
+    void recordPictureRefusesNonPng_data();
+    void recordPictureRefusesNonPng();
 };
 
 void GenerationTest::namesVendors_data() {
@@ -78,47 +90,75 @@ void GenerationTest::makesOneRecordPerRowWithAPicture() {
     Fixture f;
     f.workspace.write("g1.png", "one");
     f.workspace.write("g2.png", "two");
-    f.workspace.write("g4.png", testing::rgbPng());
+    f.workspace.write("g5.png", testing::rgbPng());
     f.row(1, "U+1F600", "g1.png", "grinning face");
     f.row(2, "U+1F603", "g2.png", "second");
-    f.row(3, "U+1F604", "-", "no picture");
-    f.row(4, "U+1F601", "g4.png", "fourth");
-    f.row(5, "U+1F606", "missing.png", "the last line is not walked");
-    f.generate(5);
-    QCOMPARE(f.numbers(), (QList<int>{1, 2, 4}));
+    f.row(3, "U+1F604", "-", "no picture, as a hyphen");
+    f.row(4, "U+1F605", "\u2014", "no picture, as an em dash");
+    f.row(5, "U+1F601", "g5.png", "fifth");
+    f.row(6, "U+1F606", "missing.png", "the last line is not walked");
+    f.generate(6);
+    QCOMPARE(f.numbers(), (QList<int>{1, 2, 5}));
     const Record& first = f.set.storedRecords().front();
     QCOMPARE(first[codeField].bytes(), QByteArray("U+1F600"));
     QCOMPARE(first[nameField].bytes(), QByteArray("grinning face"));
     QCOMPARE(first[imageField].bytes(), QByteArray("one"));
     QCOMPARE(f.set.storedRecords().back()[imageField].bytes(), testing::rgbPng());
     QCOMPARE(f.set.currentRow(), 2);
+    QCOMPARE(f.log, QStringList{"Goog: 3 records made; 2 rows without a picture: 3-4"});
 }
 
-void GenerationTest::cutsCodeAndName() {
+void GenerationTest::keepsRealCodesAndNamesWhole_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("storedCode");
+    QTest::addColumn<QByteArray>("storedName");
+    QTest::addColumn<QStringList>("log");
+    const QString flag = "U+1F3F4 U+E0067 U+E0062 U+E0065 U+E006E U+E0067 U+E007F";
+    const QString family = "U+1F468 U+200D U+1F469 U+200D U+1F467 U+200D U+1F466";
+    const QString longName = "woman in motorized wheelchair facing right: medium-dark skin tone";
+    QTest::newRow("subdivision flag") << flag << "flag: England" << flag.toUtf8()
+                                      << QByteArray("flag: England") << QStringList();
+    QTest::newRow("ZWJ sequence, long name")
+        << family << longName << family.toUtf8() << longName.toUtf8() << QStringList();
+    QTest::newRow("too long for the fields")
+        << QString(130, u'c') << QString(158, u'n') + "\u00e9\u00e9" << QByteArray(128, 'c')
+        << QByteArray(158, 'n') + "\xc3\xa9"
+        << QStringList{"Row 1: Code cut to 128 bytes", "Row 1: Name cut to 160 bytes"};
+}
+
+// Codes and names of real charts fit; what is still too long is cut at a character boundary,
+// and said so.
+void GenerationTest::keepsRealCodesAndNamesWhole() {
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, storedCode);
+    QFETCH(QByteArray, storedName);
+    QFETCH(QStringList, log);
     Fixture f;
     f.workspace.write("p.png", "p");
-    f.row(1, QStringLiteral("U+1F636 U+200D U+1F32"), "p.png", QString(70, u'n'));
+    f.row(1, code, "p.png", name);
     f.generate(2);
     const Record& record = f.set.storedRecords().front();
-    QCOMPARE(record[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F3"));
-    QCOMPARE(record[nameField].bytes(), QByteArray(60, 'n'));
+    QCOMPARE(record[codeField].bytes(), storedCode);
+    QCOMPARE(record[nameField].bytes(), storedName);
+    QCOMPARE(f.log, log << "Goog: 1 record made; no rows without a picture");
 }
 
-void GenerationTest::failingRowLeavesOneEmptyRecord_data() {
+void GenerationTest::failingRowKeepsTheRecordsBeforeIt_data() {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("message");
-    QTest::newRow("em dash is not a marker here")
-        << QStringLiteral("\u2014")
-        << QStringLiteral("Cannot open file \"%1\u2014\". No such file or directory");
     QTest::newRow("missing picture")
         << QStringLiteral("gone.png")
         << QStringLiteral("Cannot open file \"%1gone.png\". No such file or directory");
+    QTest::newRow("empty cell") << QString()
+                                << QStringLiteral("Cannot open file \"%1\". Is a directory");
     QTest::newRow("outside the folder")
         << QStringLiteral("../p.png")
         << QStringLiteral("The picture name \"../p.png\" leads outside the picture folder");
 }
 
-void GenerationTest::failingRowLeavesOneEmptyRecord() {
+void GenerationTest::failingRowKeepsTheRecordsBeforeIt() {
     QFETCH(QString, cell);
     QFETCH(QString, message);
     Fixture f;
@@ -126,24 +166,46 @@ void GenerationTest::failingRowLeavesOneEmptyRecord() {
     f.row(1, "c1", "p.png", "n1");
     f.row(2, "c2", cell, "n2");
     f.row(3, "c3", "p.png", "n3");
+    const QString folder = QDir::cleanPath(f.workspace.path(""));
     QCOMPARE(failureOf([&] { f.generate(4); }),
-             message.contains(u"%1") ? message.arg(f.workspace.path("")) : message);
-    QCOMPARE(f.set.storedRecords().size(), size_t(2));
-    const Record& empty = f.set.storedRecords().back();
-    for (const Value& value : empty)
-        QVERIFY(value.isNull());
+             message.contains(u"%1") ? message.arg(folder + (cell.isEmpty() ? "" : "/"))
+                                     : message);
+    QCOMPARE(f.numbers(), QList<int>{1});
     QCOMPARE(f.set.state(), RecordSetState::Browse);
+    QCOMPARE(f.log, QStringList{QStringLiteral("Goog: stopped at row 2 (\"%1\"); 1 record made")
+                                    .arg(cell)});
 }
 
-void GenerationTest::secondGenerationIsRefused() {
+// Each run starts from an empty set: a retry after a fix, or another vendor, needs no restart.
+void GenerationTest::generationRunsAgain() {
     Fixture f;
     f.workspace.write("p.png", "p");
     f.row(1, "c1", "p.png", "n1");
-    f.generate(2);
-    f.row(2, "c2", "p.png", "n2");
-    QCOMPARE(failureOf([&] { f.generate(3); }),
-             QStringLiteral("CDS1: Cannot perform this operation on an open dataset"));
-    QCOMPARE(f.numbers(), (QList<int>{1}));
+    f.row(2, "c2", "gone.png", "n2");
+    QVERIFY(!failureOf([&] { f.generate(3); }).isEmpty());
+    QCOMPARE(f.numbers(), QList<int>{1});
+    f.workspace.write("gone.png", "found");
+    f.generate(3);
+    QCOMPARE(f.numbers(), (QList<int>{1, 2}));
+    f.row(1, "c1", "-", "n1");
+    f.generate(3);
+    QCOMPARE(f.numbers(), QList<int>{2});
+    QCOMPARE(f.set.storedRecords().front()[imageField].bytes(), QByteArray("found"));
+}
+
+void GenerationTest::listsRows_data() {
+    QTest::addColumn<std::vector<int>>("rows");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << std::vector<int>{} << "";
+    QTest::newRow("one") << std::vector<int>{7} << "7";
+    QTest::newRow("runs and singles") << std::vector<int>{3, 17, 20, 21, 22, 25, 26}
+                                      << "3, 17, 20-22, 25-26";
+}
+
+void GenerationTest::listsRows() {
+    QFETCH(std::vector<int>, rows);
+    QFETCH(QString, text);
+    QCOMPARE(rowList(rows), text);
 }
 
 void GenerationTest::reportsProgress() {
@@ -152,11 +214,14 @@ void GenerationTest::reportsProgress() {
     for (int r = 1; r < 5; ++r)
         f.row(r, "c", "p.png", "n");
     QList<int> rows;
-    generateExportSet(f.set, f.grid, 5, vendorColumn(1), f.workspace.path(""),
-                      [&](int row, int bound) {
-                          QCOMPARE(bound, 5);
-                          rows.append(row);
-                      });
+    GenerationSettings settings;
+    settings.rowBound = 5;
+    settings.vendorColumn = vendorColumn(1);
+    settings.progress = [&](int row, int bound) {
+        QCOMPARE(bound, 5);
+        rows.append(row);
+    };
+    generateExportSet(f.set, f.grid, PictureFolder(f.workspace.path("")), settings);
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
 }
 
@@ -177,30 +242,35 @@ void GenerationTest::recordPictureLeavesOutTopLeftColour() {
     QCOMPARE(grey.pixel(1, 2)[3], uchar(255));
 }
 
-void GenerationTest::recordPictureRefusesAlphaAndNonPng_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");
-    const QString alpha = QStringLiteral(
-        "Setting bit transparency color is not allowed for png images containing alpha value "
-        "for each pixel (COLOR_RGBALPHA and COLOR_GRAYSCALEALPHA)");
-    QTest::newRow("RGBA") << testing::rgbaPng() << alpha;
-    QTest::newRow("grey and alpha") << testing::greyAlphaPng() << alpha;
-    QTest::newRow("no bytes")
-        << QByteArray()
-        << QStringLiteral(
-               "The file being read is not a valid \"Portable Network Graphics\" image because it "
-               "contains an invalid header. This file may be corrupted, try obtaining it again");
-    QTest::newRow("not PNG")
-        << QByteArray("BM....")
-        << QStringLiteral(
-               "The file being read is not a valid \"Portable Network Graphics\" image because it "
-               "contains an invalid header. This file may be corrupted, try obtaining it again");
+void GenerationTest::recordPictureKeepsItsOwnAlpha_data() {
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<int>("firstAlpha");
+    QTest::addColumn<int>("secondAlpha");
+    // The RGBA fixture's alpha grows with x; the grey one is 200 throughout.
+    QTest::newRow("RGBA") << testing::rgbaPng() << 0 << 60;
+    QTest::newRow("grey and alpha") << testing::greyAlphaPng() << 200 << 200;
 }
 
-void GenerationTest::recordPictureRefusesAlphaAndNonPng() {
+// A picture with an alpha channel of its own is shown as the row preview shows it.
+void GenerationTest::recordPictureKeepsItsOwnAlpha() {
+    QFETCH(QByteArray, png);
+    QFETCH(int, firstAlpha);
+    QFETCH(int, secondAlpha);
+    const Picture picture = decodeRecordPicture(png);
+    QCOMPARE(picture.rgba, decodePng(png).picture.rgba);
+    QCOMPARE(int(picture.pixel(0, 0)[3]), firstAlpha);
+    QCOMPARE(int(picture.pixel(1, 0)[3]), secondAlpha);
+}
+
+void GenerationTest::recordPictureRefusesNonPng_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("not PNG") << QByteArray("BM....");
+}
+
+void GenerationTest::recordPictureRefusesNonPng() {
     QFETCH(QByteArray, bytes);
-    QFETCH(QString, message);
-    QCOMPARE(failureOf([&] { decodeRecordPicture(bytes); }), message);
+    QCOMPARE(failureOf([&] { decodeRecordPicture(bytes); }), invalidPngHeaderMessage());
 }
 
 QTEST_GUILESS_MAIN(GenerationTest)

@@ -8,8 +8,11 @@
 #include "source_table/picture_folder.h"
 #include "source_table/row_preview.h"
 
+#include <QFile>
 #include <QTest>
 #include <QtEndian>
+
+#include <sys/stat.h>
 
 using namespace zephrane;
 using testing::failureOf;
@@ -64,6 +67,8 @@ class PicturesTest : public QObject {
     void folderPrefixEndsWithDelimiter();
     void previewShowsRowAndSkipsMarker();
     void previewStopsAtFirstFailure();
+    void readsOnlyRegularFilesInsideTheFolder_data();
+    void readsOnlyRegularFilesInsideTheFolder();
 };
 
 void PicturesTest::decodesEveryKind_data() {
@@ -174,8 +179,11 @@ void PicturesTest::choosesDecoderByExtension() {
     workspace.write("image001.txt", testing::rgbPng());
     workspace.write("image001.TxT", testing::rgbPng());
     workspace.write("picture", testing::rgbPng());
+    const PictureFolder folder(workspace.path(""));
     std::optional<Picture> loaded;
-    const QString failure = failureOf([&] { loaded = loadPictureFile(workspace.path("") + name); });
+    const QString failure = failureOf([&] {
+        if (namesPictureFile(folder.pathOf(name))) loaded = decoderFor(name)(folder.read(name));
+    });
     QCOMPARE(loaded.has_value(), picture);
     if (message.isEmpty())
         QCOMPARE(failure, QString());
@@ -208,7 +216,8 @@ void PicturesTest::picturePathStaysInFolder() {
     QFETCH(QString, name);
     QFETCH(QString, path);
     QString made;
-    const QString failure = failureOf([&] { made = picturePath(QStringLiteral("/pics/"), name); });
+    const QString failure =
+        failureOf([&] { made = PictureFolder(QStringLiteral("/pics/")).pathOf(name); });
     if (path.isEmpty()) {
         QCOMPARE(
             failure,
@@ -230,12 +239,13 @@ void PicturesTest::previewShowsRowAndSkipsMarker() {
     workspace.write("image002.png", testing::palettePng(6, 5).png);
     workspace.write("image003.png", testing::greyPng(7, 7));
     SourceGrid grid(10, 3, 1, 1);
+    // Both markers mean "no picture", and an empty cell names none.
     const std::vector<QStringView> row = {
-        u"12",     u"U+1F600", u"image001.png", u"\u2014",       u"image002.png",
-        u"\u2014", u"",        u"\u2014",       u"image003.png", u"grinning face"};
+        u"12", u"U+1F600", u"image001.png", u"\u2014",       u"image002.png",
+        u"-",  u"",        u"\u2014",       u"image003.png", u"grinning face"};
     grid.setLeadingCells(1, row);
     RecordingTarget target;
-    previewRow(grid, 1, workspace.path(""), target);
+    previewRow(grid, 1, PictureFolder(workspace.path("")), target);
     QCOMPARE(target.number, QStringLiteral("12"));
     QCOMPARE(target.name, QStringLiteral("grinning face"));
     QCOMPARE(target.boxes, (QStringList{"5x5", "-", "6x5", "-", "-", "-", "7x7"}));
@@ -246,12 +256,62 @@ void PicturesTest::previewStopsAtFirstFailure() {
     workspace.write("image001.png", testing::rgbPng(5, 5));
     workspace.write("image003.png", testing::rgbPng(5, 5));
     SourceGrid grid(10, 3, 1, 1);
-    grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"-", u"image003.png"});
+    grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"image002.png", u"image003.png"});
     RecordingTarget target;
-    const QString failure = failureOf([&] { previewRow(grid, 1, workspace.path(""), target); });
+    const QString failure =
+        failureOf([&] { previewRow(grid, 1, PictureFolder(workspace.path("")), target); });
     QCOMPARE(failure, QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                          .arg(workspace.path("-")));
+                          .arg(workspace.path("image002.png")));
     QCOMPARE(target.boxes, (QStringList{"5x5", "-", "-", "-", "-", "-", "-"}));
+}
+
+void PicturesTest::readsOnlyRegularFilesInsideTheFolder_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");  // empty: the picture's bytes are read
+    QTest::newRow("a file") << "image001.png" << "";
+    QTest::newRow("a link inside") << "link.png" << "";
+    QTest::newRow("through a folder link inside") << "faces-link/face.png" << "";
+    QTest::newRow("a link out of the folder")
+        << "out.png" << "The picture name \"out.png\" leads outside the picture folder";
+    QTest::newRow("through a folder link out of it")
+        << "up/secret.png"
+        << "The picture name \"up/secret.png\" leads outside the picture folder";
+    QTest::newRow("a named pipe") << "fifo.png" << "It is a named pipe, not a regular file";
+    QTest::newRow("a link to a device") << "zero.png" << "It is a device, not a regular file";
+    QTest::newRow("a folder") << "folder.png" << "Is a directory";
+    QTest::newRow("too large") << "huge.png" << "The file is larger than 64 MB";
+}
+
+// Names come from the chart: only regular files inside the folder are read, and nothing that
+// is not one can hold the read up or feed it without end.
+void PicturesTest::readsOnlyRegularFilesInsideTheFolder() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    testing::Workspace workspace;
+    const QByteArray png = testing::rgbPng();
+    workspace.write("pics/image001.png", png);
+    workspace.write("pics/faces/face.png", png);
+    workspace.write("outside/secret.png", "private");
+    workspace.write("pics/folder.png/keep", "");
+    QVERIFY(QFile::link(workspace.path("pics/image001.png"), workspace.path("pics/link.png")));
+    QVERIFY(QFile::link("faces", workspace.path("pics/faces-link")));
+    QVERIFY(QFile::link(workspace.path("outside/secret.png"), workspace.path("pics/out.png")));
+    QVERIFY(QFile::link("../outside", workspace.path("pics/up")));
+    QVERIFY(QFile::link("/dev/zero", workspace.path("pics/zero.png")));
+    QCOMPARE(::mkfifo(QFile::encodeName(workspace.path("pics/fifo.png")).constData(), 0600), 0);
+    QFile huge(workspace.path("pics/huge.png"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(maxPictureFileBytes + 1));
+    huge.close();
+
+    QByteArray bytes;
+    const QString failure =
+        failureOf([&] { bytes = PictureFolder(workspace.path("pics/")).read(name); });
+    if (message.isEmpty()) {
+        QCOMPARE(failure, QString());
+        QCOMPARE(bytes, png);
+    } else {
+        QVERIFY2(failure.endsWith(message), qPrintable(failure));
+    }
 }
 
 QTEST_GUILESS_MAIN(PicturesTest)

@@ -197,11 +197,14 @@ void RecordSetTest::convertsText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("message");
-    QTest::newRow("code cut to 20")
-        << codeField << "U+1F636 U+200D U+1F32B" << QByteArray("U+1F636 U+200D U+1F3") << "";
+    QTest::newRow("a ZWJ sequence is kept whole")
+        << codeField << "U+1F636 U+200D U+1F32B U+FE0F" << QByteArray("U+1F636 U+200D U+1F32B U+FE0F")
+        << "";
+    QTest::newRow("code cut to 128")
+        << codeField << QString(129, u'c') << QByteArray(128, 'c') << "";
     QTest::newRow("whole characters only")
-        << codeField << QString(11, QChar(0xE9)) << QString(10, QChar(0xE9)).toUtf8() << "";
-    QTest::newRow("name keeps 60") << nameField << QString(61, u'n') << QByteArray(60, 'n') << "";
+        << codeField << QString(65, QChar(0xE9)) << QString(64, QChar(0xE9)).toUtf8() << "";
+    QTest::newRow("name keeps 160") << nameField << QString(161, u'n') << QByteArray(160, 'n') << "";
     QTest::newRow("NUL ends the value")
         << nameField << QString::fromUtf16(u"ab\0cd", 5) << QByteArray("ab") << "";
     QTest::newRow("integer") << noField << "42" << QByteArray("42") << "";
@@ -251,25 +254,25 @@ void RecordSetTest::opensFromPacketMatchingFieldsByName() {
     QCOMPARE(viewer.fieldObjectName(codeField), QStringLiteral("StringField1"));
     QCOMPARE(RecordSet(QStringLiteral("CDS1"), exportSetFields()).fieldObjectName(nameField),
              QStringLiteral("CDS1Name"));
-    const QByteArray longName(60, 'x');
+    const QByteArray longName(200, 'x');
     viewer.openFrom(
         packetOf({field("image", FieldKind::Blob), field("Extra", FieldKind::Integer),
-                  field("NAME", FieldKind::String, 60), field("code", FieldKind::String, 10),
+                  field("NAME", FieldKind::String, 200), field("code", FieldKind::String, 20),
                   field("No", FieldKind::Integer)},
                  {{Value::ofBytes("png"), Value::ofInteger(5), Value::ofBytes(longName),
                    Value::ofBytes("c"), Value::ofInteger(3)}}));
     QVERIFY(viewer.isActive());
     QCOMPARE(viewer.fieldCount(), 4);
-    QCOMPARE(viewer.field(nameField).width, 20);  // a wider file keeps the declared width
-    QCOMPARE(viewer.field(codeField).width, 10);  // a narrower file gives its own
+    QCOMPARE(viewer.field(nameField).width, 160);  // a wider file keeps the declared width
+    QCOMPARE(viewer.field(codeField).width, 20);   // a narrower (older) file gives its own
     QCOMPARE(viewer.currentRow(), 0);
     QCOMPARE(viewer.fieldValue(noField).integer(), 3);
     QCOMPARE(viewer.fieldValue(nameField).bytes(), longName);  // read whole
     QCOMPARE(viewer.readBlob(imageField), QByteArray("png"));
     QCOMPARE(viewer.findField(u"Extra"), -1);
     viewer.edit();
-    viewer.setFieldText(nameField, QString(30, u'y'));
-    QCOMPARE(viewer.fieldValue(nameField).bytes(), QByteArray(20, 'y'));
+    QVERIFY(!viewer.setFieldText(codeField, QString(30, u'y')));
+    QCOMPARE(viewer.fieldValue(codeField).bytes(), QByteArray(20, 'y'));
 }
 
 void RecordSetTest::refusesPacketsThatDoNotFit_data() {

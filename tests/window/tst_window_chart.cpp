@@ -263,7 +263,7 @@ void WindowChartTest::previewFailuresEndTheAction() {
     window.workspace.write("pictures/image003.png", testing::rgbPng());
     window.workspace.write("pictures/image009.txt", testing::rgbPng());
     window.openChart(
-        "h\n1;c;image001.png;-;image003.png;;;;;a\n"
+        "h\n1;c;image001.png;image002.png;image003.png;;;;;a\n"
         "2;c;image001.png;;image003.png;;;;;b\n"
         "3;c;image001.png;image009.txt;image003.png;;;;;c\nlast\n");
     // Before a folder is chosen, the placeholder prefix names no folder.
@@ -273,7 +273,7 @@ void WindowChartTest::previewFailuresEndTheAction() {
     window.click("Button4");
     QCOMPARE(window.errors.take(),
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                             .arg(window.workspace.path("pictures/-"))});
+                             .arg(window.workspace.path("pictures/image002.png"))});
     QCOMPARE(shownBoxes(window), (QStringList{"picture", "-", "-", "-", "-", "-", "-"}));
     clickCell(window, 3, 2);  // an empty cell shows nothing, later columns still load
     QVERIFY(window.errors.take().isEmpty());

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
 
 using namespace zephrane;
 using testing::WindowFixture;
@@ -47,8 +46,8 @@ struct ExportWindow : WindowFixture {
             found.append(record[noField].isNull() ? -1 : record[noField].integer());
         return found;
     }
-    QString lastLogLine() const {
-        return child<QPlainTextEdit>("Memo2")->document()->lastBlock().text();
+    QStringList logLines() const {
+        return child<QPlainTextEdit>("Memo2")->toPlainText().split(u'\n');
     }
 };
 
@@ -68,7 +67,7 @@ class WindowExportTest : public QObject {
     void backspaceClearsTheChoiceButNotTheButtons();
     void generatesOneRecordPerPicture();
     void generationStopsAtAMissingPicture();
-    void secondGenerationIsRefused();
+    void generationRunsAgain();
     void exportsInTheFormTheNameChooses_data();
     void exportsInTheFormTheNameChooses();
     void exportBeforeGenerationDoesNothing();
@@ -136,9 +135,10 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
     const Record& clouds = window.form.CDS1.storedRecords()[1];
-    QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F3"));
+    QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), QByteArray("bytes of g2.png"));
-    QCOMPARE(window.lastLogLine(), QStringLiteral("done"));
+    QCOMPARE(window.logLines().mid(2),
+             (QStringList{"Goog: 3 records made; 1 row without a picture: 3", "done"}));
     // The edits follow the records and end on the last one.
     QCOMPARE(window.edit("No")->text(), QStringLiteral("4"));
     QCOMPARE(window.edit("Code")->text(), QStringLiteral("U+1F601"));
@@ -153,19 +153,34 @@ void WindowExportTest::generationStopsAtAMissingPicture() {
     QCOMPARE(window.errors.take(),
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                              .arg(window.workspace.path("pics/g2.png"))});
-    QCOMPARE(window.numbers(), (QList<int>{1, -1}));
-    QCOMPARE(window.lastLogLine(), QString());
+    // The records before the failing row stay; no half-made record is added.
+    QCOMPARE(window.numbers(), QList<int>{1});
+    QCOMPARE(window.logLines().mid(2),
+             QStringList{"Goog: stopped at row 2 (\"g2.png\"); 1 record made"});
 }
 
-void WindowExportTest::secondGenerationIsRefused() {
+// A retry after the folder is mended, and another vendor, need no restart: each run starts from
+// an empty set, and the edits follow.
+void WindowExportTest::generationRunsAgain() {
     ExportWindow window;
+    QFile::rename(window.workspace.path("pics/g2.png"), window.workspace.path("pics/g2.bak"));
+    window.chooseVendor(1);
+    window.click("Button7");
+    QCOMPARE(window.errors.take().size(), 1);
+    QFile::rename(window.workspace.path("pics/g2.bak"), window.workspace.path("pics/g2.png"));
+    window.click("Button7");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
     window.chooseVendor(0);
     window.click("Button7");
-    window.click("Button7");
-    QCOMPARE(
-        window.errors.take(),
-        QStringList{QStringLiteral("CDS1: Cannot perform this operation on an open dataset.")});
+    QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(window.form.CDS1.storedRecords()[2][imageField].bytes(), QByteArray("bytes of a3.png"));
+    QCOMPARE(window.edit("Code")->text(), QStringLiteral("U+1F601"));
+    QCOMPARE(window.logLines().mid(2),
+             (QStringList{"Goog: stopped at row 2 (\"g2.png\"); 1 record made",
+                          "Goog: 3 records made; 1 row without a picture: 3", "done",
+                          "Appl: 4 records made; no rows without a picture", "done"}));
 }
 
 void WindowExportTest::exportsInTheFormTheNameChooses_data() {
@@ -241,11 +256,11 @@ void WindowExportTest::boundEdits_data() {
                                                        << "U+1F601Y"
                                                        << "U+1F601Y" << QStringList();
     QTest::newRow("the field is cut to its width") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Code"), "0123456789ABCDEF");
+        typeInto(w.edit("Code"), QString(125, u'x'));
         QTest::keyClick(w.edit("Code"), Qt::Key_Return);
     }) << edit << "4"
-                                                   << "U+1F6010123456789ABC"
-                                                   << "U+1F6010123456789ABC" << QStringList();
+                                                   << "U+1F601" + QString(121, u'x')
+                                                   << "U+1F601" + QString(121, u'x') << QStringList();
     QTest::newRow("the number edit drops other keys") << Script([](ExportWindow& w) {
         w.edit("No")->selectAll();
         typeInto(w.edit("No"), "a-1b2");

@@ -76,6 +76,8 @@ class WindowViewerTest : public QObject {
     void clickingARowShowsItsPicture();
     void arrowKeysShowThePictureOfTheRecordLeft();
     void leavesOutTheTopLeftColourEverywhere();
+    void drawsAlphaPicturesWithTheirOwnTransparency_data();
+    void drawsAlphaPicturesWithTheirOwnTransparency();
     void refusesPicturesItCannotShow();
     void failsBeforeAnythingIsLoaded();
     void failedLoadLeavesTheSetClosed();
@@ -149,22 +151,45 @@ void WindowViewerTest::leavesOutTheTopLeftColourEverywhere() {
     QCOMPARE(drawn.pixel(2, 2), box->palette().color(QPalette::Window).rgb());
 }
 
+void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency_data() {
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<int>("firstAlpha");
+    QTest::addColumn<int>("secondAlpha");
+    // The RGBA fixture's alpha grows with x; the grey one is 200 throughout.
+    QTest::newRow("RGBA") << testing::rgbaPng(8, 8) << 0 << 60;
+    QTest::newRow("grey and alpha") << testing::greyAlphaPng(8, 8) << 200 << 200;
+}
+
+// Real emoji pictures carry an alpha channel: they are drawn with it, as the row preview draws
+// them, and no error box comes up.
+void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency() {
+    QFETCH(QByteArray, png);
+    QFETCH(int, firstAlpha);
+    QFETCH(int, secondAlpha);
+    ViewerWindow window;
+    window.load(saveRecords(window.workspace, "alpha.xml",
+                            {{1, "U+1F600", "grinning face", testing::rgbPng(9, 9)},
+                             {2, "U+1F603", "alpha", png}}));
+    window.clickRow(1);
+    QVERIFY(window.errors.take().isEmpty());
+    const QImage shown = window.shown();
+    QCOMPARE(shown.size(), QSize(8, 8));
+    QCOMPARE(qAlpha(shown.pixel(0, 0)), firstAlpha);
+    QCOMPARE(qAlpha(shown.pixel(1, 0)), secondAlpha);
+    QTest::keyClick(window.grid(), Qt::Key_Up);  // shows the record it leaves, again
+    QVERIFY(window.errors.take().isEmpty());
+}
+
 void WindowViewerTest::refusesPicturesItCannotShow() {
     ViewerWindow window;
     window.load(saveRecords(window.workspace, "bad.xml",
                             {{1, "ok", "", testing::rgbPng(9, 9)},
-                             {2, "alpha", "", testing::rgbaPng()},
-                             {3, "text", "", QByteArray("not a picture")},
-                             {4, "null", "", QByteArray()}}));
+                             {2, "text", "", QByteArray("not a picture")},
+                             {3, "null", "", QByteArray()}}));
     window.clickRow(0);
     QCOMPARE(window.shown().size(), QSize(9, 9));
     window.clickRow(1);
-    QCOMPARE(window.errors.take(),
-             QStringList{QStringLiteral("Setting bit transparency color is not allowed for png "
-                                        "images containing alpha value for each pixel "
-                                        "(COLOR_RGBALPHA and COLOR_GRAYSCALEALPHA)")});
     window.clickRow(2);
-    window.clickRow(3);
     QCOMPARE(window.errors.take(), (QStringList{invalidHeader, invalidHeader}));
     QCOMPARE(window.shown().size(), QSize(9, 9));  // unchanged
 }

@@ -53,6 +53,7 @@ struct Features {
     Mouth mouth = Mouth::Smile;
     bool blush = false, sweat = false, tears = false, halo = false, clouds = false;
     bool upsideDown = false;
+    bool flag = false;
 };
 
 bool has(const QString& name, const char* word) {
@@ -104,6 +105,7 @@ Features featuresOf(const QString& name) {
     f.halo = has(name, "halo");
     f.clouds = has(name, "clouds");
     f.upsideDown = has(name, "upside-down");
+    f.flag = name.startsWith(u"flag:");
     return f;
 }
 
@@ -257,7 +259,20 @@ void drawMouth(Canvas& c, Mouth mouth) {
     }
 }
 
+// A white flag with a red cross on a pole.
+Canvas drawFlag(int size) {
+    Canvas c(size);
+    const double s = size / 72.0;
+    c.rect(Outline, 10 * s, 8 * s, 13 * s, 66 * s);
+    c.rect(Outline, 13 * s, 10 * s, 64 * s, 44 * s);
+    c.rect(White, 15 * s, 12 * s, 62 * s, 42 * s);
+    c.rect(Heart, 34 * s, 12 * s, 42 * s, 42 * s);
+    c.rect(Heart, 15 * s, 23 * s, 62 * s, 31 * s);
+    return c;
+}
+
 Canvas drawEmoji(const Features& f, int size) {
+    if (f.flag) return drawFlag(size);
     Canvas c(size);
     const double s = size / 72.0;
     c.disc(Outline, 36 * s, 36 * s, 32 * s);

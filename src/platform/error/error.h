@@ -17,6 +17,9 @@ class Error : public std::runtime_error {
     QString message_;
 };
 
+// A value as a message quotes it: at most `limit` characters, its middle left out of a longer one.
+QString shortened(QStringView value, qsizetype limit = 200);
+
 // The text a user sees for any exception that ends an action.
 QString messageOf(const std::exception& failure);
 

@@ -1,36 +1,62 @@
 #pragma once
 
+#include "platform/error/error.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace zephrane {
 
-// A file opened for reading, read front to back. Opening fails with
-// "Cannot open file "<full path>". <reason>".
+// A file that could not be opened or read: "Cannot open file "<full path>". <reason>".
+class FileError : public Error {
+  public:
+    FileError(const QString& path, const QString& reason, bool missing);
+
+    // The operating system's reason, or why the file was refused.
+    const QString& reason() const { return reason_; }
+    // Whether nothing is there under that name.
+    bool isMissing() const { return missing_; }
+
+  private:
+    QString reason_;
+    bool missing_;
+};
+
+// A file opened for reading, read front to back. Opening fails with a FileError.
 class FileReader {
   public:
-    explicit FileReader(const QString& path);
+    enum class Kind {
+        Any,          // whatever the user named: a pipe or a device is read as a stream
+        RegularOnly,  // opened without blocking; anything but a regular file is refused
+    };
+
+    explicit FileReader(const QString& path, Kind kind = Kind::Any);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
     const QString& path() const { return path_; }
-    // The size when opened; 0 for what is not a regular file.
+    // The size when opened; -1 for what is not a regular file, whose size is not known.
     qint64 size() const { return size_; }
+    // Where the open file really is, every link resolved.
+    QString resolvedPath() const;
     // Reads up to `count` bytes; fewer only at the end of the file.
     qint64 read(char* into, qint64 count);
+    // Everything left, at most `maxBytes`; more fails with a FileError saying the file is too large.
+    QByteArray readRest(qint64 maxBytes);
 
   private:
+    [[noreturn]] void fail(const QString& reason) const;
+
     QString path_;
     int descriptor_ = -1;
-    qint64 size_ = 0;
+    qint64 size_ = -1;
 };
 
 // The whole content of a file. Fails as FileReader does.
 QByteArray readWholeFile(const QString& path);
 
-// "Cannot open file "%s". %s" for a path and an operating-system error number.
-QString cannotOpenFileMessage(const QString& path, int errorNumber);
+// "Cannot open file "%s". %s" for a path and a reason.
 QString cannotOpenFileMessage(const QString& path, const QString& reason);
 
 // The absolute form of a path, as messages name files.

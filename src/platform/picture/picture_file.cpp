@@ -1,7 +1,6 @@
 #include "platform/picture/picture_file.h"
 
 #include "platform/error/error.h"
-#include "platform/file_access/read_file.h"
 #include "platform/picture/png_decoder.h"
 
 #include <QHash>
@@ -9,9 +8,11 @@
 namespace zephrane {
 namespace {
 
+const QString pngExtension = QStringLiteral("png");
+
 QHash<QString, PictureDecoder>& formats() {
     static QHash<QString, PictureDecoder> table{
-        {QStringLiteral("png"), [](QByteArrayView bytes) { return decodePng(bytes).picture; }}};
+        {pngExtension, [](QByteArrayView bytes) { return decodePng(bytes).picture; }}};
     return table;
 }
 
@@ -27,14 +28,16 @@ QString pictureExtension(const QString& path) {
     return dot >= nameStart ? path.mid(dot + 1) : QString();
 }
 
-std::optional<Picture> loadPictureFile(const QString& path) {
-    if (path.isEmpty() || path.endsWith(u'/')) return std::nullopt;
+bool namesPictureFile(const QString& path) {
+    return !path.isEmpty() && !path.endsWith(u'/');
+}
+
+const PictureDecoder& decoderFor(const QString& path) {
     const QString extension = pictureExtension(path);
-    if (extension.isEmpty()) return decodePng(readWholeFile(path)).picture;
-    const auto format = formats().constFind(extension.toLower());
+    const auto format = formats().constFind(extension.isEmpty() ? pngExtension : extension.toLower());
     if (format == formats().cend())
-        throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(extension));
-    return (*format)(readWholeFile(path));
+        throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(shortened(extension)));
+    return *format;
 }
 
 }  // namespace zephrane

@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 namespace zephrane {
 
@@ -19,9 +18,12 @@ void registerPictureFormat(const QString& extension, PictureDecoder decoder);
 // The extension of a path: the text after the last "." of its last component, or an empty text.
 QString pictureExtension(const QString& path);
 
-// Loads a picture file with the decoder its extension names. A path that names a folder (ending
-// in "/") reads nothing and gives no picture; a file name without an extension is read as PNG;
+// Whether a path names a file at all: an empty path or one ending in "/" names a folder, from
+// which no picture is read.
+bool namesPictureFile(const QString& path);
+
+// The decoder that a file name's extension chooses. A name without an extension is read as PNG;
 // an extension that no format claims fails with "Unknown picture file extension (.%s)".
-std::optional<Picture> loadPictureFile(const QString& path);
+const PictureDecoder& decoderFor(const QString& path);
 
 }  // namespace zephrane

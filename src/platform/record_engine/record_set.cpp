@@ -11,8 +11,9 @@ namespace {
 const Value nullValue;
 
 // Keeps at most `width` bytes of UTF-8, never cutting a character in two.
-QByteArray cutUtf8(QByteArray bytes, int width) {
-    if (bytes.size() <= width) return bytes;
+QByteArray cutUtf8(QByteArray bytes, int width, bool* whole) {
+    *whole = bytes.size() <= width;
+    if (*whole) return bytes;
     qsizetype end = width;
     while (end > 0 && (static_cast<uchar>(bytes[end]) & 0xC0) == 0x80)
         --end;
@@ -21,8 +22,9 @@ QByteArray cutUtf8(QByteArray bytes, int width) {
 }
 
 // Keeps at most `width` UTF-16 units, never cutting a surrogate pair in two.
-QStringView cutUtf16(QStringView text, int width) {
-    if (text.size() <= width) return text;
+QStringView cutUtf16(QStringView text, int width, bool* whole) {
+    *whole = text.size() <= width;
+    if (*whole) return text;
     qsizetype end = width;
     if (end > 0 && text[end - 1].isHighSurrogate()) --end;
     return text.first(end);
@@ -338,22 +340,22 @@ QByteArray RecordSet::readBlob(int field) const {
     return value.isBytes() ? value.bytes() : QByteArray();
 }
 
-Value RecordSet::converted(int field, QStringView text) const {
-    const FieldDef& def = fields_[size_t(field)];
+Value valueOfText(const FieldDef& def, QStringView text, bool* whole) {
+    *whole = true;
     switch (def.kind) {
         case FieldKind::Integer: {
             if (text.isEmpty()) return Value();
             const std::optional<qint32> number = parseInteger(text);
             if (!number) {
                 throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                                .arg(text, def.name));
+                                .arg(shortened(text), shortened(def.name)));
             }
             return Value::ofInteger(*number);
         }
         case FieldKind::String:
-            return Value::ofBytes(cutUtf8(upToNul(text).toUtf8(), def.width));
+            return Value::ofBytes(cutUtf8(upToNul(text).toUtf8(), def.width, whole));
         case FieldKind::WideString:
-            return Value::ofBytes(cutUtf16(upToNul(text), def.width).toUtf8());
+            return Value::ofBytes(cutUtf16(upToNul(text), def.width, whole).toUtf8());
         case FieldKind::Blob:
         case FieldKind::Graphic:
             return Value::ofBytes(text.toUtf8());
@@ -369,9 +371,11 @@ void RecordSet::setFieldValue(int field, Value value) {
     notify([this](RecordSetObserver& o) { o.rowChanged(current_); });
 }
 
-void RecordSet::setFieldText(int field, QStringView text) {
+bool RecordSet::setFieldText(int field, QStringView text) {
     requireEditing();
-    setFieldValue(field, converted(field, text));
+    bool whole = true;
+    setFieldValue(field, valueOfText(fields_[size_t(field)], text, &whole));
+    return whole;
 }
 
 void RecordSet::setFieldInteger(int field, qint32 number) {

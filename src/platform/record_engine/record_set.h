@@ -12,6 +12,11 @@
 
 namespace zephrane {
 
+// A text as a field of the given kind stores it: an integer parsed (the empty text is null), a
+// text up to its first NUL in UTF-8 and cut to the field's width at a character boundary.
+// `whole` tells whether nothing was cut.
+Value valueOfText(const FieldDef& field, QStringView text, bool* whole);
+
 enum class RecordSetState { Inactive, Browse, Edit, Insert };
 
 // An in-memory record set: declared fields, records, a current record and the browse, edit and
@@ -69,7 +74,8 @@ class RecordSet {
     QString fieldText(int field) const;
     QByteArray readBlob(int field) const;
     void setFieldValue(int field, Value value);
-    void setFieldText(int field, QStringView text);
+    // Returns false when the text did not fit the field's width and was cut.
+    bool setFieldText(int field, QStringView text);
     void setFieldInteger(int field, qint32 number);
     void setFieldBytes(int field, QByteArray bytes);
 
@@ -80,7 +86,6 @@ class RecordSet {
     [[noreturn]] void fail(const QString& message) const;
     void requireActive() const;
     void requireEditing() const;
-    Value converted(int field, QStringView text) const;
     void setCurrent(int index);
     void finishEditing(RecordSetState nextState);
     template <typename Event>
