@@ -39,6 +39,12 @@ QByteArray rgbaPicture64() {
     return encodePng(draft);
 }
 
+QByteArray examplePicture(const QString& name) {
+    QFile file(QStringLiteral(ZEPHRANE_SOURCE_DIR "/examples/pictures/") + name);
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
 QByteArray palettePicture72() {
     PngDraft draft;
     draft.width = draft.height = 72;

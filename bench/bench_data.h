@@ -14,6 +14,8 @@ QByteArray chartBytes(int lines);
 // pictures come.
 QByteArray rgbaPicture64();
 QByteArray palettePicture72();
+// A picture of the example folder, examples/pictures/<name>.
+QByteArray examplePicture(const QString& name);
 
 // A folder that lives as long as the object; in memory (/dev/shm) where the system has it, so
 // that figures measure the program and not the disk's write-back.

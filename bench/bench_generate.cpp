@@ -1,7 +1,9 @@
 // Generating the export set from a chart of 10,000 rows and a folder of 64 x 64 PNG pictures,
 // beside a plain loop that opens and reads the same files; and with bound edits following every
-// record, at two sizes, to show that the bindings keep the work linear.
+// record, at two sizes, to show that the bindings keep the work linear. Then the batch tool's
+// check beside its generate, both from the chart file to the end.
 
+#include "batch/commands.h"
 #include "bench_data.h"
 #include "export/generation.h"
 #include "platform/binding/field_link.h"
@@ -25,8 +27,8 @@ struct Chart {
     std::unique_ptr<SourceGrid> grid;
     int rows;
 
-    explicit Chart(int emoji) : rows(emoji + 1) {
-        const QByteArray picture = bench::rgbaPicture64();
+    Chart(int emoji, const QByteArray& picture) : rows(emoji + 1) {
+        QByteArray text = "\xE2\x84\x96;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n";
         grid = std::make_unique<SourceGrid>(chart::columnCount, rows, chart::fixedRows,
                                             chart::fixedColumns);
         for (int row = 1; row < rows; ++row) {
@@ -34,14 +36,21 @@ struct Chart {
             folder.write(name, picture);
             grid->setLeadingCells(
                 row, {u"1", u"U+1F600", name, u"", u"", u"", u"", u"", u"", u"grinning face"});
+            text += "1;U+1F600;" + name.toUtf8() + ";-;-;-;-;-;-;grinning face\n";
         }
+        folder.write(QStringLiteral("chart.csv"), text + "footer\n");
     }
 };
 
-Chart& chart(int emoji) {
-    static std::map<int, std::unique_ptr<Chart>> charts;
-    auto& made = charts[emoji];
-    if (!made) made = std::make_unique<Chart>(emoji);
+// A chart of `emoji` rows with noisy 64 x 64 RGBA pictures that compress badly, or (`drawn`)
+// with the example's Goog face, a 72 x 72 RGBA picture of flat shapes as emoji are drawn.
+Chart& chart(int emoji, bool drawn = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Chart>> charts;
+    auto& made = charts[{emoji, drawn}];
+    if (!made) {
+        made = std::make_unique<Chart>(
+            emoji, drawn ? bench::examplePicture("image002.png") : bench::rgbaPicture64());
+    }
     return *made;
 }
 
@@ -90,8 +99,43 @@ void BM_Generate_Peer_ReadFiles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The batch tool's commands on the same chart file and folder, as a user runs them.
+batch::ChartSource batchSource(const Chart& source) {
+    return {source.folder.path(QStringLiteral("chart.csv")), source.folder.path(QString()), false};
+}
+
+void BM_Batch_Check(benchmark::State& state) {
+    Chart& source = chart(int(state.range(0)), state.range(1) != 0);
+    batch::CheckOptions options;
+    options.source = batchSource(source);
+    options.vendorIndex = 0;
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(batch::check(options, {sink, sink, nullptr}));
+    std::fclose(sink);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(state.range(1) != 0 ? "drawn emoji" : "noisy pictures");
+}
+
+void BM_Batch_Peer_Generate(benchmark::State& state) {
+    Chart& source = chart(int(state.range(0)), state.range(1) != 0);
+    batch::GenerateOptions options;
+    options.source = batchSource(source);
+    options.vendorIndex = 0;
+    options.out = source.folder.path(QStringLiteral("out.cds"));
+    for (auto _ : state)
+        batch::generate(options, {});
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetLabel(state.range(1) != 0 ? "drawn emoji" : "noisy pictures");
+}
+
 }  // namespace
 
+BENCHMARK(BM_Batch_Check)->Args({10'000, 0})->Args({10'000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Batch_Peer_Generate)
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generate_Ours)
     ->Args({10'000, 0})
     ->Args({2'500, 1})

@@ -1,7 +1,9 @@
 // Any bytes through the PNG decoder and the viewer's transparency step: a message or a picture,
-// never a crash, a hang or an unbounded allocation.
+// never a crash, a hang or an unbounded allocation. The quick check that the batch tool trusts
+// must never call good what the decoder refuses.
 
 #include "platform/error/error.h"
+#include "platform/picture/png_check.h"
 #include "platform/picture/png_decoder.h"
 #include "viewer/record_picture.h"
 
@@ -9,12 +11,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const bool surelyDecodes = zephrane::pngSurelyDecodes(bytes);
     try {
         const zephrane::PngImage image = zephrane::decodePng(bytes);
         if (image.picture.rgba.size() != qsizetype(image.picture.width) * image.picture.height * 4)
             __builtin_trap();
         zephrane::decodeRecordPicture(bytes);
     } catch (const zephrane::Error&) {
+        if (surelyDecodes) __builtin_trap();
     }
     return 0;
 }

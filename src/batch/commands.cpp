@@ -6,6 +6,7 @@
 #include "platform/file_access/read_file.h"
 #include "platform/file_access/write_target.h"
 #include "platform/picture/picture_file.h"
+#include "platform/picture/png_check.h"
 #include "platform/record_engine/record_set.h"
 #include "record_set/data_packet_file.h"
 #include "record_set/emoji_record_sets.h"
@@ -22,7 +23,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace zephrane::batch {
 namespace {
@@ -72,11 +75,33 @@ QString pictureProblem(const PictureFolder& folder, const QString& name) {
                                    : QStringLiteral("not readable: ") + failure.reason();
     }
     try {
-        decoderFor(name)(bytes);
+        // Most pictures are PNG: a quick proof that they decode spares the decoding itself.
+        const PictureDecoder& decode = decoderFor(name);
+        if (!(isPngName(name) && pngSurelyDecodes(bytes))) decode(bytes);
     } catch (const std::exception& failure) {
         return QStringLiteral("not a picture: ") + messageOf(failure);
     }
     return QString();
+}
+
+// The problems of many pictures, found side by side on every core.
+std::vector<QString> pictureProblems(const PictureFolder& folder, const std::vector<QString>& names) {
+    std::vector<QString> verdicts(names.size());
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t index; (index = next++) < names.size();) {
+            try {
+                verdicts[index] = pictureProblem(folder, names[index]);
+            } catch (const std::exception& failure) {
+                verdicts[index] = messageOf(failure);
+            }
+        }
+    };
+    std::vector<std::jthread> helpers;
+    for (unsigned helper = 1; helper < std::thread::hardware_concurrency(); ++helper)
+        helpers.emplace_back(work);
+    work();
+    return verdicts;
 }
 
 QString problemLine(int row, QStringView vendor, const QString& picture, const QString& problem) {
@@ -161,10 +186,23 @@ qsizetype check(const CheckOptions& options, const Output& output) {
         }
     }
 
-    // Each file is read and decoded once, however many cells name it.
-    QHash<QString, QString> verdicts;
+    // Each file is read and checked once, however many cells name it, on every core.
+    auto checked = [&](int vendor) { return !options.vendorIndex || *options.vendorIndex == vendor; };
+    QHash<QString, qsizetype> nameIndex;
+    std::vector<QString> names;
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (options.vendorIndex && *options.vendorIndex != vendor) continue;
+        if (!checked(vendor)) continue;
+        for (int row = 1; row < chart.rowBound; ++row) {
+            const QString name = grid.cell(vendorColumn(vendor), row);
+            if (chart::isNoPictureMarker(name) || nameIndex.contains(name)) continue;
+            nameIndex.insert(name, qsizetype(names.size()));
+            names.push_back(name);
+        }
+    }
+    const std::vector<QString> verdicts = pictureProblems(chart.folder, names);
+
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (!checked(vendor)) continue;
         const QStringView vendorName = chart::vendorName(vendor);
         qsizetype with = 0, without = 0, vendorProblems = 0;
         for (int row = 1; row < chart.rowBound; ++row) {
@@ -174,11 +212,9 @@ qsizetype check(const CheckOptions& options, const Output& output) {
                 continue;
             }
             ++with;
-            auto verdict = verdicts.constFind(name);
-            if (verdict == verdicts.cend())
-                verdict = verdicts.insert(name, pictureProblem(chart.folder, name));
-            if (verdict->isEmpty()) continue;
-            printLine(output.out, problemLine(row, vendorName, name, *verdict));
+            const QString& verdict = verdicts[size_t(nameIndex.value(name))];
+            if (verdict.isEmpty()) continue;
+            printLine(output.out, problemLine(row, vendorName, name, verdict));
             ++vendorProblems;
         }
         problems += vendorProblems;

@@ -26,8 +26,12 @@ inline constexpr qint64 maxPictureFileBytes = 64 * 1024 * 1024;
 class PictureFolder {
   public:
     // The prefix is put in front of a name with nothing between them; after a folder choice it
-    // ends with "/".
+    // ends with "/". Reads may run on several threads at once.
     explicit PictureFolder(QString prefix);
+    ~PictureFolder();
+    PictureFolder(PictureFolder&& other) noexcept;
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
 
     const QString& prefix() const { return prefix_; }
     // The path of the picture a cell names. Fails with OutsideFolderError for an absolute name
@@ -39,7 +43,8 @@ class PictureFolder {
 
   private:
     QString prefix_;
-    mutable QString resolvedFolder_;  // found on the first read, with a "/" at its end
+    QString resolvedFolder_;  // every link resolved, with a "/" at its end
+    int folder_ = -1;         // the folder itself when names are looked up in it directly
 };
 
 }  // namespace zephrane

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -55,9 +57,41 @@ FileReader::FileReader(const QString& path, Kind kind) : path_(path) {
     // same either way.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == Kind::RegularOnly ? O_NONBLOCK : 0);
     descriptor_ = ::open(QFile::encodeName(path).constData(), flags);
+    adopt(kind);
+}
+
+FileReader::FileReader(const QString& path, int descriptor, Kind kind)
+    : path_(path), descriptor_(descriptor) {
+    adopt(kind);
+}
+
+FileReader::FileReader(FileReader&& other) noexcept
+    : path_(std::move(other.path_)), descriptor_(other.descriptor_), size_(other.size_) {
+    other.descriptor_ = -1;
+}
+
+std::optional<FileReader> FileReader::openBeneath(int folder, const QString& name,
+                                                  const QString& path) {
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const QByteArray encoded = QFile::encodeName(name);
+    int descriptor;
+    do {
+        descriptor = int(::syscall(SYS_openat2, folder, encoded.constData(), &how, sizeof how));
+    } while (descriptor < 0 && (errno == EAGAIN || errno == EINTR));
+    if (descriptor < 0) {
+        const int failure = errno;
+        if (failure == EXDEV || failure == ENOSYS || failure == EPERM) return std::nullopt;
+        throw FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+    }
+    return FileReader(path, descriptor, Kind::RegularOnly);
+}
+
+void FileReader::adopt(Kind kind) {
     if (descriptor_ < 0) {
         const int failure = errno;
-        throw FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+        throw FileError(path_, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
     }
     struct stat status {};
     QString refusal;
@@ -67,13 +101,14 @@ FileReader::FileReader(const QString& path, Kind kind) : path_(path) {
         refusal = notRegularReason(status.st_mode);
     if (!refusal.isEmpty()) {
         ::close(descriptor_);
-        throw FileError(path, refusal, false);
+        descriptor_ = -1;
+        throw FileError(path_, refusal, false);
     }
     size_ = S_ISREG(status.st_mode) ? qint64(status.st_size) : -1;
 }
 
 FileReader::~FileReader() {
-    ::close(descriptor_);
+    if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 QString FileReader::resolvedPath() const {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace zephrane {
 
 // A file that could not be opened or read: "Cannot open file "<full path>". <reason>".
@@ -32,8 +34,17 @@ class FileReader {
 
     explicit FileReader(const QString& path, Kind kind = Kind::Any);
     ~FileReader();
+    FileReader(FileReader&& other) noexcept;
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
+
+    // Opens a regular file by a name relative to an open folder, as RegularOnly does, without
+    // ever leaving the folder: the kernel resolves the name and every link in it beneath the
+    // folder. Nothing when the way leaves the folder or passes an absolute link, or when the
+    // kernel cannot promise that; the caller then decides the slow way. `path` names the file
+    // in messages.
+    static std::optional<FileReader> openBeneath(int folder, const QString& name,
+                                                 const QString& path);
 
     const QString& path() const { return path_; }
     // The size when opened; -1 for what is not a regular file, whose size is not known.
@@ -46,6 +57,8 @@ class FileReader {
     QByteArray readRest(qint64 maxBytes);
 
   private:
+    FileReader(const QString& path, int descriptor, Kind kind);
+    void adopt(Kind kind);
     [[noreturn]] void fail(const QString& reason) const;
 
     QString path_;

@@ -32,6 +32,11 @@ bool namesPictureFile(const QString& path) {
     return !path.isEmpty() && !path.endsWith(u'/');
 }
 
+bool isPngName(const QString& path) {
+    const QString extension = pictureExtension(path);
+    return extension.isEmpty() || extension.compare(pngExtension, Qt::CaseInsensitive) == 0;
+}
+
 const PictureDecoder& decoderFor(const QString& path) {
     const QString extension = pictureExtension(path);
     const auto format = formats().constFind(extension.isEmpty() ? pngExtension : extension.toLower());

@@ -22,6 +22,9 @@ QString pictureExtension(const QString& path);
 // which no picture is read.
 bool namesPictureFile(const QString& path);
 
+// Whether a file name's extension chooses the PNG decoder: ".png" in any letter case, or none.
+bool isPngName(const QString& path);
+
 // The decoder that a file name's extension chooses. A name without an extension is read as PNG;
 // an extension that no format claims fails with "Unknown picture file extension (.%s)".
 const PictureDecoder& decoderFor(const QString& path);

@@ -82,6 +82,14 @@ bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage&
     png_set_user_limits(png, maxPngSide, maxPngSide);
     png_set_chunk_malloc_max(png, maxPngChunkBytes);
     png_set_chunk_cache_max(png, 1000);
+    // Only the chunks that make the picture are read; every other one (text, colour profiles,
+    // suggested palettes, unknown ones) is skipped unread, so that none can take memory.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    static constexpr png_byte ignoredChunks[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
+        "sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks,
+                                int(sizeof ignoredChunks / 5));
     png_set_read_fn(png, &context, readBytes);
     png_read_info(png, info);
 
