@@ -59,7 +59,7 @@ QString PictureFolder::pathOf(const QString& pictureName) const {
 QByteArray PictureFolder::read(const QString& pictureName) const {
     const QString path = pathOf(pictureName);
     // The quick way: the kernel keeps the name and its links beneath the folder.
-    if (folder_ >= 0) {
+    if (folder_ >= 0 && !pictureName.isEmpty()) {
         if (std::optional<FileReader> file = FileReader::openBeneath(folder_, pictureName, path))
             return file->readRest(maxPictureFileBytes);
     }
