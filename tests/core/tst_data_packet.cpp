@@ -97,6 +97,8 @@ class DataPacketTest : public QObject {
   private slots:
     void roundTrips_data();
     void roundTrips();
+    void documentedExamplesRoundTrip_data();
+    void documentedExamplesRoundTrip();
     void refusesDamage_data();
     void refusesDamage();
     void refusesEveryCutOfAGoodFile_data();
@@ -171,6 +173,42 @@ void DataPacketTest::roundTrips() {
         QVERIFY2(back.records[r] == packet.records[r], qPrintable(QString::number(r)));
     // Reading tells the forms apart by their bytes.
     QCOMPARE(readDataPacket(bytes, QStringLiteral("file")).records.size(), packet.records.size());
+}
+
+// The examples of docs/data-packet-file.md: the XML block as it stands, the binary form from
+// its hex dump.
+QByteArray documentedExample(const QString& form) {
+    const QString doc =
+        QString::fromUtf8(testing::readFile(testing::sourcePath("docs/data-packet-file.md")));
+    const QString fence = QStringLiteral("```");
+    const qsizetype start = doc.indexOf(fence + (form == u"xml" ? QStringLiteral("xml\n")
+                                                                 : QStringLiteral("\n00000000")));
+    const qsizetype body = doc.indexOf(u'\n', start) + 1;
+    const QString block = doc.mid(body, doc.indexOf(fence, body) - body);
+    if (form == u"xml") return block.toUtf8();
+    QByteArray bytes;
+    for (const QString& line : block.split(u'\n', Qt::SkipEmptyParts))
+        bytes += QByteArray::fromHex(line.mid(10, 40).remove(u' ').toLatin1());
+    return bytes;
+}
+
+void DataPacketTest::documentedExamplesRoundTrip_data() {
+    QTest::addColumn<QString>("form");
+    QTest::newRow("xml") << "xml";
+    QTest::newRow("binary") << "binary";
+}
+
+void DataPacketTest::documentedExamplesRoundTrip() {
+    QFETCH(QString, form);
+    const QByteArray example = documentedExample(form);
+    const DataPacket packet = readDataPacket(example, QStringLiteral("example"));
+    std::vector<FieldDef> declared;
+    for (const FieldDeclaration& declaration : exportSetFields())
+        declared.push_back(declaration.def);
+    QCOMPARE(packet.fields, declared);
+    QCOMPARE(packet.records.size(), size_t(2));
+    QCOMPARE(packet.records[0][imageField].bytes(), QByteArray("PNG1"));
+    QCOMPARE(written(formNamed(form), packet), example);
 }
 
 void DataPacketTest::refusesDamage_data() {
