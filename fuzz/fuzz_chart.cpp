@@ -1,43 +1,46 @@
-// Any bytes as a chart file: decoded, cut into lines, split into the grid and marked up.
+// Any bytes as a chart file: decoded, cut into lines, split into the grid and marked up. The
+// window's road (the whole text in the text box, then split) and the batch tool's (lines decoded
+// one at a time straight into the grid) must give the same grid.
 
 #include "platform/error/error.h"
-#include "platform/text_decoding/text_decoding.h"
+#include "source_table/chart_layout.h"
 #include "source_table/image_name_markup.h"
 #include "source_table/table_split.h"
 #include "source_table/text_table.h"
-
-#include <QStringDecoder>
 
 #include <cstdint>
 
 namespace {
 
-// Our UTF-8 decoding must agree with Qt's on every unmarked file without a NUL: the same text
-// when Qt finds the bytes valid, the Windows-1252 reading when it does not.
-void compareWithQt(QByteArrayView bytes) {
-    if (bytes.contains('\0') || bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") ||
-        bytes.startsWith("\xFE\xFF"))
-        return;
-    QStringDecoder qt(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                  QStringConverter::Flag::ConvertInitialBom);
-    const QString expected = qt.decode(bytes);
-    const QString ours = zephrane::decodeText(bytes);
-    if (ours != (qt.hasError() ? zephrane::decodeWindows1252(bytes) : expected)) __builtin_trap();
+using namespace zephrane;
+
+SourceGrid emptyGrid() {
+    return SourceGrid(chart::columnCount, chart::startRowCount, chart::fixedRows,
+                      chart::fixedColumns);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    compareWithQt(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const zephrane::TextTable table = zephrane::cutIntoLines(zephrane::decodeText(
-            QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size))));
-        const int rowBound = int(table.lineCount) - 1;
-        zephrane::SourceGrid grid(10, 7, 1, 1);
-        grid.setRowCount(rowBound);
-        zephrane::splitTextTable(table.text, u'\n', rowBound, grid);
-        zephrane::markupEmptyCells(grid, rowBound);
-    } catch (const zephrane::Error&) {
+        const TextTable table = cutIntoLines(decodeText(bytes));
+        const int rowBound = chart::rowBoundOf(table.lineCount);
+        SourceGrid window = emptyGrid();
+        window.setRowCount(rowBound);
+        splitTextTable(table.text, u'\n', rowBound, window);
+
+        ChartLines lines(bytes);
+        SourceGrid batch = emptyGrid();
+        if (splitChart(lines, batch) != rowBound || batch.rowCount() != window.rowCount())
+            __builtin_trap();
+        for (int row = 0; row < rowBound; ++row) {
+            for (int column = 0; column < chart::columnCount + 2; ++column) {
+                if (batch.cellView(column, row) != window.cellView(column, row)) __builtin_trap();
+            }
+        }
+        markupEmptyCells(window, rowBound);
+    } catch (const Error&) {
     }
     return 0;
 }

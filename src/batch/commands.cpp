@@ -15,7 +15,6 @@
 #include "source_table/picture_folder.h"
 #include "source_table/source_grid.h"
 #include "source_table/table_split.h"
-#include "source_table/text_table.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -50,12 +49,9 @@ struct LoadedChart {
 };
 
 LoadedChart loadChart(const ChartSource& source) {
-    const TextTable chart = loadTextTable(source.chart);
-    const int rowBound = chart::rowBoundOf(chart.lineCount);
     auto grid = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
                                              chart::fixedRows, chart::fixedColumns);
-    grid->setRowCount(rowBound);
-    splitTextTable(chart.text, u'\n', rowBound, *grid);
+    const int rowBound = splitChartFile(source.chart, *grid);
     if (source.markup) markupEmptyCells(*grid, rowBound);
     const QString prefix =
         source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/';

@@ -15,8 +15,11 @@ class ByteSource {
   public:
     virtual ~ByteSource() = default;
     virtual qint64 position() const = 0;
-    // What is left to read, as far as is known before reading it.
+    // What is left to read, as far as is known before reading it; -1 when that is not known
+    // (a pipe).
     virtual qint64 remaining() const = 0;
+    // Whether nothing is left.
+    virtual bool atEnd() = 0;
     // Copies the next `count` bytes; false when the bytes are not there.
     virtual bool read(char* into, qint64 count) = 0;
 };
@@ -26,6 +29,7 @@ class MemorySource : public ByteSource {
     explicit MemorySource(QByteArrayView bytes) : bytes_(bytes) {}
     qint64 position() const override { return position_; }
     qint64 remaining() const override { return bytes_.size() - position_; }
+    bool atEnd() override { return remaining() == 0; }
     bool read(char* into, qint64 count) override;
 
   private:
@@ -37,7 +41,8 @@ class FileSource : public ByteSource {
   public:
     explicit FileSource(FileReader& file);
     qint64 position() const override { return position_; }
-    qint64 remaining() const override { return file_.size() - position_; }
+    qint64 remaining() const override { return file_.size() < 0 ? -1 : file_.size() - position_; }
+    bool atEnd() override { return peek(1).isEmpty(); }
     bool read(char* into, qint64 count) override;
     // Up to `count` of the next bytes, without reading past them.
     QByteArrayView peek(qint64 count);

@@ -41,18 +41,35 @@ class Reader {
     [[noreturn]] void fail(const QString& what) const { fail(what, source_.position()); }
 
     qint64 position() const { return source_.position(); }
+    // What is left, or -1 when that is not known before reading it (a pipe).
     qint64 remaining() const { return source_.remaining(); }
+    bool atEnd() { return source_.atEnd(); }
+    // The file's size when known, else what has been read of it.
+    qint64 seenSize() const { return remaining() < 0 ? position() : position() + remaining(); }
 
     void read(char* into, qint64 count, const char* what) {
-        if (count > remaining() || !source_.read(into, count))
+        if ((remaining() >= 0 && count > remaining()) || !source_.read(into, count))
             fail(QStringLiteral("%1 runs past the end of the file").arg(QLatin1StringView(what)));
     }
 
     QByteArray bytes(qint64 count, const char* what) {
-        if (count > remaining()) read(nullptr, count, what);  // fails before allocating
-        QByteArray bytes(qsizetype(count), Qt::Uninitialized);
-        read(bytes.data(), count, what);
+        if (remaining() >= 0 && count > remaining()) read(nullptr, count, what);  // fails first
+        // From a pipe the length cannot be held against the file: the value grows as its bytes
+        // come, so that only bytes that are there take memory.
+        constexpr qint64 piece = 1 << 20;
+        QByteArray bytes;
+        while (bytes.size() < count) {
+            const qint64 part = remaining() >= 0 ? count : qMin(piece, count - bytes.size());
+            const qsizetype at = bytes.size();
+            bytes.resize(at + qsizetype(part));
+            read(bytes.data() + at, part, what);
+            if (!budget_.takeBytes(part, seenSize())) fail(QLatin1StringView(overBudget));
+        }
         return bytes;
+    }
+
+    void takeRecord(int fields) {
+        if (!budget_.takeRecord(fields, seenSize())) fail(QLatin1StringView(overBudget));
     }
 
     template <typename Number>
@@ -65,6 +82,7 @@ class Reader {
   private:
     ByteSource& source_;
     const QString& fileName_;
+    LoadBudget budget_;
 };
 
 FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
@@ -157,13 +175,14 @@ DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
     // Every record takes at least its null map, so a count that the file cannot back is damage,
     // found before anything is allocated for it.
     const qint64 nullMapSize = (qint64(fieldCount) + 7) / 8;
-    if (qint64(recordCount) > in.remaining() / nullMapSize)
+    if (in.remaining() >= 0 && qint64(recordCount) > in.remaining() / nullMapSize)
         in.fail(QStringLiteral("%1 records do not fit in the file").arg(recordCount), countAt);
 
-    packet.records.reserve(recordCount);
+    packet.records.reserve(qMin<quint32>(recordCount, 1 << 16));
     char nullMap[(maxPacketFields + 7) / 8];
     for (quint32 recordIndex = 0; recordIndex < recordCount; ++recordIndex) {
         in.read(nullMap, nullMapSize, "a record's null map");
+        in.takeRecord(fieldCount);
         Record record;
         record.reserve(fieldCount);
         for (int index = 0; index < fieldCount; ++index) {
@@ -172,7 +191,7 @@ DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
         }
         packet.records.push_back(std::move(record));
     }
-    if (in.remaining() > 0) in.fail(QStringLiteral("bytes follow the last record"));
+    if (!in.atEnd()) in.fail(QStringLiteral("bytes follow the last record"));
     return packet;
 }
 

@@ -57,8 +57,13 @@ void loadFromFile(RecordSet& set, const QString& fileName) {
         set.open();
         return;
     }
-    set.openFrom(start == binaryPacketMagic ? readBinaryPacket(source, fileName)
-                                            : readXmlPacket(source.readRest(), fileName));
+    if (start == binaryPacketMagic) {
+        set.openFrom(readBinaryPacket(source, fileName));
+        return;
+    }
+    // What cannot begin XML is refused from its first bytes, before a stream is read to its end.
+    if (!QByteArrayView("<\xEF \t\r\n").contains(start[0])) readXmlPacket(start, fileName);
+    set.openFrom(readXmlPacket(source.readRest(), fileName));
 }
 
 }  // namespace zephrane

@@ -103,7 +103,8 @@ void appendAttribute(ChunkWriter& out, QByteArrayView name, const Value& value, 
 // Reads the elements of the XML form in their fixed order.
 class PacketReader {
   public:
-    PacketReader(QByteArrayView bytes, const QString& fileName) : xml_(bytes, fileName) {}
+    PacketReader(QByteArrayView bytes, const QString& fileName)
+        : xml_(bytes, fileName), size_(bytes.size()) {}
 
     DataPacket read() {
         enter(rootElement);
@@ -173,10 +174,10 @@ class PacketReader {
         const QByteArray name = required("name");
         const QByteArray kindText = required("kind");
         if (!isFieldName(name) || name.size() > maxFieldNameBytes)
-            xml_.fail(QStringLiteral("bad field name \"%1\"").arg(QString::fromUtf8(name)), at_);
+            xml_.fail(QStringLiteral("bad field name \"%1\"").arg(shortened(QString::fromUtf8(name))), at_);
         const std::optional<FieldKind> kind = kindFromName(QString::fromUtf8(kindText));
         if (!kind) {
-            xml_.fail(QStringLiteral("unknown field kind \"%1\"").arg(QString::fromUtf8(kindText)),
+            xml_.fail(QStringLiteral("unknown field kind \"%1\"").arg(shortened(QString::fromUtf8(kindText))),
                       at_);
         }
         int width = 0;
@@ -185,7 +186,7 @@ class PacketReader {
             const auto [end, error] = std::from_chars(widthText.cbegin(), widthText.cend(), width);
             if (error != std::errc() || end != widthText.cend() || width < 1 ||
                 width > maxTextWidth) {
-                xml_.fail(QStringLiteral("bad width \"%1\"").arg(QString::fromUtf8(widthText)),
+                xml_.fail(QStringLiteral("bad width \"%1\"").arg(shortened(QString::fromUtf8(widthText))),
                           at_);
             }
         }
@@ -223,7 +224,7 @@ class PacketReader {
             qint32 number = 0;
             const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), number);
             if (error != std::errc() || end != text.cend() || text.isEmpty()) {
-                xml_.fail(QStringLiteral("bad integer \"%1\"").arg(QString::fromUtf8(text)),
+                xml_.fail(QStringLiteral("bad integer \"%1\"").arg(shortened(QString::fromUtf8(text))),
                           attribute.offset);
             }
             return Value::ofInteger(number);
@@ -232,6 +233,8 @@ class PacketReader {
     }
 
     void readRecord() {
+        if (!budget_.takeRecord(int(packet_.fields.size()), size_))
+            xml_.fail(QLatin1StringView(overBudget), at_);
         Record record(packet_.fields.size());
         std::vector<bool> given(packet_.fields.size(), false);
         for (const XmlScanner::Attribute& attribute : xml_.attributes()) {
@@ -241,14 +244,16 @@ class PacketReader {
             const int index = fieldIndex(name);
             if (index < 0 || (encoded && !isTextKind(packet_.fields[size_t(index)].kind))) {
                 xml_.fail(QStringLiteral("attribute %1 names no field")
-                              .arg(QString::fromUtf8(attribute.name)),
+                              .arg(shortened(QString::fromUtf8(attribute.name))),
                           attribute.offset);
             }
             if (given[size_t(index)]) {
-                xml_.fail(QStringLiteral("field %1 is given twice").arg(QString::fromUtf8(name)),
+                xml_.fail(QStringLiteral("field %1 is given twice").arg(shortened(QString::fromUtf8(name))),
                           attribute.offset);
             }
             given[size_t(index)] = true;
+            if (!budget_.takeBytes(attribute.rawValue.size(), size_))
+                xml_.fail(QLatin1StringView(overBudget), attribute.offset);
             record[size_t(index)] = valueOf(attribute, packet_.fields[size_t(index)].kind, encoded);
         }
         packet_.records.push_back(std::move(record));
@@ -256,6 +261,8 @@ class PacketReader {
     }
 
     XmlScanner xml_;
+    qint64 size_;
+    LoadBudget budget_;
     DataPacket packet_;
     std::vector<QByteArray> fieldNames_;
     qsizetype at_ = 0;

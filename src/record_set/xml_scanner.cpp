@@ -2,6 +2,7 @@
 
 #include "record_set/data_packet_error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zephrane {
@@ -98,7 +99,7 @@ XmlScanner::Token XmlScanner::next() {
     if (position_ >= text_.size()) {
         if (!openElements_.empty()) {
             fail(QStringLiteral("the file ends before </%1>")
-                     .arg(QString::fromUtf8(openElements_.back())),
+                     .arg(shortened(QString::fromUtf8(openElements_.back()))),
                  position_);
         }
         if (!seenRoot_) fail(QStringLiteral("the file holds no element"), position_);
@@ -127,15 +128,8 @@ void XmlScanner::readStartTag() {
         if (position_ == beforeSpace && position_ < text_.size())
             fail(QStringLiteral("white space expected before an attribute"), position_);
         Attribute attribute;
-        const qsizetype nameAt = position_;
+        attribute.nameOffset = position_;
         attribute.name = readName();
-        for (const Attribute& other : attributes_) {
-            if (other.name == attribute.name) {
-                fail(QStringLiteral("attribute %1 is given twice")
-                         .arg(QString::fromUtf8(attribute.name)),
-                     nameAt);
-            }
-        }
         skipSpace();
         expect('=');
         skipSpace();
@@ -152,6 +146,7 @@ void XmlScanner::readStartTag() {
         position_ = end + 1;
         attributes_.push_back(attribute);
     }
+    failOnRepeatedAttribute();
     seenRoot_ = true;
     if (peek() == '/') {
         ++position_;
@@ -163,6 +158,34 @@ void XmlScanner::readStartTag() {
     openElements_.push_back(elementName_);
 }
 
+// Pairwise for the few attributes of a record; sorted, so that time stays in proportion, for an
+// element with very many.
+void XmlScanner::failOnRepeatedAttribute() const {
+    auto failAt = [this](const Attribute& repeated) {
+        fail(QStringLiteral("attribute %1 is given twice")
+                 .arg(shortened(QString::fromUtf8(repeated.name))),
+             repeated.nameOffset);
+    };
+    if (attributes_.size() <= 32) {
+        for (size_t later = 1; later < attributes_.size(); ++later) {
+            for (size_t earlier = 0; earlier < later; ++earlier) {
+                if (attributes_[earlier].name == attributes_[later].name) failAt(attributes_[later]);
+            }
+        }
+        return;
+    }
+    std::vector<const Attribute*> sorted;
+    sorted.reserve(attributes_.size());
+    for (const Attribute& attribute : attributes_)
+        sorted.push_back(&attribute);
+    std::sort(sorted.begin(), sorted.end(), [](const Attribute* a, const Attribute* b) {
+        return a->name < b->name || (a->name == b->name && a->nameOffset < b->nameOffset);
+    });
+    for (size_t index = 1; index < sorted.size(); ++index) {
+        if (sorted[index]->name == sorted[index - 1]->name) failAt(*sorted[index]);
+    }
+}
+
 void XmlScanner::readEndTag() {
     const qsizetype start = position_;
     position_ += 2;
@@ -170,7 +193,7 @@ void XmlScanner::readEndTag() {
     skipSpace();
     expect('>');
     if (openElements_.empty() || openElements_.back() != name)
-        fail(QStringLiteral("</%1> does not close the open element").arg(QString::fromUtf8(name)),
+        fail(QStringLiteral("</%1> does not close the open element").arg(shortened(QString::fromUtf8(name))),
              start);
     elementName_ = name;
     elementOffset_ = start;
@@ -215,7 +238,7 @@ QByteArray XmlScanner::value(const Attribute& attribute) const {
                 fail(QStringLiteral("a bad character reference"), attribute.offset + amp);
             appendCodePoint(out, char32_t(code));
         } else {
-            fail(QStringLiteral("unknown entity &%1;").arg(QString::fromUtf8(reference)),
+            fail(QStringLiteral("unknown entity &%1;").arg(shortened(QString::fromUtf8(reference))),
                  attribute.offset + amp);
         }
         at = semicolon + 1;

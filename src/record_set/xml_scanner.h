@@ -18,6 +18,7 @@ class XmlScanner {
         QByteArrayView name;
         QByteArrayView rawValue;  // as written, references not yet replaced
         qsizetype offset = 0;     // where the value starts, for messages
+        qsizetype nameOffset = 0;
     };
 
     enum class Token { StartElement, EndElement, EndOfDocument };
@@ -41,6 +42,7 @@ class XmlScanner {
     QByteArrayView readName();
     void readStartTag();
     void readEndTag();
+    void failOnRepeatedAttribute() const;
     void expect(char character);
     bool startsWith(QByteArrayView prefix) const;
     char peek() const;

@@ -1,6 +1,10 @@
 #include "source_table/table_split.h"
 
 #include "source_table/chart_layout.h"
+#include "source_table/text_table.h"
+#include "platform/file_access/read_file.h"
+
+#include <algorithm>
 
 namespace zephrane {
 namespace {
@@ -28,28 +32,46 @@ void splitLine(QStringView line, std::vector<QStringView>& pieces) {
     pieces.emplace_back(start, end - start);
 }
 
-void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceGrid& grid) {
+void splitLines(int rowBound, SourceGrid& grid, qsizetype units,
+                const std::function<QStringView()>& nextLine) {
     const SourceGrid::Batch batch(grid);
-    grid.reserve(rowBound, text.size() + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::colz.size()));
+    grid.reserve(rowBound, units + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
     const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
     grid.setLeadingCells(0, captions);
+    std::vector<QStringView> pieces;
+    for (int row = 1; row < rowBound; ++row) {
+        splitLine(limited(nextLine()), pieces);
+        grid.setLeadingCells(row, pieces);
+    }
+}
 
+void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceGrid& grid) {
     // Line 0 is the captions line; walk the text once, line by line.
     const char16_t separator = lineSeparator.unicode();
     const char16_t* const textEnd = text.utf16() + text.size();
     const char16_t* lineStart = std::find(text.utf16(), textEnd, separator);
-    std::vector<QStringView> pieces;
-    for (int row = 1; row < rowBound; ++row) {
-        QStringView line;
-        if (lineStart != textEnd) {
-            ++lineStart;
-            const char16_t* lineEnd = std::find(lineStart, textEnd, separator);
-            line = QStringView(lineStart, lineEnd - lineStart);
-            lineStart = lineEnd;
-        }
-        splitLine(limited(line), pieces);
-        grid.setLeadingCells(row, pieces);
-    }
+    splitLines(rowBound, grid, text.size(), [&] {
+        if (lineStart == textEnd) return QStringView();
+        ++lineStart;
+        const char16_t* lineEnd = std::find(lineStart, textEnd, separator);
+        const QStringView line(lineStart, lineEnd - lineStart);
+        lineStart = lineEnd;
+        return line;
+    });
+}
+
+int splitChartFile(const QString& path, SourceGrid& grid) {
+    ChartLines lines(readWholeFile(path));
+    return splitChart(lines, grid);
+}
+
+int splitChart(ChartLines& lines, SourceGrid& grid) {
+    const int rowBound = chart::rowBoundOf(lines.lineCount());
+    grid.setRowCount(rowBound);
+    lines.next(0);  // the captions line is never split
+    splitLines(rowBound, grid, qMin(lines.units(), qsizetype(rowBound) * maxSplitLineLength),
+               [&] { return lines.next(maxSplitLineLength + 1); });
+    return rowBound;
 }
 
 }  // namespace zephrane

@@ -1,85 +1,94 @@
 #include "source_table/text_table.h"
 
 #include "platform/file_access/read_file.h"
-#include "platform/text_decoding/text_decoding.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace zephrane {
 namespace {
 
-// Turns CR LF and lone CR into LF in place and counts the LFs. Blocks of eight units without a
-// CR are moved and counted at once; only blocks that hold a CR go unit by unit.
-qsizetype normaliseBreaks(char16_t* text, qsizetype size, qsizetype* newlines) {
-    qsizetype in = 0, out = 0, count = 0;
-    // A CR LF pair may reach past `until`; its LF is then taken with it.
-    auto unitByUnit = [&](qsizetype until) {
-        for (; in < until; ++in) {
-            if (text[in] == u'\r') {
-                text[out++] = u'\n';
-                ++count;
-                if (in + 1 < size && text[in + 1] == u'\n') ++in;
-            } else {
-                count += text[in] == u'\n';
-                text[out++] = text[in];
-            }
-        }
-    };
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi16('\r');
-    const __m128i lf = _mm_set1_epi16('\n');
-    // LFs are counted in eight 16-bit lanes, emptied before they can overflow.
-    __m128i lanes = _mm_setzero_si128();
-    int blocksInLanes = 0;
-    auto emptyLanes = [&] {
-        alignas(16) quint16 lane[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes);
-        for (quint16 value : lane)
-            count += value;
-        lanes = _mm_setzero_si128();
-        blocksInLanes = 0;
-    };
-    while (in + 8 <= size) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + in));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(block, cr)) != 0) {
-            unitByUnit(in + 8);
-            continue;
-        }
-        lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(block, lf));
-        if (++blocksInLanes == 0xFFFF) emptyLanes();
-        if (out != in) _mm_storeu_si128(reinterpret_cast<__m128i*>(text + out), block);
-        in += 8;
-        out += 8;
+// Where the line that starts at `at` ends: the first CR or LF, or `end`.
+template <typename Unit>
+const Unit* lineEnd(const Unit* at, const Unit* end) {
+    return std::find_if(at, end, [](Unit unit) { return unit == Unit('\r') || unit == Unit('\n'); });
+}
+
+// Past the line break at `at` (CR LF counts as one).
+template <typename Unit>
+const Unit* pastBreak(const Unit* at, const Unit* end) {
+    if (at == end) return end;
+    return (*at == Unit('\r') && at + 1 != end && at[1] == Unit('\n')) ? at + 2 : at + 1;
+}
+
+// Lines in the text: breaks counted, one break at the very end adding no line.
+template <typename Unit>
+qsizetype countLines(const Unit* begin, const Unit* end) {
+    if (begin == end) return 0;
+    qsizetype lines = 1;
+    for (const Unit* at = lineEnd(begin, end); at != end; at = lineEnd(at, end)) {
+        at = pastBreak(at, end);
+        if (at != end) ++lines;
     }
-    emptyLanes();
-#endif
-    unitByUnit(size);
-    *newlines = count;
-    return out;
+    return lines;
 }
 
 }  // namespace
 
 TextTable cutIntoLines(QString text) {
     if (text.isEmpty()) return {};
-    qsizetype newlines = 0;
-    text.truncate(
-        normaliseBreaks(reinterpret_cast<char16_t*>(text.data()), text.size(), &newlines));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
     // A line break at the very end adds no line.
-    if (text.endsWith(u'\n')) {
-        text.chop(1);
-        --newlines;
-    }
+    if (text.endsWith(u'\n')) text.chop(1);
     TextTable table;
-    table.lineCount = newlines + 1;
+    table.lineCount = text.count(u'\n') + 1;
     table.text = std::move(text);
     return table;
 }
 
 TextTable loadTextTable(const QString& path) {
-    return cutIntoLines(decodeText(readWholeFile(path)));
+    QString text = decodeText(readWholeFile(path));  // the bytes go before the lines are cut
+    return cutIntoLines(std::move(text));
+}
+
+ChartLines::ChartLines(QByteArray bytes) : bytes_(std::move(bytes)) {
+    text_ = findEncoding(bytes_);
+    if (text_.encoding == TextEncoding::Utf16LittleEndian ||
+        text_.encoding == TextEncoding::Utf16BigEndian) {
+        wide_ = decode(text_.content, text_.encoding);
+        text_.content = {};
+        bytes_ = QByteArray();
+        const auto* units = reinterpret_cast<const char16_t*>(wide_.utf16());
+        lineCount_ = countLines(units, units + wide_.size());
+    } else {
+        const char* begin = text_.content.data();
+        lineCount_ = countLines(begin, begin + text_.content.size());
+    }
+}
+
+qsizetype ChartLines::units() const {
+    return wide_.isNull() ? text_.content.size() : wide_.size();
+}
+
+QStringView ChartLines::next(qsizetype limit) {
+    if (!wide_.isNull()) {
+        const auto* begin = reinterpret_cast<const char16_t*>(wide_.utf16());
+        const char16_t* end = begin + wide_.size();
+        const char16_t* start = begin + position_;
+        const char16_t* stop = lineEnd(start, end);
+        position_ = pastBreak(stop, end) - begin;
+        return QStringView(start, qMin<qsizetype>(stop - start, limit));
+    }
+    const char* begin = text_.content.data();
+    const char* end = begin + text_.content.size();
+    const char* start = begin + position_;
+    const char* stop = lineEnd(start, end);
+    position_ = pastBreak(stop, end) - begin;
+    // A UTF-8 character takes at most four bytes for at most two units, so this many bytes
+    // always give the units wanted; a character cut at the end falls beyond them.
+    const qsizetype bytes = qMin<qsizetype>(stop - start, 4 * limit);
+    line_ = decode(QByteArrayView(start, bytes), text_.encoding);
+    return QStringView(line_).first(qMin(line_.size(), limit));
 }
 
 }  // namespace zephrane

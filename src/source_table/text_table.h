@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/text_decoding/text_decoding.h"
+
+#include <QByteArray>
 #include <QString>
 
 namespace zephrane {
@@ -17,5 +20,28 @@ TextTable cutIntoLines(QString text);
 
 // Reads and decodes a chart file into its lines.
 TextTable loadTextTable(const QString& path);
+
+// A chart file read to be split and nothing else: its lines are decoded one at a time as they
+// are asked for, so that a large chart takes little more memory than the rows made of it.
+class ChartLines {
+  public:
+    // A chart file's whole content; a marked UTF-8 file with an invalid sequence fails.
+    explicit ChartLines(QByteArray bytes);
+
+    qsizetype lineCount() const { return lineCount_; }
+    // About how many UTF-16 units the whole text takes.
+    qsizetype units() const;
+    // The next line, line 0 first, decoded no further than its first `limit` units; an empty
+    // line past the end.
+    QStringView next(qsizetype limit);
+
+  private:
+    QByteArray bytes_;  // the file, for the 8-bit encodings
+    QString wide_;      // the whole text, for UTF-16, whose text is no larger than its bytes
+    EncodedText text_;
+    qsizetype lineCount_ = 0;
+    qsizetype position_ = 0;  // in bytes_'s content or in wide_
+    QString line_;            // the line last decoded from bytes_
+};
 
 }  // namespace zephrane

@@ -3,12 +3,16 @@
 #include "fixtures.h"
 #include "platform/error/error.h"
 #include "platform/picture/picture_file.h"
+#include "platform/picture/png_check.h"
 #include "platform/picture/png_decoder.h"
+#include "platform/picture_qt/qt_picture_formats.h"
 #include "png_fixtures.h"
 #include "source_table/picture_folder.h"
 #include "source_table/row_preview.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QtEndian>
 
@@ -67,6 +71,9 @@ class PicturesTest : public QObject {
     void folderPrefixEndsWithDelimiter();
     void previewShowsRowAndSkipsMarker();
     void previewStopsAtFirstFailure();
+    void quickCheckAgreesOnGoodPictures_data();
+    void quickCheckAgreesOnGoodPictures();
+    void refusesOversizedPicturesOfOtherFormats();
     void readsOnlyRegularFilesInsideTheFolder_data();
     void readsOnlyRegularFilesInsideTheFolder();
 };
@@ -133,7 +140,8 @@ void PicturesTest::refusesDamagedPictures_data() {
     QTest::newRow("huge") << withSize(good, 100000, 100000) << "Invalid IHDR data";
     QTest::newRow("too many pixels")
         << withSize(good, 16000, 16000)
-        << "The picture is 16000 x 16000 pixels, more than the 67108864 pixels that are decoded";
+        << "The picture is too large: 16000 x 16000 pixels, more than the 67108864 pixels that "
+           "are decoded";
     QTest::newRow("palette too long")
         << withChunk(testing::palettePng().png, "PLTE",
                      [](QByteArray& data) { data = QByteArray(300 * 3, '\x10'); })
@@ -148,8 +156,48 @@ void PicturesTest::refusesDamagedPictures() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString failure = failureOf([&] { decodePng(bytes); });
+    // The quick check that the batch tool trusts never calls good what the decoder refuses.
+    QVERIFY(failure.isEmpty() || !pngSurelyDecodes(bytes));
     if (message.isEmpty()) return;  // decoded or refused: either way no crash
     QCOMPARE(failure, message);
+}
+
+// Every kind of picture that decodes is proven so by the quick check too, and a chunk the
+// picture does not need (four 12 MB suggested palettes here) is skipped unread.
+void PicturesTest::quickCheckAgreesOnGoodPictures_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("RGB") << testing::rgbPng(9, 7);
+    QTest::newRow("RGBA") << testing::rgbaPng(64, 64);
+    QTest::newRow("grey") << testing::greyPng(5, 5);
+    QTest::newRow("grey and alpha") << testing::greyAlphaPng(3, 8);
+    QTest::newRow("palette") << testing::palettePng(72, 72).png;
+    std::vector<PngChunk> chunks = testing::pngChunks(testing::rgbaPng());
+    for (char palette : {'a', 'b', 'c', 'd'})
+        chunks.insert(chunks.begin() + 1, {"sPLT", palette + QByteArray("\0\x08") + QByteArray(12 << 20, 'p')});
+    QTest::newRow("a large sPLT chunk") << testing::assemblePng(chunks);
+}
+
+void PicturesTest::quickCheckAgreesOnGoodPictures() {
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(failureOf([&] { decodePng(bytes); }), QString());
+    QVERIFY(pngSurelyDecodes(bytes));
+}
+
+// A picture of another format above the pixel limit is refused as too large from its header.
+void PicturesTest::refusesOversizedPicturesOfOtherFormats() {
+    registerQtPictureFormats();
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(16, 16, QImage::Format_RGB32).save(&buffer, "JPG");
+    // The frame header (FF C0, length, precision) gives height and width.
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    QVERIFY(frame > 0);
+    qToBigEndian<quint16>(9000, jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(9000, jpeg.data() + frame + 7);
+    QCOMPARE(failureOf([&] { decoderFor(QStringLiteral("big.jpg"))(jpeg); }),
+             QStringLiteral("The picture is too large: 9000 x 9000 pixels, more than the 67108864 "
+                            "pixels that are decoded"));
 }
 
 void PicturesTest::choosesDecoderByExtension_data() {

@@ -97,7 +97,9 @@ void FileReader::adopt(Kind kind) {
     QString refusal;
     if (::fstat(descriptor_, &status) != 0)
         refusal = reasonOf(errno);
-    else if (S_ISDIR(status.st_mode) || (kind == Kind::RegularOnly && !S_ISREG(status.st_mode)))
+    else if (kind == Kind::RegularOnly ? !S_ISREG(status.st_mode)
+                                       : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) ||
+                                          S_ISBLK(status.st_mode)))
         refusal = notRegularReason(status.st_mode);
     if (!refusal.isEmpty()) {
         ::close(descriptor_);

@@ -28,11 +28,12 @@ class FileError : public Error {
 class FileReader {
   public:
     enum class Kind {
-        Any,          // whatever the user named: a pipe or a device is read as a stream
+        Stream,       // a file the user named: a regular file, or a pipe read to its end; a
+                      // device, which may never end, is refused
         RegularOnly,  // opened without blocking; anything but a regular file is refused
     };
 
-    explicit FileReader(const QString& path, Kind kind = Kind::Any);
+    explicit FileReader(const QString& path, Kind kind = Kind::Stream);
     ~FileReader();
     FileReader(FileReader&& other) noexcept;
     FileReader(const FileReader&) = delete;

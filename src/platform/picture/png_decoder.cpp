@@ -96,9 +96,8 @@ bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage&
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (qint64(width) * qint64(height) > maxPngPixels) {
-        std::snprintf(context.message, sizeof context.message,
-                      "The picture is %u x %u pixels, more than the %lld pixels that are decoded",
-                      unsigned(width), unsigned(height), static_cast<long long>(maxPngPixels));
+        image.picture.width = int(width);  // the caller says how large
+        image.picture.height = int(height);
         return false;
     }
     const int colourType = png_get_color_type(png, info);
@@ -129,6 +128,14 @@ bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage&
 
 }  // namespace
 
+QString pictureTooLargeMessage(qint64 width, qint64 height) {
+    return QStringLiteral("The picture is too large: %1 x %2 pixels, more than the %3 pixels that "
+                          "are decoded")
+        .arg(width)
+        .arg(height)
+        .arg(maxPngPixels);
+}
+
 QString invalidPngHeaderMessage() {
     return QStringLiteral(
         "The file being read is not a valid \"Portable Network Graphics\" image because it "
@@ -146,8 +153,11 @@ PngImage decodePng(QByteArrayView bytes) {
     ReadStruct read(context);
     PngImage image;
     std::vector<png_bytep> rows;
-    if (!decodeInto(read.png(), read.info(), context, image, rows))
+    if (!decodeInto(read.png(), read.info(), context, image, rows)) {
+        if (context.message[0] == 0)
+            throw Error(pictureTooLargeMessage(image.picture.width, image.picture.height));
         throw Error(QString::fromUtf8(context.message));
+    }
     return image;
 }
 

@@ -20,6 +20,9 @@ inline constexpr int maxPngSide = 16384;
 inline constexpr qint64 maxPngPixels = 64 * 1024 * 1024;
 inline constexpr qsizetype maxPngChunkBytes = 16 * 1024 * 1024;
 
+// The message for a picture above the pixel limit, in any format.
+QString pictureTooLargeMessage(qint64 width, qint64 height);
+
 // The message for bytes that do not begin with the PNG signature.
 QString invalidPngHeaderMessage();
 

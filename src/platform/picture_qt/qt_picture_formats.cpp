@@ -16,13 +16,11 @@ Picture decodeWithQt(QByteArrayView bytes, const QByteArray& format) {
     QBuffer buffer(&data);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > maxPngPixels) {
-        throw Error(QStringLiteral("The picture is %1 x %2 pixels, more than the %3 pixels that "
-                                   "are decoded")
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(maxPngPixels));
-    }
+    if (size.isValid() && qint64(size.width()) * size.height() > maxPngPixels)
+        throw Error(pictureTooLargeMessage(size.width(), size.height()));
+    // Qt's own allocation limit (128 MB) would refuse some pictures within ours with only
+    // "Unable to read image data"; ours is the one that holds, with its own message.
+    reader.setAllocationLimit(int(maxPngPixels * 8 / (1024 * 1024)));
     QImage image = reader.read();
     if (image.isNull()) throw Error(reader.errorString());
     image.convertTo(QImage::Format_RGBA8888);

@@ -5,13 +5,26 @@
 
 namespace zephrane {
 
-// Decodes the bytes of a text file as a chart is read: a byte-order mark picks UTF-8, UTF-16 LE
-// or UTF-16 BE (tested in that order, the mark itself dropped); without a mark the bytes are
-// UTF-8 when they are valid UTF-8 and Windows-1252 otherwise. A NUL character ends the text.
-// A marked UTF-8 file with an invalid sequence fails with the code-page mapping message.
-QString decodeText(QByteArrayView bytes);
+enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
 
-// Windows-1252, the legacy 8-bit code page: every byte maps to one character.
-QString decodeWindows1252(QByteArrayView bytes);
+// A chart file's bytes as they are to be read: the content after the byte-order mark, up to the
+// first NUL character, and its encoding.
+struct EncodedText {
+    QByteArrayView content;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// A byte-order mark picks UTF-8, UTF-16 LE or UTF-16 BE (tested in that order, the mark
+// dropped); without a mark the bytes are UTF-8 when they are valid UTF-8 and Windows-1252
+// otherwise. A NUL character ends the text. A marked UTF-8 file with an invalid sequence fails
+// with the code-page mapping message.
+EncodedText findEncoding(QByteArrayView bytes);
+
+// Decodes content, or a piece of it cut between characters, in its encoding. An odd byte at
+// the end of UTF-16 becomes U+FFFD.
+QString decode(QByteArrayView content, TextEncoding encoding);
+
+// Both at once: the text of a chart file's bytes.
+QString decodeText(QByteArrayView bytes);
 
 }  // namespace zephrane
