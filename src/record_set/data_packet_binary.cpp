@@ -68,6 +68,11 @@ class Reader {
         return bytes;
     }
 
+    // The first bytes, without failing when they are not there.
+    bool readMark(char* into, qint64 count) {
+        return (remaining() < 0 || count <= remaining()) && source_.read(into, count);
+    }
+
     void takeRecord(int fields) {
         if (!budget_.takeRecord(fields, seenSize())) fail(QLatin1StringView(overBudget));
     }
@@ -156,8 +161,7 @@ DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
 DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
     Reader in(source, fileName);
     char mark[4] = {};
-    if (in.remaining() < qint64(sizeof mark) ||
-        (in.read(mark, sizeof mark, "the file mark"), QByteArrayView(mark, 4) != binaryPacketMagic))
+    if (!in.readMark(mark, sizeof mark) || QByteArrayView(mark, 4) != binaryPacketMagic)
         in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
     const quint16 version = in.number<quint16>("the format version");
     if (version != formatVersion)

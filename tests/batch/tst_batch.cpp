@@ -1,29 +1,19 @@
 // zephrane-batch, run as a user runs it: results, exit codes and messages.
 
+#include "batch_runner.h"
 #include "fixtures.h"
 #include "png_fixtures.h"
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QProcess>
 #include <QTest>
 
 using namespace zephrane;
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run batch(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(ZEPHRANE_BATCH), arguments);
-    if (!process.waitForFinished(120000)) qFatal("zephrane-batch did not finish");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
+using testing::batch;
+using testing::Run;
 
 QString example(const QString& relative) {
     return testing::sourcePath("examples/" + relative);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace zephrane::testing {
+
+// What a run of zephrane-batch gave.
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    bool finished = false;  // false: it was still running at the time limit and was killed
+};
+
+struct RunLimits {
+    int seconds = 120;
+    QByteArray input;       // given on standard input, through a pipe, when not empty
+    qint64 dataBytes = 0;   // a limit on the program's data memory, when above 0
+};
+
+// Runs zephrane-batch as a user runs it.
+Run batch(const QStringList& arguments, const RunLimits& limits = {});
+
+}  // namespace zephrane::testing

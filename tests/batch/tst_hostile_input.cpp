@@ -1,0 +1,341 @@
+// Hostile and unusual input through zephrane-batch: every run ends on its own, within its time
+// and memory, with a clear message, and leaves pipes, devices, link targets and older outputs as
+// they were.
+
+#include "batch_runner.h"
+#include "fixtures.h"
+#include "png_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+#include <functional>
+
+using namespace zephrane;
+using testing::batch;
+using testing::Run;
+using testing::RunLimits;
+using testing::Workspace;
+
+namespace {
+
+// Under AddressSanitizer a process reserves far more than it uses: memory limits say nothing.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memoryIsMeasurable = false;
+#elif defined(__has_feature)
+constexpr bool memoryIsMeasurable = !__has_feature(address_sanitizer);
+#else
+constexpr bool memoryIsMeasurable = true;
+#endif
+
+constexpr qint64 megabyte = 1024 * 1024;
+
+// What a file of `bytes` may take to load, with room for the program itself.
+qint64 packetMemory(qint64 bytes) {
+    return 16 * bytes + 100 * megabyte + 64 * megabyte;
+}
+qint64 chartMemory(qint64 bytes) {
+    return 4 * bytes + 100 * megabyte + 64 * megabyte;
+}
+
+bool isFifo(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+QString makeFifo(const Workspace& workspace, const QString& name) {
+    const QString path = workspace.path(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) qFatal("mkfifo failed");
+    return path;
+}
+
+QString chartNaming(const Workspace& workspace, const QByteArray& picture) {
+    return workspace.write("chart.csv", "h\n1;U+1F600;" + picture + ";-;-;-;-;-;-;grinning\nend\n");
+}
+
+QStringList generate(const Workspace& workspace, const QString& chart, const QString& out) {
+    return {"generate", "--chart", chart,   "--pictures", workspace.path("pics"),
+            "--vendor", "Appl",    "--out", out};
+}
+
+// A small file of the emoji fields, to convert, extract or dump.
+QString goodPacket(const Workspace& workspace, const QString& name) {
+    workspace.write("pics/p.png", testing::rgbPng());
+    const QString out = workspace.path(name);
+    batch(generate(workspace, chartNaming(workspace, "p.png"), out));
+    return out;
+}
+
+QByteArray xmlPacket(const QByteArray& fields, const QByteArray& records,
+                     const QByteArray& rootAttributes = {}) {
+    return "<datapacket format=\"zephrane\" version=\"1\"" + rootAttributes + ">\n<fields>\n" +
+           fields + "</fields>\n<records>\n" + records + "</records>\n</datapacket>\n";
+}
+
+const QByteArray emojiFieldsXml = "<field name=\"No\" kind=\"Integer\"/>\n"
+                                  "<field name=\"Code\" kind=\"String\" width=\"128\"/>\n"
+                                  "<field name=\"Name\" kind=\"String\" width=\"160\"/>\n"
+                                  "<field name=\"Image\" kind=\"Graphic\"/>\n";
+
+QByteArray manyAttributes(int count) {
+    QByteArray attributes;
+    attributes.reserve(count * 12);
+    for (int index = 0; index < count; ++index)
+        attributes += " a" + QByteArray::number(index) + "=\"\"";
+    return attributes;
+}
+
+// The binary form's header for `fields` fields: the four emoji fields, then integers.
+QByteArray binaryHeader(int fields, quint32 records) {
+    QByteArray bytes = "ZDPK";
+    auto number = [&bytes](auto value) {
+        char raw[sizeof value];
+        qToLittleEndian(value, raw);
+        bytes.append(raw, sizeof raw);
+    };
+    number(quint16(1));
+    number(quint16(fields));
+    for (int index = 0; index < fields; ++index) {
+        const QByteArray name = index == 0   ? "No"
+                                : index == 1 ? "Code"
+                                : index == 2 ? "Name"
+                                : index == 3 ? "Image"
+                                             : "f" + QByteArray::number(index);
+        const quint8 kind = index == 1 || index == 2 ? 2 : index == 3 ? 5 : 1;
+        number(kind);
+        number(quint16(name.size()));
+        bytes += name;
+        number(quint32(kind == 2 ? 128 : 0));
+    }
+    number(records);
+    return bytes;
+}
+
+using Setup = std::function<QStringList(const Workspace&, RunLimits&)>;
+using Unchanged = std::function<bool(const Workspace&)>;
+
+const Unchanged nothingToKeep = [](const Workspace&) { return true; };
+
+}  // namespace
+
+class HostileInputTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void endsWithinBounds_data();
+    void endsWithinBounds();
+    void readsDataPacketsFromPipes_data();
+    void readsDataPacketsFromPipes();
+};
+
+void HostileInputTest::endsWithinBounds_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");  // a part of what standard error says
+    QTest::addColumn<Unchanged>("unchanged");
+
+    // Pictures: only regular files inside the folder.
+    QTest::newRow("a named pipe as a picture")
+        << Setup([](const Workspace& w, RunLimits&) {
+               makeFifo(w, "pics/fifo.png");
+               return generate(w, chartNaming(w, "fifo.png"), w.path("out.xml"));
+           })
+        << 1 << "It is a named pipe, not a regular file"
+        << Unchanged([](const Workspace& w) { return isFifo(w.path("pics/fifo.png")); });
+    QTest::newRow("a link to /dev/zero as a picture")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               QDir().mkpath(w.path("pics"));
+               QFile::link("/dev/zero", w.path("pics/zero.png"));
+               limits.dataBytes = 200 * megabyte;
+               return generate(w, chartNaming(w, "zero.png"), w.path("out.xml"));
+           })
+        << 1 << "It is a device, not a regular file" << nothingToKeep;
+    QTest::newRow("a link out of the picture folder")
+        << Setup([](const Workspace& w, RunLimits&) {
+               w.write("private/secret.png", testing::rgbPng());
+               QDir().mkpath(w.path("pics"));
+               QFile::link(w.path("private/secret.png"), w.path("pics/link.png"));
+               return generate(w, chartNaming(w, "link.png"), w.path("out.xml"));
+           })
+        << 1 << "The picture name \"link.png\" leads outside the picture folder"
+        << Unchanged([](const Workspace& w) { return !QFile::exists(w.path("out.xml")); });
+    QTest::newRow("a folder link out of the picture folder")
+        << Setup([](const Workspace& w, RunLimits&) {
+               w.write("private/secret.png", testing::rgbPng());
+               QDir().mkpath(w.path("pics"));
+               QFile::link("../private", w.path("pics/up"));
+               return generate(w, chartNaming(w, "up/secret.png"), w.path("out.xml"));
+           })
+        << 1 << "The picture name \"up/secret.png\" leads outside the picture folder"
+        << nothingToKeep;
+    QTest::newRow("an empty picture folder")
+        << Setup([](const Workspace& w, RunLimits&) {
+               return QStringList{"generate", "--chart", chartNaming(w, "p.png"), "--pictures",
+                                  "",         "--vendor", "Appl", "--out", w.path("out.xml")};
+           })
+        << 2 << "--pictures is empty" << nothingToKeep;
+
+    // Outputs: what is not a regular file is left as it was.
+    QTest::newRow("a named pipe as generate's output")
+        << Setup([](const Workspace& w, RunLimits&) {
+               w.write("pics/p.png", testing::rgbPng());
+               return generate(w, chartNaming(w, "p.png"), makeFifo(w, "out.xml"));
+           })
+        << 1 << "It is a named pipe, which is not replaced by a file"
+        << Unchanged([](const Workspace& w) { return isFifo(w.path("out.xml")); });
+    QTest::newRow("a named pipe as convert's output")
+        << Setup([](const Workspace& w, RunLimits&) {
+               return QStringList{"convert", goodPacket(w, "good.xml"), makeFifo(w, "out.cds")};
+           })
+        << 1 << "It is a named pipe, which is not replaced by a file"
+        << Unchanged([](const Workspace& w) { return isFifo(w.path("out.cds")); });
+    QTest::newRow("a named pipe where extract writes")
+        << Setup([](const Workspace& w, RunLimits&) {
+               makeFifo(w, "out/1.png");
+               return QStringList{"extract", goodPacket(w, "good.cds"), w.path("out")};
+           })
+        << 1 << "It is a named pipe, which is not replaced by a file"
+        << Unchanged([](const Workspace& w) { return isFifo(w.path("out/1.png")); });
+    QTest::newRow("a link where extract writes")
+        << Setup([](const Workspace& w, RunLimits&) {
+               w.write("private/kept.txt", "mine");
+               QDir().mkpath(w.path("out"));
+               QFile::link(w.path("private/kept.txt"), w.path("out/1.png"));
+               return QStringList{"extract", goodPacket(w, "good.cds"), w.path("out")};
+           })
+        << 1 << "A link is there; nothing is written through it"
+        << Unchanged([](const Workspace& w) {
+               return testing::readFile(w.path("private/kept.txt")) == "mine" &&
+                      QFileInfo(w.path("out/1.png")).isSymLink();
+           });
+
+    // Memory in proportion to the file.
+    QTest::newRow("1 MB of XML: 1,024 fields, 115,000 empty records")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               QByteArray fields = emojiFieldsXml;
+               for (int index = 4; index < 1024; ++index)
+                   fields += "<field name=\"f" + QByteArray::number(index) + "\" kind=\"Integer\"/>\n";
+               QByteArray records;
+               for (int index = 0; index < 115'000; ++index)
+                   records += "<record/>";
+               const QByteArray file = xmlPacket(fields, records);
+               limits.dataBytes = packetMemory(file.size());
+               return QStringList{"dump", w.write("many.xml", file)};
+           })
+        << 1 << "its records would take more than 16 times the file's size in memory"
+        << nothingToKeep;
+    QTest::newRow("10 MB binary: all-null records of 1,024 fields")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               const int records = 80'000;
+               const QByteArray file = binaryHeader(1024, records) + QByteArray(records * 128, '\xFF');
+               limits.dataBytes = packetMemory(file.size());
+               return QStringList{"dump", w.write("nulls.cds", file)};
+           })
+        << 1 << "its records would take more than 16 times the file's size in memory"
+        << nothingToKeep;
+
+    // Time in proportion to the input.
+    QTest::newRow("a record with 200,000 attributes")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 30;
+               const QByteArray file =
+                   xmlPacket(emojiFieldsXml, "<record" + manyAttributes(200'000) + "/>\n");
+               return QStringList{"dump", w.write("wide.xml", file)};
+           })
+        << 1 << "attribute a0 names no field" << nothingToKeep;
+    QTest::newRow("a root with 200,000 attributes")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 30;
+               const QByteArray file = xmlPacket(emojiFieldsXml, "<record No=\"1\"/>\n",
+                                                 manyAttributes(200'000));
+               return QStringList{"dump", w.write("wide-root.xml", file)};
+           })
+        << 0 << "" << nothingToKeep;
+    QTest::newRow("a repeated attribute among 200,000")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 30;
+               const QByteArray file = xmlPacket(emojiFieldsXml, "<record No=\"1\"/>\n",
+                                                 manyAttributes(200'000) + " a17=\"\"");
+               return QStringList{"dump", w.write("repeated.xml", file)};
+           })
+        << 1 << "attribute a17 is given twice" << nothingToKeep;
+    QTest::newRow("20 MB of chart full of NUL bytes")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 30;
+               QByteArray chart = "h\n";
+               while (chart.size() < 20 * megabyte)
+                   chart += QByteArray("1;U+1F600;-;-;-;-;-;-;-;n\n\0", 27);
+               return QStringList{"check", "--chart", w.write("nul.csv", chart), "--pictures",
+                                  w.path("pics")};
+           })
+        << 0 << "" << nothingToKeep;
+    QTest::newRow("64 MB of chart")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               QByteArray chart = "h\n";
+               while (chart.size() < 64 * megabyte)
+                   chart += "1;U+1F600;-;-;-;-;-;-;-;grinning face with smiling eyes\n";
+               limits.dataBytes = chartMemory(chart.size());
+               return QStringList{"check", "--chart", w.write("big.csv", chart + "end\n"),
+                                  "--pictures", w.path("pics"), "--vendor", "Appl"};
+           })
+        << 0 << "" << nothingToKeep;
+
+    // Messages quote a little of what they name.
+    QTest::newRow("a 1 MB field name")
+        << Setup([](const Workspace& w, RunLimits&) {
+               const QByteArray file = xmlPacket(
+                   "<field name=\"" + QByteArray(megabyte, 'n') + "\" kind=\"Integer\"/>\n", "");
+               return QStringList{"dump", w.write("long-name.xml", file)};
+           })
+        << 1 << "bad field name" << nothingToKeep;
+}
+
+void HostileInputTest::endsWithinBounds() {
+    QFETCH(Setup, setup);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(Unchanged, unchanged);
+    Workspace workspace;
+    RunLimits limits;
+    limits.seconds = 120;
+    const QStringList arguments = setup(workspace, limits);
+    if (!memoryIsMeasurable) limits.dataBytes = 0;
+    const Run run = batch(arguments, limits);
+    QVERIFY2(run.finished, "it did not end within its time");
+    const QString said = QString::fromUtf8(run.err.left(4000));
+    QVERIFY2(run.exitCode == exitCode, qPrintable(said));
+    QVERIFY2(said.contains(message), qPrintable(said));
+    if (exitCode == 1) QVERIFY2(run.err.size() < 1000, "a message quoted too much");
+    QVERIFY(unchanged(workspace));
+}
+
+void HostileInputTest::readsDataPacketsFromPipes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("binary") << "good.cds";
+    QTest::newRow("xml") << "good.xml";
+}
+
+void HostileInputTest::readsDataPacketsFromPipes() {
+    QFETCH(QString, name);
+    Workspace workspace;
+    const QString file = goodPacket(workspace, name);
+    const Run fromFile = batch({"dump", file});
+    QCOMPARE(fromFile.exitCode, 0);
+    RunLimits limits;
+    limits.input = testing::readFile(file);
+    for (const QString& stdinName : {QStringLiteral("-"), QStringLiteral("/dev/stdin")}) {
+        const Run fromPipe = batch({"dump", stdinName}, limits);
+        QCOMPARE(fromPipe.err, QByteArray());
+        QCOMPARE(fromPipe.exitCode, 0);
+        QCOMPARE(fromPipe.out, fromFile.out);
+    }
+}
+
+QTEST_GUILESS_MAIN(HostileInputTest)
+#include "tst_hostile_input.moc"
