@@ -56,3 +56,6 @@ python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cd
 python3 bench/peers/time_commands.py 3 "dump (XML)" "$batch dump $work/big.xml" "cat" "cat $work/big.xml"
 python3 bench/peers/time_commands.py 3 "convert binary to XML" "$batch convert $work/big.cds $work/c.xml" "cat" "cat $work/big.cds"
 python3 bench/peers/time_commands.py 3 "convert XML to binary" "$batch convert $work/big.xml $work/c.cds" "cat" "cat $work/big.xml"
+
+echo "== hostile and unusual inputs: exit code, time and peak memory beside the bound"
+python3 bench/peers/hostile_inputs.py "$batch" "$work"

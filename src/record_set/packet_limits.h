@@ -12,7 +12,7 @@ inline constexpr int maxFieldNameBytes = 255;
 inline constexpr int maxTextWidth = 1 << 20;
 
 // What loading a data-packet file may ask of memory: 16 bytes for each byte of the file, and
-// 100 MB besides. Records and values are counted before they are made, so that a small file of
+// 64 MB besides, so that the whole program stays within 16 times the file's size and 100 MB. Records and values are counted before they are made, so that a small file of
 // many empty records is refused instead of filling the machine.
 class LoadBudget {
   public:
@@ -26,7 +26,7 @@ class LoadBudget {
   private:
     bool take(qint64 bytes, qint64 fileBytes) {
         used_ += bytes;
-        return used_ <= 16 * fileBytes + 100 * 1024 * 1024;
+        return used_ <= 16 * fileBytes + 64 * 1024 * 1024;
     }
     qint64 used_ = 0;
 };
