@@ -25,6 +25,7 @@ QString ActionRunner::shownMessage(const QString& message) {
 void ActionRunner::showError(const QString& message) const {
     QMessageBox box(QMessageBox::Critical, boxTitle(), shownMessage(message), QMessageBox::Ok,
                     owner_);
+    box.setTextFormat(Qt::PlainText);  // messages quote names from files, never markup
     box.exec();
 }
 

@@ -36,9 +36,10 @@ QString BoundEdit::text() const {
 
 void BoundEdit::showText(const QString& text) {
     showing_ = true;
-    if (lineEdit_)
+    if (lineEdit_) {
         lineEdit_->setText(text);
-    else
+        lineEdit_->setCursorPosition(0);  // a long value shows its start
+    } else
         memo_->setPlainText(text);
     showing_ = false;
 }

@@ -1,7 +1,9 @@
 #include "app/file_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace zephrane {
 namespace {
@@ -33,17 +35,29 @@ std::optional<QString> QtFileDialogBackend::askSaveFile(QWidget* parent,
     return runDialog(parent, initialPath, QFileDialog::AcceptSave);
 }
 
+QString DialogPlace::initialPath() const {
+    if (!fileName_.isEmpty()) return fileName_;
+    const QString folder = QSettings().value(setting_).toString();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QString());
+}
+
+void DialogPlace::remember(const QString& path) {
+    fileName_ = path;
+    const QFileInfo chosen(path);
+    QSettings().setValue(setting_, chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath());
+}
+
 std::optional<QString> OpenDialog::execute(QWidget* parent) {
-    std::optional<QString> chosen = backend_.askOpenFile(parent, fileName_);
-    if (chosen) fileName_ = *chosen;
+    std::optional<QString> chosen = backend_.askOpenFile(parent, place_.initialPath());
+    if (chosen) place_.remember(*chosen);
     return chosen;
 }
 
 std::optional<QString> SaveDialog::execute(QWidget* parent) {
-    std::optional<QString> chosen = backend_.askSaveFile(parent, fileName_);
+    std::optional<QString> chosen = backend_.askSaveFile(parent, place_.initialPath());
     if (!chosen) return std::nullopt;
     if (QFileInfo(*chosen).fileName().indexOf(u'.') < 0) *chosen += u'.' + defaultExtension_;
-    fileName_ = *chosen;
+    place_.remember(*chosen);
     return chosen;
 }
 

@@ -26,16 +26,30 @@ class QtFileDialogBackend : public FileDialogBackend {
     std::optional<QString> askSaveFile(QWidget* parent, const QString& initialPath) override;
 };
 
-// The file-open dialog: no filter, and it opens at the path that it last returned.
+// Where a dialog opens: at the path it last returned, or, in a new run, in the folder it was
+// last used in, which the program's settings keep (key `setting`).
+class DialogPlace {
+  public:
+    explicit DialogPlace(QString setting) : setting_(std::move(setting)) {}
+    QString initialPath() const;
+    void remember(const QString& path);
+
+  private:
+    QString setting_;
+    QString fileName_;
+};
+
+// The file-open dialog: no filter, and it opens where it was last used.
 class OpenDialog {
   public:
     explicit OpenDialog(FileDialogBackend& backend) : backend_(backend) {}
     std::optional<QString> execute(QWidget* parent);
-    const QString& fileName() const { return fileName_; }
+    // A file chosen another way (dropped on the window) counts as the dialog's last choice.
+    void remember(const QString& path) { place_.remember(path); }
 
   private:
     FileDialogBackend& backend_;
-    QString fileName_;
+    DialogPlace place_{QStringLiteral("dialogs/openFolder")};
 };
 
 // The file-save dialog: a name given without an extension gets the default one.
@@ -48,7 +62,7 @@ class SaveDialog {
   private:
     FileDialogBackend& backend_;
     QString defaultExtension_;
-    QString fileName_;
+    DialogPlace place_{QStringLiteral("dialogs/saveFolder")};
 };
 
 }  // namespace zephrane

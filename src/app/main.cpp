@@ -6,6 +6,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    // The dialogs' last folders are kept between runs under these names.
+    QApplication::setOrganizationName(QStringLiteral("Zephrane"));
+    QApplication::setApplicationName(QStringLiteral("zephrane"));
     zephrane::registerQtPictureFormats();
     zephrane::QtFileDialogBackend dialogs;
     zephrane::TForm2 Form2(dialogs);

@@ -1,6 +1,7 @@
 #include "app/record_grid_view.h"
 
 #include "app/action_runner.h"
+#include "app/cell_tool_tip.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@ RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent) {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setTabKeyNavigation(false);  // Tab leaves the grid, as it leaves every control
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setSectionsClickable(false);
@@ -36,6 +38,14 @@ void RecordGridView::setRecordModel(RecordTableModel* model, ActionRunner* runne
 void RecordGridView::setColumnWidths(int width) {
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setDefaultSectionSize(width);
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        horizontalHeader()->resizeSection(column, width);
+}
+
+bool RecordGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && showCutTextTip(*this, static_cast<QHelpEvent*>(event)))
+        return true;
+    return QTableView::viewportEvent(event);
 }
 
 void RecordGridView::showSelection() {

@@ -20,7 +20,7 @@ class RecordGridView : public QTableView {
     explicit RecordGridView(QWidget* parent = nullptr);
 
     void setRecordModel(RecordTableModel* model, ActionRunner* runner);
-    // The width of every column, in pixels; it does not follow the screen's density.
+    // The width of every column, in the window's pixels.
     void setColumnWidths(int width);
 
   signals:
@@ -32,6 +32,7 @@ class RecordGridView : public QTableView {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void followCurrentRecord(int row);

@@ -1,5 +1,7 @@
 #include "app/source_grid_view.h"
 
+#include "app/cell_tool_tip.h"
+
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -44,9 +46,10 @@ SourceGridView::SourceGridView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    if (auto* corner = findChild<QAbstractButton*>()) {
-        corner->setEnabled(false);
-        corner->installEventFilter(this);
+    setTabKeyNavigation(false);  // Tab leaves the grid, as it leaves every control
+    if ((corner_ = findChild<QAbstractButton*>())) {
+        corner_->setFocusPolicy(Qt::NoFocus);
+        corner_->installEventFilter(this);
     }
 }
 
@@ -57,7 +60,10 @@ void SourceGridView::setGridModel(SourceGridModel* model) {
             &SourceGridView::rememberCurrentCell);
     connect(model, &QAbstractItemModel::modelReset, this, &SourceGridView::restoreCurrentCell);
     connect(model, &SourceGridModel::fixedRowsChanged, this, &SourceGridView::showFixedRows);
-    connect(model, &QAbstractItemModel::headerDataChanged, this, [this] { viewport()->update(); });
+    connect(model, &QAbstractItemModel::headerDataChanged, this, [this] {
+        viewport()->update();
+        if (corner_) corner_->update();
+    });
     showFixedRows();
     restoreCurrentCell();
 }
@@ -141,18 +147,31 @@ void SourceGridView::wheelEvent(QWheelEvent* event) {
 }
 
 bool SourceGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && model_ && watched->isWidgetType()) {
-        paintCorner(static_cast<QWidget*>(watched));
-        return true;
+    // The view watches its scroll bars too; only the corner is drawn here.
+    if (watched == corner_ && model_) {
+        if (event->type() == QEvent::Paint) {
+            paintCorner(corner_);
+            return true;
+        }
+        // The corner is a caption, not a button: a press there selects nothing.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseButtonDblClick)
+            return true;
     }
     return QTableView::eventFilter(watched, event);
+}
+
+bool SourceGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && showCutTextTip(*this, static_cast<QHelpEvent*>(event)))
+        return true;
+    return QTableView::viewportEvent(event);
 }
 
 // The top-left fixed cell shows its text like the other fixed cells.
 void SourceGridView::paintCorner(QWidget* corner) {
     QStyleOptionHeader option;
     option.initFrom(corner);
-    option.state = QStyle::State_Raised;
+    option.state = QStyle::State_Raised | QStyle::State_Enabled;
     option.rect = corner->rect();
     option.text = model_->cornerText();
     option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;

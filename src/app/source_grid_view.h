@@ -4,6 +4,8 @@
 
 #include <QTableView>
 
+class QAbstractButton;
+
 namespace zephrane {
 
 // The source grid on screen. Its current cell is its one selected cell. It reports a click after
@@ -32,6 +34,7 @@ class SourceGridView : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
   private:
     void rememberCurrentCell();
@@ -40,6 +43,7 @@ class SourceGridView : public QTableView {
     void paintCorner(QWidget* corner);
 
     SourceGridModel* model_ = nullptr;
+    QAbstractButton* corner_ = nullptr;
     QList<int> columnWidths_;
     int rowHeight_ = 0;
     int keptColumn_ = 1;

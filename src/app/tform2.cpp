@@ -12,6 +12,15 @@
 #include "source_table/text_table.h"
 #include "viewer/record_picture.h"
 
+#include "app/cell_tool_tip.h"
+#include "app/design_font.h"
+#include "source_table/chart_layout.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QTextDocument>
 
 #include <array>
@@ -70,21 +79,25 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
       OpenDialog1(dialogs),
       SaveDialog1(dialogs, QStringLiteral("xml")) {
     initialiseWindowResources();
+    makeDesignFontAvailable();
     setupUi(this);
-    const QVariant columns = StringGrid1->property("designColumnCount");
-    const QVariant rows = StringGrid1->property("designRowCount");
-    sourceGrid_ = std::make_unique<SourceGrid>(columns.toInt(), rows.toInt(), 1, 1);
+    sourceGrid_ = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
+                                               chart::fixedRows, chart::fixedColumns);
     sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
     StringGrid1->setGridModel(sourceGridModel_);
     makeBindings();
     scaler_ = new DpiScaler(this, designDpi);
     scaleGrids();
     wireEvents();
+    acceptFileDrops();
 }
 
 // The controls, links and models refer to the record sets and the source grid, which are
-// members: they go first, while everything they refer to is still there.
+// members: they go first, while everything they refer to is still there. The bound edits go
+// before them: an edit that loses the focus as it is destroyed must write nothing and show no
+// error box.
 TForm2::~TForm2() {
+    qDeleteAll(findChildren<BoundEdit*>());
     const QObjectList parts = children();
     for (QObject* part : parts)
         delete part;
@@ -120,8 +133,16 @@ void TForm2::scaleGrids() {
         StringGrid1->setColumnWidths(scaled);
         StringGrid1->setRowHeight(scaler.scaled(rowHeight));
     });
-    // The viewer grid's columns keep their width whatever the density.
-    StringGrid2->setColumnWidths(StringGrid2->property("boundColumnWidth").toInt());
+    // The viewer grid's columns keep their width in the screen's own pixels whatever the
+    // density, while Qt counts the window's pixels in units of the screen's scale.
+    const int boundWidth = StringGrid2->property("boundColumnWidth").toInt();
+    scaler_->addScaledPart([this, boundWidth](const DpiScaler&) {
+        StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
+    });
+    connect(LinkGridToDataSourceBindSourceDB2, &QAbstractItemModel::modelReset, this,
+            [this, boundWidth] {
+                StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
+            });
 }
 
 void TForm2::wireEvents() {
@@ -150,33 +171,42 @@ void TForm2::showEvent(QShowEvent* event) {
 
 // Open CSV.
 void TForm2::Button1Click() {
-    const std::optional<QString> path = OpenDialog1.execute(this);
-    if (!path) return;
-    showLabelText(Label1, *path);
-    Memo1->clear();
-    loadTextTable(*path);
+    if (const std::optional<QString> path = OpenDialog1.execute(this)) openChart(*path);
+}
+
+void TForm2::openChart(const QString& path) {
+    showLabelText(Label1, path);
+    Label1->setToolTip(plainToolTip(path));
+    loadTextTable(path);
 }
 
 // Reopen.
 void TForm2::Button6Click() {
-    Memo1->clear();
     loadTextTable(Label1->text());
 }
 
 void TForm2::loadTextTable(const QString& path) {
-    const TextTable table = zephrane::loadTextTable(path);
+    Memo1->clear();
+    chartText_.clear();
+    TextTable table = zephrane::loadTextTable(path);
     Memo1->setPlainText(table.text);
+    chartText_ = std::move(table.text);
     const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
     SpinEdit1->setUpperBound(lines - 1);
     SpinEdit1->setLowerBound(1);
     sourceGrid_->setRowCount(lines - 1);
 }
 
-// Memo -> StringList. The text box keeps its lines as blocks, separated by the paragraph
-// separator in its raw text.
+// Memo -> StringList. The text box would take a U+2028 or U+2029 inside a line for a line break
+// of its own, so the chart's text as loaded is split while the box holds it unchanged; once the
+// user has edited it, the box's lines are split (its blocks, separated by the paragraph
+// separator in its raw text).
 void TForm2::Button2Click() {
-    splitTextTable(Memo1->document()->toRawText(), QChar::ParagraphSeparator, rowBound(),
-                   *sourceGrid_);
+    if (!Memo1->document()->isModified())
+        splitTextTable(chartText_, u'\n', rowBound(), *sourceGrid_);
+    else
+        splitTextTable(Memo1->document()->toRawText(), QChar::ParagraphSeparator, rowBound(),
+                       *sourceGrid_);
 }
 
 // Markup empty cells.
@@ -186,8 +216,13 @@ void TForm2::Button3Click() {
 
 // Select folder with PNG files.
 void TForm2::Button5Click() {
-    if (const std::optional<QString> path = OpenDialog1.execute(this))
-        showLabelText(Label5, folderPrefix(*path));
+    if (const std::optional<QString> path = OpenDialog1.execute(this)) selectPictureFolder(*path);
+}
+
+void TForm2::selectPictureFolder(const QString& chosenPath) {
+    const QString prefix = folderPrefix(chosenPath);
+    showLabelText(Label5, prefix);
+    Label5->setToolTip(plainToolTip(prefix));
 }
 
 // Show.
@@ -240,9 +275,58 @@ void TForm2::Button8Click() {
 // Load XML with smiles.
 void TForm2::Button9Click() {
     if (const std::optional<QString> path = OpenDialog1.execute(this)) loadFromFile(Emojis, *path);
+    showFirstRecord();
+}
+
+void TForm2::showFirstRecord() {
     Emojis.first();
     // Equal bounds take every value as it is, so the box shows each record's number exactly.
     No1->setUpperBound(No1->lowerBound());
+}
+
+// Files dropped on the window: a chart anywhere opens as "1. Open CSV" opens it, a folder or a
+// picture on the picture area selects that folder, and a data-packet file on the test section
+// loads as "Load XML with smiles" loads it. The text boxes take no drops, so that no file's
+// address is typed into one.
+void TForm2::acceptFileDrops() {
+    for (QWidget* control : findChildren<QWidget*>())
+        control->setAcceptDrops(false);
+    setAcceptDrops(true);
+}
+
+QString TForm2::droppedFile(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
+void TForm2::dragEnterEvent(QDragEnterEvent* event) {
+    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm2::dropEvent(QDropEvent* event) {
+    const QString path = droppedFile(event->mimeData());
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    const QPoint at = event->position().toPoint();
+    auto within = [at](std::initializer_list<QWidget*> area) {
+        QRect united;
+        for (QWidget* widget : area)
+            united = united.united(widget->geometry());
+        return united.contains(at);
+    };
+    OpenDialog1.remember(path);
+    if (within({Image1, Image2, Image3, Image4, Image5, Image6, Image7, Label3, Label4})) {
+        runner_.run([&] {
+            selectPictureFolder(QFileInfo(path).isDir() ? QDir(path).filePath(QString()) : path);
+        });
+    } else if (within({Label8, Button9, No1, Image8, Memo3, Code1, Name1, StringGrid2})) {
+        runner_.run([&] {
+            loadFromFile(Emojis, path);
+            showFirstRecord();
+        });
+    } else {
+        runner_.run([&] { openChart(path); });
+    }
 }
 
 // Show the current record's picture.

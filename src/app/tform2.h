@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+class QMimeData;
+
 #include <memory>
 
 namespace zephrane {
@@ -47,8 +49,15 @@ class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
+    void openChart(const QString& path);
+    void selectPictureFolder(const QString& chosenPath);
+    void showFirstRecord();
+    void acceptFileDrops();
+    static QString droppedFile(const QMimeData* data);
     void wireEvents();
     void makeBindings();
     void scaleGrids();
@@ -64,6 +73,7 @@ class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
     ActionRunner runner_;
     OpenDialog OpenDialog1;
     SaveDialog SaveDialog1;
+    QString chartText_;  // the chart as loaded, lines joined by "\n"
     std::unique_ptr<SourceGrid> sourceGrid_;
     SourceGridModel* sourceGridModel_;
     RecordTableModel* LinkGridToDataSourceBindSourceDB2 = nullptr;

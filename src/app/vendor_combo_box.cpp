@@ -65,20 +65,31 @@ void VendorComboBox::choiceFromEditedText() {
     emit choiceChanged();
 }
 
+// Keys reach the box while it has the focus, which it keeps for its text; a key sent to the
+// text itself passes the filter below. Either way the same rules hold.
+bool VendorComboBox::handleKey(QKeyEvent* key, const std::function<void()>& edit) {
+    if (key->key() == Qt::Key_Backspace) {
+        // Let the text lose its character first, then drop the choice.
+        edit();
+        clearChoiceKeepingText();
+        emit choiceChanged();
+        return true;
+    }
+    const QString typed = key->text();
+    const bool printable = typed.size() == 1 && typed[0].isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    return printable && completeTyped(typed);
+}
+
+void VendorComboBox::keyPressEvent(QKeyEvent* event) {
+    if (!handleKey(event, [this, event] { QComboBox::keyPressEvent(event); }))
+        QComboBox::keyPressEvent(event);
+}
+
 bool VendorComboBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace) {
-            // Let the line edit delete first, then drop the choice.
-            lineEdit()->event(event);
-            clearChoiceKeepingText();
-            emit choiceChanged();
+        if (handleKey(static_cast<QKeyEvent*>(event), [this, event] { lineEdit()->event(event); }))
             return true;
-        }
-        const QString typed = key->text();
-        const bool printable = typed.size() == 1 && typed[0].isPrint() &&
-                               !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (printable && completeTyped(typed)) return true;
     }
     return QComboBox::eventFilter(watched, event);
 }

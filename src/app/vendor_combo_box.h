@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 
+#include <functional>
+
 namespace zephrane {
 
 // A combo box with editable text that completes what is typed: after each typed character the
@@ -24,9 +26,11 @@ class VendorComboBox : public QComboBox {
     void choiceChanged();
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool handleKey(QKeyEvent* key, const std::function<void()>& edit);
     bool completeTyped(const QString& typed);
     void clearChoiceKeepingText();
     void choiceFromEditedText();

@@ -175,7 +175,13 @@ void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
     WindowFixture window;
     window.openChart(chartOf(3), false);
     auto* memo = window.child<QPlainTextEdit>("Memo1");
-    memo->setPlainText(QStringLiteral("caption\nA;B;C\u00a0D\nsecond"));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("caption"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("A;B;C\u00a0D"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("second"));
     window.click("Button2");
     QCOMPARE(cell(window, 0, 1), QStringLiteral("A"));
     QCOMPARE(cell(window, 2, 1), QStringLiteral("C\u00a0D"));

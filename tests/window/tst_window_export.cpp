@@ -56,6 +56,13 @@ void typeInto(QWidget* widget, const QString& keys) {
     QTest::keyClicks(widget, keys);
 }
 
+// Types at the end of an edit's text; a record's value is shown from its start.
+void appendTo(QWidget* widget, const QString& keys) {
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_End);
+    QTest::keyClicks(widget, keys);
+}
+
 }  // namespace
 
 class WindowExportTest : public QObject {
@@ -232,31 +239,31 @@ void WindowExportTest::boundEdits_data() {
     using Script = std::function<void(ExportWindow&)>;
     const int browse = int(RecordSetState::Browse), edit = int(RecordSetState::Edit);
     QTest::newRow("typing starts editing")
-        << Script([](ExportWindow& w) { typeInto(w.edit("Code"), "X"); }) << edit << "4"
+        << Script([](ExportWindow& w) { appendTo(w.edit("Code"), "X"); }) << edit << "4"
         << "U+1F601"
         << "U+1F601X" << QStringList();
     QTest::newRow("Enter writes the field") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Code"), "X");
+        appendTo(w.edit("Code"), "X");
         QTest::keyClick(w.edit("Code"), Qt::Key_Return);
     }) << edit << "4"
                                             << "U+1F601X"
                                             << "U+1F601X" << QStringList();
     QTest::newRow("Esc puts the field's text back") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Code"), "X");
+        appendTo(w.edit("Code"), "X");
         QTest::keyClick(w.edit("Code"), Qt::Key_Escape);
     }) << edit << "4"
                                                     << "U+1F601"
                                                     << "U+1F601" << QStringList();
     QTest::newRow("leaving the edit writes the field") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Name"), "!");
+        appendTo(w.edit("Name"), "!");
         w.edit("Code")->setFocus();
-        typeInto(w.edit("Code"), "Y");
+        appendTo(w.edit("Code"), "Y");
         QTest::keyClick(w.edit("Code"), Qt::Key_Tab);
     }) << edit << "4"
                                                        << "U+1F601Y"
                                                        << "U+1F601Y" << QStringList();
     QTest::newRow("the field is cut to its width") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Code"), QString(125, u'x'));
+        appendTo(w.edit("Code"), QString(125, u'x'));
         QTest::keyClick(w.edit("Code"), Qt::Key_Return);
     }) << edit << "4"
                                                    << "U+1F601" + QString(121, u'x')
@@ -270,27 +277,27 @@ void WindowExportTest::boundEdits_data() {
                                                       << "U+1F601" << QStringList();
     QTest::newRow("a number that is not one")
         << Script([](ExportWindow& w) {
-               typeInto(w.edit("No"), "+");
+               appendTo(w.edit("No"), "+");
                QTest::keyClick(w.edit("No"), Qt::Key_Return);
            })
         << edit << "4"
         << "U+1F601"
         << "U+1F601" << QStringList{"'4+' is not a valid integer value for field 'No'"};
     QTest::newRow("an empty number is null") << Script([](ExportWindow& w) {
-        w.edit("No")->setFocus();
+        appendTo(w.edit("No"), QString());
         QTest::keyClick(w.edit("No"), Qt::Key_Backspace);
         QTest::keyClick(w.edit("No"), Qt::Key_Return);
     }) << edit << ""
                                              << "U+1F601"
                                              << "U+1F601" << QStringList();
     QTest::newRow("export posts the change") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Code"), "Z");
+        appendTo(w.edit("Code"), "Z");
         w.clickChoosing("Button8", w.workspace.path("out.cds"));
     }) << browse << "4"
                                              << "U+1F601Z"
                                              << "U+1F601Z" << QStringList();
     QTest::newRow("an unchanged record is dropped, not posted") << Script([](ExportWindow& w) {
-        typeInto(w.edit("Code"), "Z");
+        appendTo(w.edit("Code"), "Z");
         QTest::keyClick(w.edit("Code"), Qt::Key_Escape);
         w.clickChoosing("Button8", w.workspace.path("out.cds"));
     }) << browse << "4"

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
 
 namespace zephrane::testing {
 
@@ -24,6 +25,10 @@ std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& ini
 
 std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const QString& initialPath) {
     return next(initialPath);
+}
+
+IsolatedSettings::IsolatedSettings() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, place.root());
 }
 
 ErrorBoxes::ErrorBoxes() {

@@ -49,7 +49,15 @@ class ErrorBoxes : public QObject {
 };
 
 // The real main window, shown on the offscreen screen, with dialogs and error boxes answered.
+// Keeps the program's settings in a folder of their own while it lives, so that what one test
+// remembers (the dialogs' folders) reaches no other and no user's.
+struct IsolatedSettings {
+    IsolatedSettings();
+    Workspace place;
+};
+
 struct WindowFixture {
+    IsolatedSettings settings;
     ScriptedDialogs dialogs;
     ErrorBoxes errors;
     Workspace workspace;
