@@ -35,6 +35,7 @@ bool SourceGridModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 Qt::ItemFlags SourceGridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
     return QAbstractTableModel::flags(index) | Qt::ItemIsEditable;
 }
 

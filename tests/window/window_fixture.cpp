@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPushButton>
 #include <QSettings>
@@ -55,10 +56,19 @@ QStringList ErrorBoxes::take() {
 }
 
 WindowFixture::WindowFixture() {
+    for (const char* grid : {"StringGrid1", "StringGrid2"}) {
+        modelTesters.push_back(new QAbstractItemModelTester(
+            child<QAbstractItemView>(grid)->model(),
+            QAbstractItemModelTester::FailureReportingMode::QtTest));
+    }
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window did not show");
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form)) qFatal("the window did not become active");
+}
+
+WindowFixture::~WindowFixture() {
+    qDeleteAll(modelTesters);
 }
 
 void WindowFixture::click(const char* button) {

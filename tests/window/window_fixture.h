@@ -5,6 +5,7 @@
 #include "app/tform2.h"
 #include "fixtures.h"
 
+#include <QAbstractItemModelTester>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -58,12 +59,14 @@ struct IsolatedSettings {
 
 struct WindowFixture {
     IsolatedSettings settings;
+    std::vector<QAbstractItemModelTester*> modelTesters;  // on both grids' models, all along
     ScriptedDialogs dialogs;
     ErrorBoxes errors;
     Workspace workspace;
     TForm2 form{dialogs};
 
     WindowFixture();
+    ~WindowFixture();
 
     template <typename Widget>
     Widget* child(const char* name) const {

@@ -41,19 +41,23 @@ QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, 
     return set_.field(section).name;
 }
 
-void RecordTableModel::reset() {
+// The set tells before it changes and after: the grid's reset spans the change.
+void RecordTableModel::structureAboutToChange() {
     beginResetModel();
-    endResetModel();
 }
 
 void RecordTableModel::structureChanged() {
     if (set_.isActive()) everOpened_ = true;
-    reset();
+    endResetModel();
     currentChanged();
 }
 
+void RecordTableModel::rowsAboutToChange() {
+    beginResetModel();
+}
+
 void RecordTableModel::rowsChanged() {
-    reset();
+    endResetModel();
 }
 
 void RecordTableModel::rowChanged(int row) {

@@ -30,12 +30,13 @@ class RecordTableModel : public QAbstractTableModel, private RecordSetObserver {
     void currentRowChanged(int row);
 
   private:
+    void structureAboutToChange() override;
     void structureChanged() override;
+    void rowsAboutToChange() override;
     void rowsChanged() override;
     void rowChanged(int row) override;
     void currentChanged() override;
 
-    void reset();
 
     RecordSet& set_;
     bool everOpened_ = false;

@@ -113,6 +113,7 @@ int RecordSet::fieldByName(QStringView name) const {
 void RecordSet::createDataSet() {
     if (isActive()) fail(QStringLiteral("Cannot perform this operation on an open dataset"));
     if (declarations_.empty()) fail(QStringLiteral("No fields defined"));
+    notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     fields_.clear();
     for (const FieldDeclaration& declaration : declarations_)
         fields_.push_back(declaration.def);
@@ -126,6 +127,7 @@ void RecordSet::createDataSet() {
 void RecordSet::open() {
     if (isActive()) return;
     if (!holdsData_) fail(QStringLiteral("Missing data provider or data packet"));
+    notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     current_ = records_.empty() ? -1 : 0;
     state_ = RecordSetState::Browse;
     notify([](RecordSetObserver& o) { o.structureChanged(); });
@@ -133,6 +135,7 @@ void RecordSet::open() {
 
 void RecordSet::close() {
     if (!isActive()) return;
+    notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     buffer_.clear();
     modified_ = false;
     state_ = RecordSetState::Inactive;
@@ -142,6 +145,7 @@ void RecordSet::close() {
 
 void RecordSet::emptyDataSet() {
     requireActive();
+    notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     buffer_.clear();
     modified_ = false;
     records_.clear();
@@ -193,6 +197,7 @@ void RecordSet::openFrom(DataPacket packet) {
         }
     }
 
+    notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     fields_ = std::move(fields);
     records_ = std::move(records);
     holdsData_ = true;
@@ -269,6 +274,7 @@ void RecordSet::edit() {
 void RecordSet::insert() {
     requireActive();
     checkBrowseMode();
+    notify([](RecordSetObserver& o) { o.rowsAboutToChange(); });
     buffer_.assign(fields_.size(), Value());
     modified_ = false;
     if (current_ < 0) current_ = int(records_.size());
@@ -283,6 +289,7 @@ void RecordSet::post() {
     if (state_ == RecordSetState::Browse) return;
     notify([](RecordSetObserver& o) { o.updateRecord(); });
     if (state_ == RecordSetState::Insert) {
+        notify([](RecordSetObserver& o) { o.rowsAboutToChange(); });
         records_.push_back(std::move(buffer_));
         current_ = int(records_.size()) - 1;
         finishEditing(RecordSetState::Insert);
@@ -296,6 +303,7 @@ void RecordSet::cancel() {
     requireActive();
     if (state_ == RecordSetState::Browse) return;
     const RecordSetState was = state_;
+    if (was == RecordSetState::Insert) notify([](RecordSetObserver& o) { o.rowsAboutToChange(); });
     if (was == RecordSetState::Insert && current_ >= int(records_.size()))
         current_ = int(records_.size()) - 1;
     finishEditing(was);

@@ -7,9 +7,13 @@ class RecordSetObserver {
   public:
     virtual ~RecordSetObserver() = default;
 
+    // About to be opened, closed, created, loaded or emptied; structureChanged follows.
+    virtual void structureAboutToChange() {}
     // Opened, closed, created, loaded or emptied: fields, records and current record may all
     // differ.
     virtual void structureChanged() {}
+    // Records are about to be added, removed or reordered; rowsChanged follows.
+    virtual void rowsAboutToChange() {}
     // Records were added, removed or reordered.
     virtual void rowsChanged() {}
     // The values shown for one row changed.
