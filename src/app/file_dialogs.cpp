@@ -38,7 +38,7 @@ std::optional<QString> QtFileDialogBackend::askSaveFile(QWidget* parent,
 QString DialogPlace::initialPath() const {
     if (!fileName_.isEmpty()) return fileName_;
     const QString folder = QSettings().value(setting_).toString();
-    return folder.isEmpty() ? QString() : QDir(folder).filePath(QString());
+    return folder.isEmpty() ? QString() : folder + u'/';
 }
 
 void DialogPlace::remember(const QString& path) {

@@ -317,7 +317,8 @@ void TForm2::dropEvent(QDropEvent* event) {
     OpenDialog1.remember(path);
     if (within({Image1, Image2, Image3, Image4, Image5, Image6, Image7, Label3, Label4})) {
         runner_.run([&] {
-            selectPictureFolder(QFileInfo(path).isDir() ? QDir(path).filePath(QString()) : path);
+            // A folder is chosen as the dialog chooses one: by a name inside it.
+            selectPictureFolder(QFileInfo(path).isDir() ? QDir(path).absolutePath() + u'/' : path);
         });
     } else if (within({Label8, Button9, No1, Image8, Memo3, Code1, Name1, StringGrid2})) {
         runner_.run([&] {

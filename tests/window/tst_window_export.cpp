@@ -5,6 +5,7 @@
 #include "record_set/emoji_record_sets.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,9 +109,9 @@ void WindowExportTest::vendorBoxCompletesTyping() {
     QFETCH(QString, selected);
     ExportWindow window;
     QLineEdit* edit = window.vendorBox()->lineEdit();
-    edit->setFocus();
+    window.vendorBox()->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, typed);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
     QCOMPARE(window.vendorBox()->currentIndex(), index);
     QCOMPARE(edit->text(), text);
     QCOMPARE(edit->selectedText(), selected);
@@ -121,10 +122,10 @@ void WindowExportTest::vendorBoxCompletesTyping() {
 void WindowExportTest::backspaceClearsTheChoiceButNotTheButtons() {
     ExportWindow window;
     QLineEdit* edit = window.vendorBox()->lineEdit();
-    edit->setFocus();
+    window.vendorBox()->setFocus();
     edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_G);
-    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_G);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     QCOMPARE(window.vendorBox()->currentIndex(), -1);
     QCOMPARE(edit->text(), QStringLiteral("G"));
     QVERIFY(window.child<QPushButton>("Button7")->isEnabled());

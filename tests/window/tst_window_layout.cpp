@@ -141,7 +141,8 @@ void WindowLayoutTest::placesEveryControl() {
     QCOMPARE(sourceGrid->columnWidth(8), scaled(64, factor));
     QCOMPARE(sourceGrid->rowHeight(0), scaled(24, factor));
     auto* viewerGrid = window.child<QTableView>("StringGrid2");
-    QCOMPARE(viewerGrid->columnWidth(0), 64);  // does not follow the density
+    // 64 of the screen's own pixels, whatever the density.
+    QCOMPARE(qRound(viewerGrid->columnWidth(0) * viewerGrid->devicePixelRatioF()), 64);
 }
 
 void WindowLayoutTest::followsTheScreensDensity() {

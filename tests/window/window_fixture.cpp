@@ -42,7 +42,8 @@ void ErrorBoxes::closeBoxes() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box || !box->isVisible()) continue;
-        boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                      box->textFormat()});
         box->button(QMessageBox::Ok)->click();
     }
 }

@@ -37,6 +37,7 @@ class ErrorBoxes : public QObject {
         QString text;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        Qt::TextFormat format;
     };
 
     ErrorBoxes();

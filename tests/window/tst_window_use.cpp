@@ -1,0 +1,316 @@
+// The window as a user meets it: keys where the focus is, Tab through every control, texts shown
+// as they stand, captions that fit, whole texts on demand, dropped files, remembered folders and
+// a window that closes cleanly whatever is pending.
+
+#include "app/dpi_scaler.h"
+#include "app/picture_box.h"
+#include "png_fixtures.h"
+#include "record_set/emoji_record_sets.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolTip>
+
+using namespace zephrane;
+using testing::WindowFixture;
+
+namespace {
+
+QWidget* focused() {
+    QWidget* widget = QApplication::focusWidget();
+    if (!widget) qFatal("nothing has the focus");
+    return widget;
+}
+
+// The control that holds the focus, as a user sees it: the box, not its inner text.
+QString focusedControl(const WindowFixture& window) {
+    for (QWidget* widget = focused(); widget; widget = widget->parentWidget()) {
+        if (widget->parentWidget() == &window.form) return widget->objectName();
+    }
+    return QString();
+}
+
+// Sends a file drop to the window at a point of a control, as the window receives it.
+void drop(WindowFixture& window, const QString& path, const char* onto) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QWidget* target = window.child<QWidget>(onto);
+    const QPointF at = target->mapTo(&window.form, target->rect().center());
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.form, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window.form, &dropped);
+}
+
+const QByteArray chart = "h\n1;U+1F600;p.png;g.png;p.png;p.png;p.png;p.png;p.png;grinning face\n"
+                         "2;U+1F603;p.png;-;p.png;p.png;p.png;p.png;p.png;two\nend\n";
+
+}  // namespace
+
+class WindowUseTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void typingInTheVendorBoxChooses_data();
+    void typingInTheVendorBoxChooses();
+    void tabWalksEveryControl();
+    void lineSeparatorsInsideALineStay_data();
+    void lineSeparatorsInsideALineStay();
+    void textsFromDataArePlain();
+    void captionsFitTheirRoom_data();
+    void captionsFitTheirRoom();
+    void viewerColumnsKeepTheirScreenWidth();
+    void editsShowTheStartOfALongValue();
+    void tipsGiveWholeTexts();
+    void dropsOpenSelectAndLoad();
+    void dialogsStartWhereTheyWereLastUsed();
+    void closesCleanlyWithAPendingEdit();
+};
+
+void WindowUseTest::typingInTheVendorBoxChooses_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("index");
+    QTest::newRow("g") << "g" << 1;
+    QTest::newRow("a") << "a" << 0;
+    QTest::newRow("tw") << "tw" << 4;
+}
+
+// The box is reached with Tab, which selects its text; keys go where the focus is.
+void WindowUseTest::typingInTheVendorBoxChooses() {
+    QFETCH(QString, typed);
+    QFETCH(int, index);
+    WindowFixture window;
+    window.workspace.write("pics/p.png", "appl picture");
+    window.workspace.write("pics/g.png", "goog picture");
+    window.openChart(chart);
+    window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
+    window.child<QPushButton>("Button6")->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    QCOMPARE(focusedControl(window), QStringLiteral("ComboBox1"));
+    QTest::keyClicks(focused(), typed);
+    QCOMPARE(window.child<QComboBox>("ComboBox1")->currentIndex(), index);
+    QVERIFY(window.child<QPushButton>("Button7")->isEnabled());
+    window.click("Button7");
+    window.clickChoosing("Button8", window.workspace.path("out.xml"));
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.form.CDS1.storedRecords().front()[imageField].bytes(),
+             index == 1 ? QByteArray("goog picture") : QByteArray("appl picture"));
+}
+
+// Tab and Shift+Tab follow the window's tab order through every control, text boxes and grids
+// included, and type nothing into them.
+void WindowUseTest::tabWalksEveryControl() {
+    WindowFixture window;
+    window.openChart(chart);
+    const QStringList order = {"Button1", "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
+                               "Button3", "Button4", "Button5",   "Button6",     "ComboBox1",
+                               "Button7", "Button8", "Memo2",     "No",          "Code",
+                               "Name",    "Code1",   "Name1",     "Button9",     "No1",
+                               "StringGrid2", "Memo3"};
+    // Disabled buttons take no focus.
+    QStringList reachable = order;
+    reachable.removeAll("Button7");
+    reachable.removeAll("Button8");
+    const QString memoText = window.child<QPlainTextEdit>("Memo1")->toPlainText();
+    window.child<QWidget>("Button1")->setFocus();
+    QStringList forward{focusedControl(window)};
+    for (int step = 1; step < reachable.size() + 1; ++step) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        forward.append(focusedControl(window));
+    }
+    QCOMPARE(forward, reachable + QStringList{"Button1"});
+    QStringList backward{focusedControl(window)};
+    for (int step = 1; step < reachable.size() + 1; ++step) {
+        QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        backward.prepend(focusedControl(window));
+    }
+    QCOMPARE(backward, reachable + QStringList{"Button1"});
+    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), memoText);
+}
+
+void WindowUseTest::lineSeparatorsInsideALineStay_data() {
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("U+2029") << QStringLiteral("\u2029");
+    QTest::newRow("U+2028") << QStringLiteral("\u2028");
+}
+
+// Only the chart's own line breaks make rows.
+void WindowUseTest::lineSeparatorsInsideALineStay() {
+    QFETCH(QString, separator);
+    WindowFixture window;
+    window.openChart(("h\n1;a" + separator + "b;c\n2;d\n3;e\nend\n").toUtf8());
+    const QAbstractItemModel* grid = window.child<QTableView>("StringGrid1")->model();
+    QCOMPARE(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+    QCOMPARE(grid->index(0, 0).data().toString(), "a" + separator + "b");
+    QCOMPARE(grid->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
+    QCOMPARE(grid->headerData(2, Qt::Vertical).toString(), QStringLiteral("3"));
+}
+
+// A name or a picture name that looks like markup is shown as it stands.
+void WindowUseTest::textsFromDataArePlain() {
+    WindowFixture window;
+    window.openChart("h\n<i>1</i>;c;<b>q</b>.png;;;;;;;<b>x</b>\nend\n");
+    window.clickChoosing("Button5", window.workspace.path("pics/any.png"));
+    window.click("Button4");
+    auto* name = window.child<QLabel>("Label4");
+    QCOMPARE(name->text(), QStringLiteral("<b>x</b>"));
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QCOMPARE(window.child<QLabel>("Label3")->textFormat(), Qt::PlainText);
+    QCOMPARE(window.errors.boxes.size(), 1);
+    QCOMPARE(window.errors.boxes.first().format, Qt::PlainText);
+    QVERIFY(window.errors.take().first().contains(u"<b>q</b>.png"));
+}
+
+void WindowUseTest::captionsFitTheirRoom_data() {
+    QTest::addColumn<qreal>("dpi");
+    QTest::newRow("96 dpi") << qreal(96);
+    QTest::newRow("120 dpi") << qreal(120);
+    QTest::newRow("144 dpi") << qreal(144);
+}
+
+// Every fixed caption's text, in its own font, fits its room: a button's inside, or for a label
+// the space up to the control beside it.
+void WindowUseTest::captionsFitTheirRoom() {
+    QFETCH(qreal, dpi);
+    WindowFixture window;
+    window.form.scaler().apply(dpi);
+    for (QPushButton* button : window.form.findChildren<QPushButton*>()) {
+        if (!button->objectName().startsWith(u"Button")) continue;
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
+    }
+    const std::vector<std::pair<const char*, const char*>> besides = {
+        {"Label1", "Button5"}, {"Label5", "Button6"}, {"Label7", "ComboBox1"},
+        {"Label3", "Image1"},  {"Label6", "ComboBox1"}, {"Label8", "Image8"}};
+    for (const auto& [name, neighbour] : besides) {
+        auto* label = window.child<QLabel>(name);
+        const int right = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(right <= window.child<QWidget>(neighbour)->x(), name);
+    }
+    const QString combo = window.child<QComboBox>("ComboBox1")->currentText();
+    auto* box = window.child<QComboBox>("ComboBox1");
+    QVERIFY(box->fontMetrics().horizontalAdvance(combo) < box->lineEdit()->width());
+}
+
+void WindowUseTest::viewerColumnsKeepTheirScreenWidth() {
+    WindowFixture window;
+    for (qreal dpi : {96.0, 144.0}) {
+        window.form.scaler().apply(dpi);
+        auto* grid = window.child<QTableView>("StringGrid2");
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            QCOMPARE(qRound(grid->columnWidth(column) * grid->devicePixelRatioF()), 64);
+    }
+}
+
+void WindowUseTest::editsShowTheStartOfALongValue() {
+    WindowFixture window;
+    window.workspace.write("pics/p.png", "p");
+    const QString longName(150, u'n');
+    window.openChart(("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
+    window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
+    window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    emit window.child<QComboBox>("ComboBox1")->activated(0);
+    window.click("Button7");
+    window.form.CDS1.first();
+    auto* name = window.child<QLineEdit>("Name");
+    QCOMPARE(name->text(), longName);
+    QCOMPARE(name->cursorPosition(), 0);
+}
+
+void WindowUseTest::tipsGiveWholeTexts() {
+    WindowFixture window;
+    const QString longCell = "U+1F3F4 U+E0067 U+E0062 U+E0065 U+E006E U+E0067 U+E007F <b>";
+    window.openChart(("h\n1;" + longCell + ";;;;;;;;n\nend\n").toUtf8());
+    auto* grid = window.child<QTableView>("StringGrid1");
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &help);
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(longCell.toHtmlEscaped()));
+    QToolTip::hideText();
+    const QString path = window.child<QLabel>("Label1")->text();
+    QVERIFY(window.child<QLabel>("Label1")->toolTip().contains(path.toHtmlEscaped()));
+}
+
+// A chart dropped anywhere opens, a folder dropped on the pictures selects it, a data-packet
+// file dropped on the test section loads; no text box takes a drop for itself.
+void WindowUseTest::dropsOpenSelectAndLoad() {
+    WindowFixture window;
+    const QString chartPath = window.workspace.write("dropped.csv", chart);
+    drop(window, chartPath, "Memo1");
+    QCOMPARE(window.child<QLabel>("Label1")->text(), chartPath);
+    QVERIFY(window.child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(u"h\n1;U+1F600"));
+    for (QWidget* control : window.form.findChildren<QWidget*>())
+        QVERIFY2(!control->acceptDrops(), qPrintable(control->objectName()));
+
+    window.workspace.write("pics/p.png", testing::rgbPng());
+    drop(window, window.workspace.path("pics"), "Image3");
+    QCOMPARE(window.child<QLabel>("Label5")->text(), window.workspace.path("pics/"));
+    drop(window, window.workspace.path("pics/p.png"), "Image7");
+    QCOMPARE(window.child<QLabel>("Label5")->text(), window.workspace.path("pics/"));
+
+    window.click("Button2");
+    window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    emit window.child<QComboBox>("ComboBox1")->activated(0);
+    window.click("Button7");
+    window.clickChoosing("Button8", window.workspace.path("set.cds"));
+    drop(window, window.workspace.path("set.cds"), "StringGrid2");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.form.Emojis.rowCount(), 2);
+    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QStringLiteral("U+1F600"));
+}
+
+// In a new run the dialogs open in the folders last used.
+void WindowUseTest::dialogsStartWhereTheyWereLastUsed() {
+    WindowFixture window;
+    const QString chartPath = window.openChart(chart, false);
+    window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
+    testing::ScriptedDialogs dialogs;
+    {
+        TForm2 nextRun(dialogs);
+        dialogs.answers.push_back(QString());
+        QTest::mouseClick(nextRun.findChild<QPushButton*>(QStringLiteral("Button1")),
+                          Qt::LeftButton);
+    }
+    QCOMPARE(dialogs.initialPaths, QStringList{window.workspace.path("pics/")});
+    Q_UNUSED(chartPath);
+}
+
+// Closing the window while an edit holds text that no record has yet writes nothing and shows
+// no error box.
+void WindowUseTest::closesCleanlyWithAPendingEdit() {
+    testing::IsolatedSettings settings;
+    testing::ErrorBoxes errors;
+    testing::ScriptedDialogs dialogs;
+    testing::Workspace workspace;
+    auto* form = new TForm2(dialogs);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    dialogs.answers.push_back(workspace.write("chart.csv", "h\n1;c;p.png;;;;;;;n\nend\n"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
+    form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
+    emit form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->activated(0);
+    workspace.write("p.png", "p");
+    dialogs.answers.push_back(workspace.path("p.png"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button5")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button7")), Qt::LeftButton);
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("Code"));
+    code->setFocus();
+    QTest::keyClicks(focused(), QStringLiteral("not yet written"));
+    delete form;
+    QTest::qWait(20);
+    QVERIFY(errors.take().isEmpty());
+}
+
+QTEST_MAIN(WindowUseTest)
+#include "tst_window_use.moc"
