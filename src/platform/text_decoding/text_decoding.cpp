@@ -15,6 +15,7 @@ constexpr QByteArrayView utf16BeMark("\xFE\xFF", 2);
 
 // Up to the first NUL: a zero byte in the 8-bit encodings, a zero unit in UTF-16.
 QByteArrayView upToNul(QByteArrayView content, bool wide) {
+    if (content.isEmpty()) return content;
     if (!wide) {
         const void* nul = std::memchr(content.data(), 0, size_t(content.size()));
         return nul ? content.first(static_cast<const char*>(nul) - content.data()) : content;
