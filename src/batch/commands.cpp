@@ -16,11 +16,12 @@
 #include "source_table/source_grid.h"
 #include "source_table/table_split.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+
+#include <openssl/evp.h>
 
 #include <atomic>
 #include <memory>
@@ -103,6 +104,18 @@ std::vector<QString> pictureProblems(const PictureFolder& folder, const std::vec
 QString problemLine(int row, QStringView vendor, const QString& picture, const QString& problem) {
     return QStringLiteral("%1\t%2\t%3\t%4").arg(row).arg(vendor, dumpedText(picture, false),
                                                    dumpedText(problem, false));
+}
+
+// OpenSSL's SHA-256 uses the processor's SHA instructions where there are some: a dump of a
+// large file is then as fast as the hash can be.
+QString sha256Hex(const QByteArray& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(),
+                   nullptr) != 1)
+        throw Error(QStringLiteral("SHA-256 could not be computed"));
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
 
 // Writes a file whose name the program made: never through a link that is already there.
@@ -240,10 +253,7 @@ void dump(const QString& file, const Output& output) {
                 dumpedText(QString::fromUtf8(record[nameField].bytes()),
                            record[nameField].isNull()),
                 image.isNull() ? QStringLiteral("\\N") : QString::number(image.bytes().size()),
-                image.isNull() ? QStringLiteral("\\N")
-                               : QString::fromLatin1(QCryptographicHash::hash(
-                                                         image.bytes(), QCryptographicHash::Sha256)
-                                                         .toHex())}
+                image.isNull() ? QStringLiteral("\\N") : sha256Hex(image.bytes())}
                 .join(u'\t');
         lines += line.toUtf8() + '\n';
     }

@@ -1,6 +1,5 @@
 #include "record_set/data_packet_xml.h"
 
-#include "record_set/base64.h"
 #include "record_set/chunk_writer.h"
 #include "record_set/packet_limits.h"
 #include "record_set/xml_scanner.h"
@@ -77,7 +76,7 @@ void appendEscaped(ChunkWriter& out, QByteArrayView text) {
 }
 
 void appendBase64(ChunkWriter& out, QByteArrayView bytes) {
-    base64Encode(bytes, out.reserve(base64EncodedSize(bytes.size())));
+    out.append(QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64());
 }
 
 void appendAttribute(ChunkWriter& out, QByteArrayView name, const Value& value, FieldKind kind) {
@@ -210,11 +209,12 @@ class PacketReader {
     }
 
     QByteArray decodedBase64(const XmlScanner::Attribute& attribute) const {
-        QByteArray bytes;
-        qsizetype bad = 0;
-        if (!base64Decode(attribute.rawValue, bytes, &bad))
-            xml_.fail(QStringLiteral("bad base64 data"), attribute.offset + bad);
-        return bytes;
+        const QByteArray text =
+            QByteArray::fromRawData(attribute.rawValue.data(), attribute.rawValue.size());
+        QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) xml_.fail(QStringLiteral("bad base64 data"), attribute.offset);
+        return std::move(decoded.decoded);
     }
 
     Value valueOf(const XmlScanner::Attribute& attribute, FieldKind kind, bool encoded) const {

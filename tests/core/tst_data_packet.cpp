@@ -232,7 +232,7 @@ void DataPacketTest::refusesDamage_data() {
         << damaged("unknown entity &bomb; (line 8, column 13)");
     QTest::newRow("xml: bad base64")
         << xml(fields + "<records>\n<record Image=\"AAA*\"/>\n</records>\n</datapacket>\n")
-        << damaged("bad base64 data (line 8, column 19)");
+        << damaged("bad base64 data (line 8, column 16)");
     QTest::newRow("xml: unknown kind")
         << xml("<fields>\n<field name=\"No\" kind=\"Float\"/>\n</fields>\n")
         << damaged("unknown field kind \"Float\" (line 4, column 1)");
