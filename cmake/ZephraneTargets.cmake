@@ -1,7 +1,11 @@
 # Shared settings for every target of the project: strict warnings, and the
 # sanitizer or fuzzer instrumentation chosen for the whole build.
 
-set(zephrane_warnings -Wall -Wextra -Werror -Wpedantic -Wshadow -Wnon-virtual-dtor)
+option(ZEPHRANE_WERROR "Treat warnings as errors (on in CI)" OFF)
+set(zephrane_warnings -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+if(ZEPHRANE_WERROR)
+    list(APPEND zephrane_warnings -Werror)
+endif()
 
 set(zephrane_instrumentation "")
 if(ZEPHRANE_SANITIZE)

@@ -17,7 +17,8 @@ bool showCutTextTip(QAbstractItemView& view, QHelpEvent* event) {
     const QString text = index.data(Qt::DisplayRole).toString();
     const QRect cell = view.visualRect(index);
     // The cell's text is drawn with a small margin on either side.
-    const int margin = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+    const int margin =
+        2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
     if (!index.isValid() || text.isEmpty() ||
         view.fontMetrics().horizontalAdvance(text) + margin <= cell.width()) {
         QToolTip::hideText();

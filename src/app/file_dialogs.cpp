@@ -44,7 +44,8 @@ QString DialogPlace::initialPath() const {
 void DialogPlace::remember(const QString& path) {
     fileName_ = path;
     const QFileInfo chosen(path);
-    QSettings().setValue(setting_, chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath());
+    QSettings().setValue(setting_,
+                         chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath());
 }
 
 std::optional<QString> OpenDialog::execute(QWidget* parent) {

@@ -154,7 +154,8 @@ bool SourceGridView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         // The corner is a caption, not a button: a press there selects nothing.
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonRelease ||
             event->type() == QEvent::MouseButtonDblClick)
             return true;
     }

@@ -82,7 +82,8 @@ QString pictureProblem(const PictureFolder& folder, const QString& name) {
 }
 
 // The problems of many pictures, found side by side on every core.
-std::vector<QString> pictureProblems(const PictureFolder& folder, const std::vector<QString>& names) {
+std::vector<QString> pictureProblems(const PictureFolder& folder,
+                                     const std::vector<QString>& names) {
     std::vector<QString> verdicts(names.size());
     std::atomic<size_t> next = 0;
     auto work = [&] {
@@ -102,8 +103,9 @@ std::vector<QString> pictureProblems(const PictureFolder& folder, const std::vec
 }
 
 QString problemLine(int row, QStringView vendor, const QString& picture, const QString& problem) {
-    return QStringLiteral("%1\t%2\t%3\t%4").arg(row).arg(vendor, dumpedText(picture, false),
-                                                   dumpedText(problem, false));
+    return QStringLiteral("%1\t%2\t%3\t%4")
+        .arg(row)
+        .arg(vendor, dumpedText(picture, false), dumpedText(problem, false));
 }
 
 // OpenSSL's SHA-256 uses the processor's SHA instructions where there are some: a dump of a
@@ -181,22 +183,24 @@ qsizetype check(const CheckOptions& options, const Output& output) {
 
     const std::vector<FieldDeclaration> fields = exportSetFields();
     for (int row = 1; row < chart.rowBound; ++row) {
-        for (const auto& [field, column] : {std::pair{codeField, chart::codeColumn},
-                                          std::pair{nameField, chart::nameColumn}}) {
+        for (const auto& [field, column] :
+             {std::pair{codeField, chart::codeColumn}, std::pair{nameField, chart::nameColumn}}) {
             const FieldDef& def = fields[size_t(field)].def;
             bool whole = true;
             valueOfText(def, grid.cellView(column, row), &whole);
             if (whole) continue;
-            printLine(output.out, problemLine(row, u"", QString(),
-                                              QStringLiteral("%1 longer than %2 bytes")
-                                                  .arg(def.name)
-                                                  .arg(def.width)));
+            printLine(output.out,
+                      problemLine(
+                          row, u"", QString(),
+                          QStringLiteral("%1 longer than %2 bytes").arg(def.name).arg(def.width)));
             ++problems;
         }
     }
 
     // Each file is read and checked once, however many cells name it, on every core.
-    auto checked = [&](int vendor) { return !options.vendorIndex || *options.vendorIndex == vendor; };
+    auto checked = [&](int vendor) {
+        return !options.vendorIndex || *options.vendorIndex == vendor;
+    };
     QHash<QString, qsizetype> nameIndex;
     std::vector<QString> names;
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {

@@ -72,8 +72,7 @@ batch::Output outputForTerminal() {
 }
 
 QString value(const QCommandLineParser& parser, const QString& option) {
-    if (!parser.isSet(option))
-        throw WrongArguments{QStringLiteral("--%1 is missing").arg(option)};
+    if (!parser.isSet(option)) throw WrongArguments{QStringLiteral("--%1 is missing").arg(option)};
     const QString given = parser.value(option);
     if (given.isEmpty()) throw WrongArguments{QStringLiteral("--%1 is empty").arg(option)};
     return given;
@@ -86,8 +85,8 @@ int vendorIndex(const QString& name) {
 }
 
 void declareChartOptions(QCommandLineParser& parser) {
-    parser.addOption({QStringLiteral("chart"), QStringLiteral("The chart file."),
-                      QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("chart"), QStringLiteral("The chart file."), QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("pictures"),
                       QStringLiteral("The folder that the chart's picture names are found in."),
                       QStringLiteral("DIR")});
@@ -221,9 +220,9 @@ QString usageOf(const Command& command) {
     prepare(parser, command);
     // Qt names the program by the path it was started with, and knows no commands.
     QString help = parser.helpText();
-    help.replace(QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
-                 QStringLiteral("Usage: %1 %2").arg(QCoreApplication::applicationName(),
-                                                   command.name));
+    help.replace(
+        QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
+        QStringLiteral("Usage: %1 %2").arg(QCoreApplication::applicationName(), command.name));
     return help;
 }
 

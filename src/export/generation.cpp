@@ -11,11 +11,10 @@ namespace {
 void setText(RecordSet& set, int field, QStringView text, int row,
              const GenerationSettings& settings) {
     if (set.setFieldText(field, text) || !settings.note) return;
-    settings.note({GenerationNote::Kind::ValueCut,
-                   QStringLiteral("Row %1: %2 cut to %3 bytes")
-                       .arg(row)
-                       .arg(set.field(field).name)
-                       .arg(set.field(field).width)});
+    settings.note({GenerationNote::Kind::ValueCut, QStringLiteral("Row %1: %2 cut to %3 bytes")
+                                                       .arg(row)
+                                                       .arg(set.field(field).name)
+                                                       .arg(set.field(field).width)});
 }
 
 QString counted(qsizetype count, const char* one, const char* many) {
@@ -90,9 +89,10 @@ void generateExportSet(RecordSet& exportSet, const SourceGrid& grid, const Pictu
                 : QStringLiteral("%1 without a picture: %2")
                       .arg(counted(qsizetype(withoutPicture.size()), "row", "rows"),
                            rowList(withoutPicture));
-        settings.note({GenerationNote::Kind::Summary,
-                       QStringLiteral("%1: %2 made; %3")
-                           .arg(vendor, counted(exportSet.rowCount(), "record", "records"), without)});
+        settings.note(
+            {GenerationNote::Kind::Summary,
+             QStringLiteral("%1: %2 made; %3")
+                 .arg(vendor, counted(exportSet.rowCount(), "record", "records"), without)});
     }
 }
 

@@ -62,7 +62,8 @@ QByteArrayView FileSource::peek(qint64 count) {
 
 QByteArray FileSource::readRest() {
     QByteArray rest;
-    rest.resize(qsizetype(qMax<qint64>(qMax<qint64>(remaining(), 0), bufferEnd_ - bufferStart_)) + 1);
+    rest.resize(qsizetype(qMax<qint64>(qMax<qint64>(remaining(), 0), bufferEnd_ - bufferStart_)) +
+                1);
     qsizetype filled = qsizetype(bufferEnd_ - bufferStart_);
     std::memcpy(rest.data(), buffer_.get() + bufferStart_, size_t(filled));
     bufferStart_ = bufferEnd_;

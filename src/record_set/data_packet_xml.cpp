@@ -173,10 +173,13 @@ class PacketReader {
         const QByteArray name = required("name");
         const QByteArray kindText = required("kind");
         if (!isFieldName(name) || name.size() > maxFieldNameBytes)
-            xml_.fail(QStringLiteral("bad field name \"%1\"").arg(shortened(QString::fromUtf8(name))), at_);
+            xml_.fail(
+                QStringLiteral("bad field name \"%1\"").arg(shortened(QString::fromUtf8(name))),
+                at_);
         const std::optional<FieldKind> kind = kindFromName(QString::fromUtf8(kindText));
         if (!kind) {
-            xml_.fail(QStringLiteral("unknown field kind \"%1\"").arg(shortened(QString::fromUtf8(kindText))),
+            xml_.fail(QStringLiteral("unknown field kind \"%1\"")
+                          .arg(shortened(QString::fromUtf8(kindText))),
                       at_);
         }
         int width = 0;
@@ -185,8 +188,9 @@ class PacketReader {
             const auto [end, error] = std::from_chars(widthText.cbegin(), widthText.cend(), width);
             if (error != std::errc() || end != widthText.cend() || width < 1 ||
                 width > maxTextWidth) {
-                xml_.fail(QStringLiteral("bad width \"%1\"").arg(shortened(QString::fromUtf8(widthText))),
-                          at_);
+                xml_.fail(
+                    QStringLiteral("bad width \"%1\"").arg(shortened(QString::fromUtf8(widthText))),
+                    at_);
             }
         }
         for (const FieldDef& other : packet_.fields) {
@@ -224,8 +228,9 @@ class PacketReader {
             qint32 number = 0;
             const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), number);
             if (error != std::errc() || end != text.cend() || text.isEmpty()) {
-                xml_.fail(QStringLiteral("bad integer \"%1\"").arg(shortened(QString::fromUtf8(text))),
-                          attribute.offset);
+                xml_.fail(
+                    QStringLiteral("bad integer \"%1\"").arg(shortened(QString::fromUtf8(text))),
+                    attribute.offset);
             }
             return Value::ofInteger(number);
         }
@@ -248,7 +253,8 @@ class PacketReader {
                           attribute.offset);
             }
             if (given[size_t(index)]) {
-                xml_.fail(QStringLiteral("field %1 is given twice").arg(shortened(QString::fromUtf8(name))),
+                xml_.fail(QStringLiteral("field %1 is given twice")
+                              .arg(shortened(QString::fromUtf8(name))),
                           attribute.offset);
             }
             given[size_t(index)] = true;

@@ -12,8 +12,9 @@ inline constexpr int maxFieldNameBytes = 255;
 inline constexpr int maxTextWidth = 1 << 20;
 
 // What loading a data-packet file may ask of memory: 16 bytes for each byte of the file, and
-// 64 MB besides, so that the whole program stays within 16 times the file's size and 100 MB. Records and values are counted before they are made, so that a small file of
-// many empty records is refused instead of filling the machine.
+// 64 MB besides, so that the whole program stays within 16 times the file's size and 100 MB.
+// Records and values are counted before they are made, so that a small file of many empty records
+// is refused instead of filling the machine.
 class LoadBudget {
   public:
     // Counts a record of `fields` values, or a value's `bytes`; false once the total passes

@@ -169,7 +169,8 @@ void XmlScanner::failOnRepeatedAttribute() const {
     if (attributes_.size() <= 32) {
         for (size_t later = 1; later < attributes_.size(); ++later) {
             for (size_t earlier = 0; earlier < later; ++earlier) {
-                if (attributes_[earlier].name == attributes_[later].name) failAt(attributes_[later]);
+                if (attributes_[earlier].name == attributes_[later].name)
+                    failAt(attributes_[later]);
             }
         }
         return;
@@ -193,7 +194,8 @@ void XmlScanner::readEndTag() {
     skipSpace();
     expect('>');
     if (openElements_.empty() || openElements_.back() != name)
-        fail(QStringLiteral("</%1> does not close the open element").arg(shortened(QString::fromUtf8(name))),
+        fail(QStringLiteral("</%1> does not close the open element")
+                 .arg(shortened(QString::fromUtf8(name))),
              start);
     elementName_ = name;
     elementOffset_ = start;

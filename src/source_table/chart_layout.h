@@ -26,7 +26,8 @@ inline constexpr int fixedColumns = 1;
 
 // The captions of the ten columns; the vendor columns' captions are the vendors' names.
 inline constexpr std::array<QStringView, columnCount> colz = {
-    u"\u2116", u"Code", u"Appl", u"Goog", u"FB", u"Wind", u"Twtr", u"Joy", u"Sams", u"CLDR Short Name"};
+    u"\u2116", u"Code", u"Appl", u"Goog", u"FB",
+    u"Wind",   u"Twtr", u"Joy",  u"Sams", u"CLDR Short Name"};
 
 inline constexpr QStringView vendorName(int vendor) {
     return colz[size_t(firstVendorColumn + vendor)];

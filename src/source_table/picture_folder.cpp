@@ -34,8 +34,9 @@ PictureFolder::PictureFolder(QString prefix) : prefix_(std::move(prefix)) {
         QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
     if (!resolvedFolder_.endsWith(u'/')) resolvedFolder_ += u'/';
     if (prefix_.isEmpty() || prefix_.endsWith(u'/')) {
-        folder_ = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
-                         O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder_ =
+            ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                   O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
 }
 

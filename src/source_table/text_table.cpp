@@ -10,7 +10,8 @@ namespace {
 // Where the line that starts at `at` ends: the first CR or LF, or `end`.
 template <typename Unit>
 const Unit* lineEnd(const Unit* at, const Unit* end) {
-    return std::find_if(at, end, [](Unit unit) { return unit == Unit('\r') || unit == Unit('\n'); });
+    return std::find_if(at, end,
+                        [](Unit unit) { return unit == Unit('\r') || unit == Unit('\n'); });
 }
 
 // Past the line break at `at` (CR LF counts as one).

@@ -15,8 +15,8 @@ struct Run {
 
 struct RunLimits {
     int seconds = 120;
-    QByteArray input;       // given on standard input, through a pipe, when not empty
-    qint64 dataBytes = 0;   // a limit on the program's data memory, when above 0
+    QByteArray input;      // given on standard input, through a pipe, when not empty
+    qint64 dataBytes = 0;  // a limit on the program's data memory, when above 0
 };
 
 // Runs zephrane-batch as a user runs it.

@@ -125,8 +125,8 @@ void BatchTest::checkListsEachProblem_data() {
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QByteArray>("problems");
     const QByteArray header = "Row\tVendor\tPicture\tProblem\n";
-    QTest::newRow("nothing wrong") << QByteArray("1;c;a.png;-;;;;;;n\n") << QStringList{"--vendor", "Appl"}
-                                   << header;
+    QTest::newRow("nothing wrong")
+        << QByteArray("1;c;a.png;-;;;;;;n\n") << QStringList{"--vendor", "Appl"} << header;
     QTest::newRow("a missing file, once per vendor that names it")
         << QByteArray("1;c;gone.png;\xE2\x80\x94;gone.png;-;-;-;-;n\n") << QStringList()
         << header + "1\tAppl\tgone.png\tmissing file\n1\tFB\tgone.png\tmissing file\n";
@@ -134,9 +134,10 @@ void BatchTest::checkListsEachProblem_data() {
         << QByteArray("1;c;gone.png;a.png;;;;;;n\n") << QStringList{"--vendor", "goog"} << header;
     QTest::newRow("not a picture")
         << QByteArray("1;c;text.png;-;-;-;-;-;-;n\n") << QStringList()
-        << header + "1\tAppl\ttext.png\tnot a picture: The file being read is not a valid "
-                    "\"Portable Network Graphics\" image because it contains an invalid header. "
-                    "This file may be corrupted, try obtaining it again\n";
+        << header +
+               "1\tAppl\ttext.png\tnot a picture: The file being read is not a valid "
+               "\"Portable Network Graphics\" image because it contains an invalid header. "
+               "This file may be corrupted, try obtaining it again\n";
     QTest::newRow("outside the folder")
         << QByteArray("1;c;../secret.png;-;-;-;-;-;-;n\n") << QStringList()
         << header + "1\tAppl\t../secret.png\tleads outside the picture folder\n";
@@ -144,8 +145,8 @@ void BatchTest::checkListsEachProblem_data() {
         << QByteArray("1;c;;-;-;-;-;-;-;n\n") << QStringList()
         << header + "1\tAppl\t\tno picture named\n";
     QTest::newRow("a code too long for its field")
-        << "2;" + QByteArray(129, 'c') + ";a.png;-;-;-;-;-;-;n\n" << QStringList()
-        << header + "1\t\t\tCode longer than 128 bytes\n";
+        << "2;" + QByteArray(129, 'c') + ";a.png;-;-;-;-;-;-;n\n"
+        << QStringList() << header + "1\t\t\tCode longer than 128 bytes\n";
 }
 
 void BatchTest::checkListsEachProblem() {
@@ -157,8 +158,8 @@ void BatchTest::checkListsEachProblem() {
     workspace.write("pics/text.png", "not a picture");
     workspace.write("secret.png", testing::rgbaPng());
     workspace.write("chart.csv", "h\n" + rows + "footer\n");
-    const Run run = batch(QStringList{"check", "--chart", workspace.path("chart.csv"),
-                                      "--pictures", workspace.path("pics")} +
+    const Run run = batch(QStringList{"check", "--chart", workspace.path("chart.csv"), "--pictures",
+                                      workspace.path("pics")} +
                           extra);
     QCOMPARE(run.out, problems);
     QCOMPARE(run.exitCode, problems == "Row\tVendor\tPicture\tProblem\n" ? 0 : 1);

@@ -78,10 +78,11 @@ QByteArray xmlPacket(const QByteArray& fields, const QByteArray& records,
            fields + "</fields>\n<records>\n" + records + "</records>\n</datapacket>\n";
 }
 
-const QByteArray emojiFieldsXml = "<field name=\"No\" kind=\"Integer\"/>\n"
-                                  "<field name=\"Code\" kind=\"String\" width=\"128\"/>\n"
-                                  "<field name=\"Name\" kind=\"String\" width=\"160\"/>\n"
-                                  "<field name=\"Image\" kind=\"Graphic\"/>\n";
+const QByteArray emojiFieldsXml =
+    "<field name=\"No\" kind=\"Integer\"/>\n"
+    "<field name=\"Code\" kind=\"String\" width=\"128\"/>\n"
+    "<field name=\"Name\" kind=\"String\" width=\"160\"/>\n"
+    "<field name=\"Image\" kind=\"Graphic\"/>\n";
 
 QByteArray manyAttributes(int count) {
     QByteArray attributes;
@@ -174,12 +175,11 @@ void HostileInputTest::endsWithinBounds_data() {
            })
         << 1 << "The picture name \"up/secret.png\" leads outside the picture folder"
         << nothingToKeep;
-    QTest::newRow("an empty picture folder")
-        << Setup([](const Workspace& w, RunLimits&) {
-               return QStringList{"generate", "--chart", chartNaming(w, "p.png"), "--pictures",
-                                  "",         "--vendor", "Appl", "--out", w.path("out.xml")};
-           })
-        << 2 << "--pictures is empty" << nothingToKeep;
+    QTest::newRow("an empty picture folder") << Setup([](const Workspace& w, RunLimits&) {
+        return QStringList{"generate",   "--chart", chartNaming(w, "p.png"),
+                           "--pictures", "",        "--vendor",
+                           "Appl",       "--out",   w.path("out.xml")};
+    }) << 2 << "--pictures is empty" << nothingToKeep;
 
     // Outputs: what is not a regular file is left as it was.
     QTest::newRow("a named pipe as generate's output")
@@ -220,7 +220,8 @@ void HostileInputTest::endsWithinBounds_data() {
         << Setup([](const Workspace& w, RunLimits& limits) {
                QByteArray fields = emojiFieldsXml;
                for (int index = 4; index < 1024; ++index)
-                   fields += "<field name=\"f" + QByteArray::number(index) + "\" kind=\"Integer\"/>\n";
+                   fields +=
+                       "<field name=\"f" + QByteArray::number(index) + "\" kind=\"Integer\"/>\n";
                QByteArray records;
                for (int index = 0; index < 115'000; ++index)
                    records += "<record/>";
@@ -230,15 +231,14 @@ void HostileInputTest::endsWithinBounds_data() {
            })
         << 1 << "its records would take more than 16 times the file's size in memory"
         << nothingToKeep;
-    QTest::newRow("10 MB binary: all-null records of 1,024 fields")
-        << Setup([](const Workspace& w, RunLimits& limits) {
-               const int records = 80'000;
-               const QByteArray file = binaryHeader(1024, records) + QByteArray(records * 128, '\xFF');
-               limits.dataBytes = packetMemory(file.size());
-               return QStringList{"dump", w.write("nulls.cds", file)};
-           })
-        << 1 << "its records would take more than 16 times the file's size in memory"
-        << nothingToKeep;
+    QTest::newRow("10 MB binary: all-null records of 1,024 fields") << Setup([](const Workspace& w,
+                                                                                RunLimits& limits) {
+        const int records = 80'000;
+        const QByteArray file = binaryHeader(1024, records) + QByteArray(records * 128, '\xFF');
+        limits.dataBytes = packetMemory(file.size());
+        return QStringList{"dump", w.write("nulls.cds", file)};
+    }) << 1 << "its records would take more than 16 times the file's size in memory"
+                                                                    << nothingToKeep;
 
     // Time in proportion to the input.
     QTest::newRow("a record with 200,000 attributes")
@@ -252,8 +252,8 @@ void HostileInputTest::endsWithinBounds_data() {
     QTest::newRow("a root with 200,000 attributes")
         << Setup([](const Workspace& w, RunLimits& limits) {
                limits.seconds = 30;
-               const QByteArray file = xmlPacket(emojiFieldsXml, "<record No=\"1\"/>\n",
-                                                 manyAttributes(200'000));
+               const QByteArray file =
+                   xmlPacket(emojiFieldsXml, "<record No=\"1\"/>\n", manyAttributes(200'000));
                return QStringList{"dump", w.write("wide-root.xml", file)};
            })
         << 0 << "" << nothingToKeep;
@@ -275,25 +275,22 @@ void HostileInputTest::endsWithinBounds_data() {
                                   w.path("pics")};
            })
         << 0 << "" << nothingToKeep;
-    QTest::newRow("64 MB of chart")
-        << Setup([](const Workspace& w, RunLimits& limits) {
-               QByteArray chart = "h\n";
-               while (chart.size() < 64 * megabyte)
-                   chart += "1;U+1F600;-;-;-;-;-;-;-;grinning face with smiling eyes\n";
-               limits.dataBytes = chartMemory(chart.size());
-               return QStringList{"check", "--chart", w.write("big.csv", chart + "end\n"),
-                                  "--pictures", w.path("pics"), "--vendor", "Appl"};
-           })
-        << 0 << "" << nothingToKeep;
+    QTest::newRow("64 MB of chart") << Setup([](const Workspace& w, RunLimits& limits) {
+        QByteArray chart = "h\n";
+        while (chart.size() < 64 * megabyte)
+            chart += "1;U+1F600;-;-;-;-;-;-;-;grinning face with smiling eyes\n";
+        limits.dataBytes = chartMemory(chart.size());
+        return QStringList{"check",      "--chart",      w.write("big.csv", chart + "end\n"),
+                           "--pictures", w.path("pics"), "--vendor",
+                           "Appl"};
+    }) << 0 << "" << nothingToKeep;
 
     // Messages quote a little of what they name.
-    QTest::newRow("a 1 MB field name")
-        << Setup([](const Workspace& w, RunLimits&) {
-               const QByteArray file = xmlPacket(
-                   "<field name=\"" + QByteArray(megabyte, 'n') + "\" kind=\"Integer\"/>\n", "");
-               return QStringList{"dump", w.write("long-name.xml", file)};
-           })
-        << 1 << "bad field name" << nothingToKeep;
+    QTest::newRow("a 1 MB field name") << Setup([](const Workspace& w, RunLimits&) {
+        const QByteArray file =
+            xmlPacket("<field name=\"" + QByteArray(megabyte, 'n') + "\" kind=\"Integer\"/>\n", "");
+        return QStringList{"dump", w.write("long-name.xml", file)};
+    }) << 1 << "bad field name" << nothingToKeep;
 }
 
 void HostileInputTest::endsWithinBounds() {

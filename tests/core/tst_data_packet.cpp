@@ -181,8 +181,8 @@ QByteArray documentedExample(const QString& form) {
     const QString doc =
         QString::fromUtf8(testing::readFile(testing::sourcePath("docs/data-packet-file.md")));
     const QString fence = QStringLiteral("```");
-    const qsizetype start = doc.indexOf(fence + (form == u"xml" ? QStringLiteral("xml\n")
-                                                                 : QStringLiteral("\n00000000")));
+    const qsizetype start = doc.indexOf(
+        fence + (form == u"xml" ? QStringLiteral("xml\n") : QStringLiteral("\n00000000")));
     const qsizetype body = doc.indexOf(u'\n', start) + 1;
     const QString block = doc.mid(body, doc.indexOf(fence, body) - body);
     if (form == u"xml") return block.toUtf8();

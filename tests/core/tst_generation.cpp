@@ -4,10 +4,10 @@
 #include "export/vendor.h"
 #include "fixtures.h"
 #include "platform/error/error.h"
+#include "platform/picture/png_decoder.h"
 #include "png_fixtures.h"
 #include "record_set/emoji_record_sets.h"
 #include "viewer/record_picture.h"
-#include "platform/picture/png_decoder.h"
 
 #include <QDir>
 #include <QTest>
@@ -117,8 +117,8 @@ void GenerationTest::keepsRealCodesAndNamesWhole_data() {
     const QString flag = "U+1F3F4 U+E0067 U+E0062 U+E0065 U+E006E U+E0067 U+E007F";
     const QString family = "U+1F468 U+200D U+1F469 U+200D U+1F467 U+200D U+1F466";
     const QString longName = "woman in motorized wheelchair facing right: medium-dark skin tone";
-    QTest::newRow("subdivision flag") << flag << "flag: England" << flag.toUtf8()
-                                      << QByteArray("flag: England") << QStringList();
+    QTest::newRow("subdivision flag")
+        << flag << "flag: England" << flag.toUtf8() << QByteArray("flag: England") << QStringList();
     QTest::newRow("ZWJ sequence, long name")
         << family << longName << family.toUtf8() << longName.toUtf8() << QStringList();
     QTest::newRow("too long for the fields")
@@ -168,12 +168,12 @@ void GenerationTest::failingRowKeepsTheRecordsBeforeIt() {
     f.row(3, "c3", "p.png", "n3");
     const QString folder = QDir::cleanPath(f.workspace.path(""));
     QCOMPARE(failureOf([&] { f.generate(4); }),
-             message.contains(u"%1") ? message.arg(folder + (cell.isEmpty() ? "" : "/"))
-                                     : message);
+             message.contains(u"%1") ? message.arg(folder + (cell.isEmpty() ? "" : "/")) : message);
     QCOMPARE(f.numbers(), QList<int>{1});
     QCOMPARE(f.set.state(), RecordSetState::Browse);
-    QCOMPARE(f.log, QStringList{QStringLiteral("Goog: stopped at row 2 (\"%1\"); 1 record made")
-                                    .arg(cell)});
+    QCOMPARE(
+        f.log,
+        QStringList{QStringLiteral("Goog: stopped at row 2 (\"%1\"); 1 record made").arg(cell)});
 }
 
 // Each run starts from an empty set: a retry after a fix, or another vendor, needs no restart.
@@ -198,8 +198,8 @@ void GenerationTest::listsRows_data() {
     QTest::addColumn<QString>("text");
     QTest::newRow("none") << std::vector<int>{} << "";
     QTest::newRow("one") << std::vector<int>{7} << "7";
-    QTest::newRow("runs and singles") << std::vector<int>{3, 17, 20, 21, 22, 25, 26}
-                                      << "3, 17, 20-22, 25-26";
+    QTest::newRow("runs and singles")
+        << std::vector<int>{3, 17, 20, 21, 22, 25, 26} << "3, 17, 20-22, 25-26";
 }
 
 void GenerationTest::listsRows() {

@@ -173,7 +173,8 @@ void PicturesTest::quickCheckAgreesOnGoodPictures_data() {
     QTest::newRow("palette") << testing::palettePng(72, 72).png;
     std::vector<PngChunk> chunks = testing::pngChunks(testing::rgbaPng());
     for (char palette : {'a', 'b', 'c', 'd'})
-        chunks.insert(chunks.begin() + 1, {"sPLT", palette + QByteArray("\0\x08") + QByteArray(12 << 20, 'p')});
+        chunks.insert(chunks.begin() + 1,
+                      {"sPLT", palette + QByteArray("\0\x08") + QByteArray(12 << 20, 'p')});
     QTest::newRow("a large sPLT chunk") << testing::assemblePng(chunks);
 }
 
@@ -316,18 +317,26 @@ void PicturesTest::previewStopsAtFirstFailure() {
 void PicturesTest::readsOnlyRegularFilesInsideTheFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");  // empty: the picture's bytes are read
-    QTest::newRow("a file") << "image001.png" << "";
-    QTest::newRow("a link inside") << "link.png" << "";
-    QTest::newRow("through a folder link inside") << "faces-link/face.png" << "";
+    QTest::newRow("a file") << "image001.png"
+                            << "";
+    QTest::newRow("a link inside") << "link.png"
+                                   << "";
+    QTest::newRow("through a folder link inside") << "faces-link/face.png"
+                                                  << "";
     QTest::newRow("a link out of the folder")
-        << "out.png" << "The picture name \"out.png\" leads outside the picture folder";
+        << "out.png"
+        << "The picture name \"out.png\" leads outside the picture folder";
     QTest::newRow("through a folder link out of it")
         << "up/secret.png"
         << "The picture name \"up/secret.png\" leads outside the picture folder";
-    QTest::newRow("a named pipe") << "fifo.png" << "It is a named pipe, not a regular file";
-    QTest::newRow("a link to a device") << "zero.png" << "It is a device, not a regular file";
-    QTest::newRow("a folder") << "folder.png" << "Is a directory";
-    QTest::newRow("too large") << "huge.png" << "The file is larger than 64 MB";
+    QTest::newRow("a named pipe") << "fifo.png"
+                                  << "It is a named pipe, not a regular file";
+    QTest::newRow("a link to a device") << "zero.png"
+                                        << "It is a device, not a regular file";
+    QTest::newRow("a folder") << "folder.png"
+                              << "Is a directory";
+    QTest::newRow("too large") << "huge.png"
+                               << "The file is larger than 64 MB";
 }
 
 // Names come from the chart: only regular files inside the folder are read, and nothing that

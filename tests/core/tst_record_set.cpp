@@ -198,13 +198,14 @@ void RecordSetTest::convertsText_data() {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("message");
     QTest::newRow("a ZWJ sequence is kept whole")
-        << codeField << "U+1F636 U+200D U+1F32B U+FE0F" << QByteArray("U+1F636 U+200D U+1F32B U+FE0F")
-        << "";
+        << codeField << "U+1F636 U+200D U+1F32B U+FE0F"
+        << QByteArray("U+1F636 U+200D U+1F32B U+FE0F") << "";
     QTest::newRow("code cut to 128")
         << codeField << QString(129, u'c') << QByteArray(128, 'c') << "";
     QTest::newRow("whole characters only")
         << codeField << QString(65, QChar(0xE9)) << QString(64, QChar(0xE9)).toUtf8() << "";
-    QTest::newRow("name keeps 160") << nameField << QString(161, u'n') << QByteArray(160, 'n') << "";
+    QTest::newRow("name keeps 160")
+        << nameField << QString(161, u'n') << QByteArray(160, 'n') << "";
     QTest::newRow("NUL ends the value")
         << nameField << QString::fromUtf16(u"ab\0cd", 5) << QByteArray("ab") << "";
     QTest::newRow("integer") << noField << "42" << QByteArray("42") << "";

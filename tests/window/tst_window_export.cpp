@@ -183,7 +183,8 @@ void WindowExportTest::generationRunsAgain() {
     window.click("Button7");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.form.CDS1.storedRecords()[2][imageField].bytes(), QByteArray("bytes of a3.png"));
+    QCOMPARE(window.form.CDS1.storedRecords()[2][imageField].bytes(),
+             QByteArray("bytes of a3.png"));
     QCOMPARE(window.edit("Code")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(2),
              (QStringList{"Goog: stopped at row 2 (\"g2.png\"); 1 record made",
@@ -263,12 +264,13 @@ void WindowExportTest::boundEdits_data() {
     }) << edit << "4"
                                                        << "U+1F601Y"
                                                        << "U+1F601Y" << QStringList();
-    QTest::newRow("the field is cut to its width") << Script([](ExportWindow& w) {
-        appendTo(w.edit("Code"), QString(125, u'x'));
-        QTest::keyClick(w.edit("Code"), Qt::Key_Return);
-    }) << edit << "4"
-                                                   << "U+1F601" + QString(121, u'x')
-                                                   << "U+1F601" + QString(121, u'x') << QStringList();
+    QTest::newRow("the field is cut to its width")
+        << Script([](ExportWindow& w) {
+               appendTo(w.edit("Code"), QString(125, u'x'));
+               QTest::keyClick(w.edit("Code"), Qt::Key_Return);
+           })
+        << edit << "4"
+        << "U+1F601" + QString(121, u'x') << "U+1F601" + QString(121, u'x') << QStringList();
     QTest::newRow("the number edit drops other keys") << Script([](ExportWindow& w) {
         w.edit("No")->selectAll();
         typeInto(w.edit("No"), "a-1b2");

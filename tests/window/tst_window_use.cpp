@@ -51,8 +51,9 @@ void drop(WindowFixture& window, const QString& path, const char* onto) {
     QApplication::sendEvent(&window.form, &dropped);
 }
 
-const QByteArray chart = "h\n1;U+1F600;p.png;g.png;p.png;p.png;p.png;p.png;p.png;grinning face\n"
-                         "2;U+1F603;p.png;-;p.png;p.png;p.png;p.png;p.png;two\nend\n";
+const QByteArray chart =
+    "h\n1;U+1F600;p.png;g.png;p.png;p.png;p.png;p.png;p.png;grinning face\n"
+    "2;U+1F603;p.png;-;p.png;p.png;p.png;p.png;p.png;two\nend\n";
 
 }  // namespace
 
@@ -111,10 +112,10 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
 void WindowUseTest::tabWalksEveryControl() {
     WindowFixture window;
     window.openChart(chart);
-    const QStringList order = {"Button1", "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
-                               "Button3", "Button4", "Button5",   "Button6",     "ComboBox1",
-                               "Button7", "Button8", "Memo2",     "No",          "Code",
-                               "Name",    "Code1",   "Name1",     "Button9",     "No1",
+    const QStringList order = {"Button1",     "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
+                               "Button3",     "Button4", "Button5",   "Button6",     "ComboBox1",
+                               "Button7",     "Button8", "Memo2",     "No",          "Code",
+                               "Name",        "Code1",   "Name1",     "Button9",     "No1",
                                "StringGrid2", "Memo3"};
     // Disabled buttons take no focus.
     QStringList reachable = order;
@@ -189,7 +190,7 @@ void WindowUseTest::captionsFitTheirRoom() {
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
     }
     const std::vector<std::pair<const char*, const char*>> besides = {
-        {"Label1", "Button5"}, {"Label5", "Button6"}, {"Label7", "ComboBox1"},
+        {"Label1", "Button5"}, {"Label5", "Button6"},   {"Label7", "ComboBox1"},
         {"Label3", "Image1"},  {"Label6", "ComboBox1"}, {"Label8", "Image8"}};
     for (const auto& [name, neighbour] : besides) {
         auto* label = window.child<QLabel>(name);
@@ -215,7 +216,8 @@ void WindowUseTest::editsShowTheStartOfALongValue() {
     WindowFixture window;
     window.workspace.write("pics/p.png", "p");
     const QString longName(150, u'n');
-    window.openChart(("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
+    window.openChart(
+        ("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
     window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
     window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
     emit window.child<QComboBox>("ComboBox1")->activated(0);

@@ -167,9 +167,9 @@ void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency() {
     QFETCH(int, firstAlpha);
     QFETCH(int, secondAlpha);
     ViewerWindow window;
-    window.load(saveRecords(window.workspace, "alpha.xml",
-                            {{1, "U+1F600", "grinning face", testing::rgbPng(9, 9)},
-                             {2, "U+1F603", "alpha", png}}));
+    window.load(saveRecords(
+        window.workspace, "alpha.xml",
+        {{1, "U+1F600", "grinning face", testing::rgbPng(9, 9)}, {2, "U+1F603", "alpha", png}}));
     window.clickRow(1);
     QVERIFY(window.errors.take().isEmpty());
     const QImage shown = window.shown();

@@ -58,9 +58,9 @@ QStringList ErrorBoxes::take() {
 
 WindowFixture::WindowFixture() {
     for (const char* grid : {"StringGrid1", "StringGrid2"}) {
-        modelTesters.push_back(new QAbstractItemModelTester(
-            child<QAbstractItemView>(grid)->model(),
-            QAbstractItemModelTester::FailureReportingMode::QtTest));
+        modelTesters.push_back(
+            new QAbstractItemModelTester(child<QAbstractItemView>(grid)->model(),
+                                         QAbstractItemModelTester::FailureReportingMode::QtTest));
     }
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window did not show");

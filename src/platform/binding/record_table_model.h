@@ -37,7 +37,6 @@ class RecordTableModel : public QAbstractTableModel, private RecordSetObserver {
     void rowChanged(int row) override;
     void currentChanged() override;
 
-
     RecordSet& set_;
     bool everOpened_ = false;
 };

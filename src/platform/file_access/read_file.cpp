@@ -6,8 +6,8 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
@@ -55,7 +55,8 @@ FileReader::FileReader(const QString& path, Kind kind) : path_(path) {
     if (path.isEmpty()) throw FileError(path, reasonOf(ENOENT), true);
     // Without blocking, a FIFO with no writer cannot hold the open up; regular files read the
     // same either way.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == Kind::RegularOnly ? O_NONBLOCK : 0);
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == Kind::RegularOnly ? O_NONBLOCK : 0);
     descriptor_ = ::open(QFile::encodeName(path).constData(), flags);
     adopt(kind);
 }
@@ -97,9 +98,9 @@ void FileReader::adopt(Kind kind) {
     QString refusal;
     if (::fstat(descriptor_, &status) != 0)
         refusal = reasonOf(errno);
-    else if (kind == Kind::RegularOnly ? !S_ISREG(status.st_mode)
-                                       : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) ||
-                                          S_ISBLK(status.st_mode)))
+    else if (kind == Kind::RegularOnly
+                 ? !S_ISREG(status.st_mode)
+                 : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)))
         refusal = notRegularReason(status.st_mode);
     if (!refusal.isEmpty()) {
         ::close(descriptor_);
@@ -138,7 +139,9 @@ qint64 FileReader::read(char* into, qint64 count) {
 }
 
 QByteArray FileReader::readRest(qint64 maxBytes) {
-    auto refuse = [&] { fail(QStringLiteral("The file is larger than %1").arg(megabytes(maxBytes))); };
+    auto refuse = [&] {
+        fail(QStringLiteral("The file is larger than %1").arg(megabytes(maxBytes)));
+    };
     if (size_ > maxBytes) refuse();
     // The size is only a hint: a file that grows or shrinks while read is read to its end, and
     // what has no size (a pipe) grows the buffer as it comes. One byte more than expected lets
@@ -149,8 +152,8 @@ QByteArray FileReader::readRest(qint64 maxBytes) {
     for (;;) {
         if (filled == content.size()) {
             if (filled > maxBytes) refuse();
-            content.resize(qsizetype(
-                qMin<qint64>(qMax<qsizetype>(4096, content.size() * 2), maxBytes + 1)));
+            content.resize(
+                qsizetype(qMin<qint64>(qMax<qsizetype>(4096, content.size() * 2), maxBytes + 1)));
         }
         const qint64 got = read(content.data() + filled, content.size() - filled);
         filled += qsizetype(got);

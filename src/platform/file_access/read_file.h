@@ -54,7 +54,8 @@ class FileReader {
     QString resolvedPath() const;
     // Reads up to `count` bytes; fewer only at the end of the file.
     qint64 read(char* into, qint64 count);
-    // Everything left, at most `maxBytes`; more fails with a FileError saying the file is too large.
+    // Everything left, at most `maxBytes`; more fails with a FileError saying the file is too
+    // large.
     QByteArray readRest(qint64 maxBytes);
 
   private:

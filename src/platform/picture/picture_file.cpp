@@ -39,9 +39,11 @@ bool isPngName(const QString& path) {
 
 const PictureDecoder& decoderFor(const QString& path) {
     const QString extension = pictureExtension(path);
-    const auto format = formats().constFind(extension.isEmpty() ? pngExtension : extension.toLower());
+    const auto format =
+        formats().constFind(extension.isEmpty() ? pngExtension : extension.toLower());
     if (format == formats().cend())
-        throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(shortened(extension)));
+        throw Error(
+            QStringLiteral("Unknown picture file extension (.%1)").arg(shortened(extension)));
     return *format;
 }
 

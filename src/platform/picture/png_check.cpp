@@ -103,8 +103,10 @@ qint64 imageDataSize(const Header& header) {
     if (!header.interlaced) return qint64(header.height) * (1 + header.rowBytes(header.width));
     qint64 size = 0;
     for (const Pass& pass : adam7) {
-        const qint64 width = qMax<qint64>(0, (qint64(header.width) - pass.x0 + pass.dx - 1) / pass.dx);
-        const qint64 height = qMax<qint64>(0, (qint64(header.height) - pass.y0 + pass.dy - 1) / pass.dy);
+        const qint64 width =
+            qMax<qint64>(0, (qint64(header.width) - pass.x0 + pass.dx - 1) / pass.dx);
+        const qint64 height =
+            qMax<qint64>(0, (qint64(header.height) - pass.y0 + pass.dy - 1) / pass.dy);
         if (width > 0 && height > 0) size += height * (1 + header.rowBytes(width));
     }
     return size;
@@ -122,9 +124,9 @@ bool inflatesToRows(const Header& header, QByteArrayView compressed) {
     if (expected > maxPngChunkBytes) return false;  // large pictures are left to the decoder
     QByteArray rows(qsizetype(expected), Qt::Uninitialized);
     size_t produced = 0;
-    const libdeflate_result result = libdeflate_zlib_decompress(
-        decompressor.state, compressed.data(), size_t(compressed.size()), rows.data(),
-        size_t(rows.size()), &produced);
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(decompressor.state, compressed.data(), size_t(compressed.size()),
+                                   rows.data(), size_t(rows.size()), &produced);
     return result == LIBDEFLATE_SUCCESS && qint64(produced) == expected &&
            rowsAreWhole(header, rows);
 }
@@ -177,10 +179,9 @@ bool pngSurelyDecodes(QByteArrayView bytes) {
             seenPalette = true;
         } else if (name == "tRNS") {
             const quint32 wanted = header.colourType == 0 ? 2 : header.colourType == 2 ? 6 : 0;
-            if (seenTransparency ||
-                (header.colourType == 3 ? (!seenPalette || length == 0 ||
-                                           length > quint32(paletteEntries))
-                                        : (wanted == 0 || length != wanted)))
+            if (seenTransparency || (header.colourType == 3 ? (!seenPalette || length == 0 ||
+                                                               length > quint32(paletteEntries))
+                                                            : (wanted == 0 || length != wanted)))
                 return false;
             seenTransparency = true;
         } else if (!(name[0] & 0x20)) {

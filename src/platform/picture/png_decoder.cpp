@@ -129,8 +129,9 @@ bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage&
 }  // namespace
 
 QString pictureTooLargeMessage(qint64 width, qint64 height) {
-    return QStringLiteral("The picture is too large: %1 x %2 pixels, more than the %3 pixels that "
-                          "are decoded")
+    return QStringLiteral(
+               "The picture is too large: %1 x %2 pixels, more than the %3 pixels that "
+               "are decoded")
         .arg(width)
         .arg(height)
         .arg(maxPngPixels);

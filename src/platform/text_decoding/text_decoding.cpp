@@ -49,7 +49,8 @@ EncodedText findEncoding(QByteArrayView bytes) {
 
 QString decode(QByteArrayView content, TextEncoding encoding) {
     // The mark has been dropped already: one more at the start is text and stays.
-    constexpr auto flags = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    constexpr auto flags =
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
     switch (encoding) {
         case TextEncoding::Utf8:
             return QStringDecoder(QStringConverter::Utf8, flags).decode(content);
