@@ -24,7 +24,7 @@ using namespace zephrane;
 
 namespace {
 
-const QByteArray& chart(int lines) {
+const QByteArray& chartText(int lines) {
     static std::map<int, QByteArray> charts;
     auto found = charts.find(lines);
     if (found == charts.end()) found = charts.emplace(lines, bench::chartBytes(lines)).first;
@@ -32,20 +32,20 @@ const QByteArray& chart(int lines) {
 }
 
 QByteArray utf16Chart(int lines) {
-    const QString text = QString::fromUtf8(chart(lines));
+    const QString text = QString::fromUtf8(chartText(lines));
     return QByteArray("\xFF\xFE") +
            QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 void BM_Decode_Ours_Utf8(benchmark::State& state) {
-    const QByteArray& bytes = chart(int(state.range(0)));
+    const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeText(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
 void BM_Decode_Peer_QStringFromUtf8(benchmark::State& state) {
-    const QByteArray& bytes = chart(int(state.range(0)));
+    const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(QString::fromUtf8(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -70,15 +70,16 @@ void BM_Decode_Peer_QStringDecoderUtf16(benchmark::State& state) {
 // From the file's bytes to the cell store: decode, cut into lines, split every line.
 std::unique_ptr<SourceGrid> splitChart(const QByteArray& bytes) {
     const TextTable table = cutIntoLines(decodeText(bytes));
-    const int rowBound = int(table.lineCount) - 1;
-    auto grid = std::make_unique<SourceGrid>(10, 7, 1, 1);
+    const int rowBound = chart::rowBoundOf(table.lineCount);
+    auto grid = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
+                                             chart::fixedRows, chart::fixedColumns);
     grid->setRowCount(rowBound);
     splitTextTable(table.text, u'\n', rowBound, *grid);
     return grid;
 }
 
 void BM_Split_Ours(benchmark::State& state) {
-    const QByteArray& bytes = chart(int(state.range(0)));
+    const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(splitChart(bytes));
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -87,10 +88,10 @@ void BM_Split_Ours(benchmark::State& state) {
 
 // The split action alone: from the text box's lines into the cell store.
 void BM_SplitAction_Ours(benchmark::State& state) {
-    const TextTable table = cutIntoLines(decodeText(chart(int(state.range(0)))));
-    const int rowBound = int(table.lineCount) - 1;
+    const TextTable table = cutIntoLines(decodeText(chartText(int(state.range(0)))));
+    const int rowBound = chart::rowBoundOf(table.lineCount);
     for (auto _ : state) {
-        SourceGrid grid(10, 7, 1, 1);
+        SourceGrid grid = SourceGrid::forChart();
         splitTextTable(table.text, u'\n', rowBound, grid);
         benchmark::DoNotOptimize(grid);
     }
@@ -104,7 +105,7 @@ struct Counts {
 };
 
 void BM_Split_Peer_Libcsv(benchmark::State& state) {
-    const QByteArray& bytes = chart(int(state.range(0)));
+    const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state) {
         csv_parser parser;
         csv_init(&parser, CSV_APPEND_NULL);
@@ -129,7 +130,7 @@ struct KeptTable {
 };
 
 void BM_Split_Peer_LibcsvKeepingFields(benchmark::State& state) {
-    const QByteArray& bytes = chart(int(state.range(0)));
+    const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state) {
         csv_parser parser;
         csv_init(&parser, CSV_APPEND_NULL);
@@ -159,7 +160,7 @@ size_t heapInUse() {
 
 // Memory per cell: the cell store against one QTableWidgetItem a cell holding the same texts.
 void BM_Memory_Ours_CellStore(benchmark::State& state) {
-    const QByteArray& bytes = chart(int(state.range(0)));
+    const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state) {
         const size_t before = heapInUse();
         std::unique_ptr<SourceGrid> grid = splitChart(bytes);
@@ -169,7 +170,7 @@ void BM_Memory_Ours_CellStore(benchmark::State& state) {
 }
 
 void BM_Memory_Peer_TableWidgetItems(benchmark::State& state) {
-    const std::unique_ptr<SourceGrid> grid = splitChart(chart(int(state.range(0))));
+    const std::unique_ptr<SourceGrid> grid = splitChart(chartText(int(state.range(0))));
     for (auto _ : state) {
         const size_t before = heapInUse();
         std::vector<std::unique_ptr<QTableWidgetItem>> items;
@@ -210,7 +211,7 @@ int main(int argc, char** argv) {
     const QString chartFile = bench::takeArgument(argc, argv, "write-chart");
     if (!chartFile.isEmpty()) {
         QFile file(chartFile);
-        return file.open(QIODevice::WriteOnly) && file.write(chart(1'000'000)) > 0 ? 0 : 1;
+        return file.open(QIODevice::WriteOnly) && file.write(chartText(1'000'000)) > 0 ? 0 : 1;
     }
     // glibc maps large blocks afresh on every allocation and small ones come from reused heap,
     // which would charge the million-line chart alone with the kernel's zeroing of new pages.

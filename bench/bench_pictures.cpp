@@ -28,7 +28,7 @@ void BM_Markup_Ours(benchmark::State& state) {
     const int rows = int(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        SourceGrid grid(10, rows, 1, 1);
+        SourceGrid grid = SourceGrid::forChart(rows);
         fillRows(grid, rows);
         state.ResumeTiming();
         markupEmptyCells(grid, rows);
@@ -40,7 +40,7 @@ void BM_Markup_Ours(benchmark::State& state) {
 // The same cells visited and tested for emptiness, nothing written.
 void BM_Markup_Peer_BareWalk(benchmark::State& state) {
     const int rows = int(state.range(0));
-    SourceGrid grid(10, rows, 1, 1);
+    SourceGrid grid = SourceGrid::forChart(rows);
     fillRows(grid, rows);
     for (auto _ : state) {
         long empty = 0;

@@ -83,6 +83,10 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
     setupUi(this);
     sourceGrid_ = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
                                                chart::fixedRows, chart::fixedColumns);
+    QStringList vendors;  // the box's items are the vendors' names with a ";"
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+        vendors.append(chart::vendorName(vendor) + u';');
+    ComboBox1->setChoices(vendors);
     sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
     StringGrid1->setGridModel(sourceGridModel_);
     makeBindings();

@@ -20,6 +20,12 @@ void VendorComboBox::setInitialText(const QString& text) {
     lineEdit()->setText(text);
 }
 
+void VendorComboBox::setChoices(const QStringList& items) {
+    clear();
+    addItems(items);
+    setInitialText(initialText_);
+}
+
 int VendorComboBox::firstItemStartingWith(const QString& text) const {
     if (text.isEmpty()) return -1;
     for (int item = 0; item < count(); ++item) {

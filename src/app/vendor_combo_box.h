@@ -21,6 +21,8 @@ class VendorComboBox : public QComboBox {
 
     QString initialText() const { return initialText_; }
     void setInitialText(const QString& text);
+    // The items to choose from; no item is chosen, and the initial text shows.
+    void setChoices(const QStringList& items);
 
   signals:
     void choiceChanged();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source_table/chart_layout.h"
+
 #include <QString>
 #include <QVarLengthArray>
 
@@ -39,6 +41,11 @@ class SourceGrid {
     };
 
     SourceGrid(int columnCount, int rowCount, int fixedRows, int fixedColumns);
+    // A grid laid out for a chart: its ten columns, one fixed row and column, and `rowCount`
+    // rows (seven, as a window starts, unless told).
+    static SourceGrid forChart(int rowCount = chart::startRowCount) {
+        return SourceGrid(chart::columnCount, rowCount, chart::fixedRows, chart::fixedColumns);
+    }
     SourceGrid(const SourceGrid&) = delete;
     SourceGrid& operator=(const SourceGrid&) = delete;
 

@@ -19,7 +19,7 @@ namespace {
 
 struct Fixture {
     testing::Workspace workspace;
-    SourceGrid grid{10, 7, 1, 1};
+    SourceGrid grid = SourceGrid::forChart();
     RecordSet set{QStringLiteral("CDS1"), exportSetFields()};
 
     // Row r gets the number, the code, the Goog cell and the name; other vendor cells stay empty.

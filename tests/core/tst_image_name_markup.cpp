@@ -59,7 +59,7 @@ void ImageNameMarkupTest::skipsTwoNumbers() {
 // The whole grid, cells "." for anything not empty, walked by a real run: numbering goes on
 // across rows, takes number, code and name cells too, and skips both numbers.
 void ImageNameMarkupTest::numbersEmptyCellsRowByRow() {
-    SourceGrid grid(10, 3, 1, 1);
+    SourceGrid grid = SourceGrid::forChart(3);
     for (int column = 0; column < 10; ++column) {
         grid.setCell(column, 1, u".");
         grid.setCell(column, 2, u".");
@@ -78,7 +78,7 @@ void ImageNameMarkupTest::numbersEmptyCellsRowByRow() {
     QCOMPARE(grid.cell(4, 1), QStringLiteral("."));
 
     // 1700 empty rows of ten cells reach past both skipped numbers.
-    SourceGrid big(10, 1700, 1, 1);
+    SourceGrid big = SourceGrid::forChart(1700);
     markupEmptyCells(big, 1700);
     QCOMPARE(big.cell(4, 1119), QStringLiteral("image11185.png"));
     QCOMPARE(big.cell(5, 1119), QStringLiteral("image11187.png"));
@@ -96,7 +96,7 @@ void ImageNameMarkupTest::leavesCellsThatHoldAnything_data() {
 
 void ImageNameMarkupTest::leavesCellsThatHoldAnything() {
     QFETCH(QString, text);
-    SourceGrid grid(10, 2, 1, 1);
+    SourceGrid grid = SourceGrid::forChart(2);
     grid.setCell(2, 1, text);
     markupEmptyCells(grid, 2);
     QCOMPARE(grid.cell(2, 1), text);
@@ -106,7 +106,7 @@ void ImageNameMarkupTest::leavesCellsThatHoldAnything() {
 }
 
 void ImageNameMarkupTest::startsAgainAtOneEachRun() {
-    SourceGrid grid(10, 2, 1, 1);
+    SourceGrid grid = SourceGrid::forChart(2);
     markupEmptyCells(grid, 2);
     QCOMPARE(grid.cell(9, 1), QStringLiteral("image010.png"));
     markupEmptyCells(grid, 2);  // nothing empty: nothing changes
@@ -117,7 +117,7 @@ void ImageNameMarkupTest::startsAgainAtOneEachRun() {
 }
 
 void ImageNameMarkupTest::walksOnlyRowsBelowTheBound() {
-    SourceGrid grid(10, 7, 1, 1);
+    SourceGrid grid = SourceGrid::forChart();
     markupEmptyCells(grid, 0);
     QCOMPARE(grid.cell(0, 1), QString());
     markupEmptyCells(grid, 2);

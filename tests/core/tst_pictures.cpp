@@ -287,7 +287,7 @@ void PicturesTest::previewShowsRowAndSkipsMarker() {
     workspace.write("image001.png", testing::rgbPng(5, 5));
     workspace.write("image002.png", testing::palettePng(6, 5).png);
     workspace.write("image003.png", testing::greyPng(7, 7));
-    SourceGrid grid(10, 3, 1, 1);
+    SourceGrid grid = SourceGrid::forChart(3);
     // Both markers mean "no picture", and an empty cell names none.
     const std::vector<QStringView> row = {
         u"12", u"U+1F600", u"image001.png", u"\u2014",       u"image002.png",
@@ -304,7 +304,7 @@ void PicturesTest::previewStopsAtFirstFailure() {
     testing::Workspace workspace;
     workspace.write("image001.png", testing::rgbPng(5, 5));
     workspace.write("image003.png", testing::rgbPng(5, 5));
-    SourceGrid grid(10, 3, 1, 1);
+    SourceGrid grid = SourceGrid::forChart(3);
     grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"image002.png", u"image003.png"});
     RecordingTarget target;
     const QString failure =

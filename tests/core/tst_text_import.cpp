@@ -170,8 +170,8 @@ void TextImportTest::splitsLine() {
 
 void TextImportTest::splitsRowsOneToBoundMinusOne() {
     const TextTable table = cutIntoLines("caption\n1;a\n2;b\n3;c");
-    SourceGrid grid(10, 7, 1, 1);
-    splitTextTable(table.text, u'\n', int(table.lineCount) - 1, grid);
+    SourceGrid grid = SourceGrid::forChart();
+    splitTextTable(table.text, u'\n', chart::rowBoundOf(table.lineCount), grid);
     QCOMPARE(grid.cell(0, 0), QStringLiteral("\u2116"));
     QCOMPARE(grid.cell(9, 0), QStringLiteral("CLDR Short Name"));
     QCOMPARE(grid.cell(1, 1), QStringLiteral("a"));
@@ -179,12 +179,12 @@ void TextImportTest::splitsRowsOneToBoundMinusOne() {
     QCOMPARE(grid.cell(0, 3), QString());  // the last line is never split
 
     // Splitting again gives the same grid.
-    splitTextTable(table.text, u'\n', int(table.lineCount) - 1, grid);
+    splitTextTable(table.text, u'\n', chart::rowBoundOf(table.lineCount), grid);
     QCOMPARE(grid.cell(1, 2), QStringLiteral("b"));
 }
 
 void TextImportTest::splitKeepsCellsBeyondALinesPieces() {
-    SourceGrid grid(10, 7, 1, 1);
+    SourceGrid grid = SourceGrid::forChart();
     grid.setCell(5, 1, u"kept");
     grid.setCell(1, 1, u"overwritten");
     grid.setCell(12, 1, u"beyond the columns");
@@ -199,7 +199,7 @@ void TextImportTest::splitCutsLongLines() {
     QString line(5000, u'x');
     line[4095] = u';';
     line[4097] = u';';  // past the cut: not a separator any more
-    SourceGrid grid(10, 7, 1, 1);
+    SourceGrid grid = SourceGrid::forChart();
     splitTextTable(QStringLiteral("caption\n") + line + QStringLiteral("\nlast"), u'\n', 2, grid);
     QCOMPARE(grid.cell(0, 1).size(), qsizetype(4095));
     QCOMPARE(grid.cell(1, 1), QString());
@@ -207,7 +207,7 @@ void TextImportTest::splitCutsLongLines() {
 }
 
 void TextImportTest::splitWithNothingLoadedFillsOnlyCaptions() {
-    SourceGrid grid(10, 7, 1, 1);
+    SourceGrid grid = SourceGrid::forChart();
     splitTextTable(u"Memo1", u'\n', 0, grid);
     QCOMPARE(grid.cell(3, 0), QStringLiteral("Goog"));
     QCOMPARE(grid.cell(0, 1), QString());
@@ -228,7 +228,7 @@ void TextImportTest::rowCountRule() {
     QFETCH(int, requested);
     QFETCH(int, rows);
     QFETCH(int, fixedRows);
-    SourceGrid grid(10, 7, 1, 1);
+    SourceGrid grid = SourceGrid::forChart();
     grid.setRowCount(requested);
     QCOMPARE(grid.rowCount(), rows);
     QCOMPARE(grid.fixedRows(), fixedRows);
@@ -238,7 +238,7 @@ void TextImportTest::rowCountRule() {
 }
 
 void TextImportTest::cellsOutsideTheCountsAreKept() {
-    SourceGrid grid(10, 7, 1, 1);
+    SourceGrid grid = SourceGrid::forChart();
     grid.setCell(3, 50, u"far");
     grid.setRowCount(3);
     QCOMPARE(grid.cell(3, 50), QStringLiteral("far"));

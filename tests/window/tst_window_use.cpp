@@ -51,7 +51,7 @@ void drop(WindowFixture& window, const QString& path, const char* onto) {
     QApplication::sendEvent(&window.form, &dropped);
 }
 
-const QByteArray chart =
+const QByteArray twoRows =
     "h\n1;U+1F600;p.png;g.png;p.png;p.png;p.png;p.png;p.png;grinning face\n"
     "2;U+1F603;p.png;-;p.png;p.png;p.png;p.png;p.png;two\nend\n";
 
@@ -92,7 +92,7 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
     WindowFixture window;
     window.workspace.write("pics/p.png", "appl picture");
     window.workspace.write("pics/g.png", "goog picture");
-    window.openChart(chart);
+    window.openChart(twoRows);
     window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
     window.child<QPushButton>("Button6")->setFocus();
     QTest::keyClick(focused(), Qt::Key_Tab);
@@ -111,7 +111,7 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
 // included, and type nothing into them.
 void WindowUseTest::tabWalksEveryControl() {
     WindowFixture window;
-    window.openChart(chart);
+    window.openChart(twoRows);
     const QStringList order = {"Button1",     "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
                                "Button3",     "Button4", "Button5",   "Button6",     "ComboBox1",
                                "Button7",     "Button8", "Memo2",     "No",          "Code",
@@ -247,7 +247,7 @@ void WindowUseTest::tipsGiveWholeTexts() {
 // file dropped on the test section loads; no text box takes a drop for itself.
 void WindowUseTest::dropsOpenSelectAndLoad() {
     WindowFixture window;
-    const QString chartPath = window.workspace.write("dropped.csv", chart);
+    const QString chartPath = window.workspace.write("dropped.csv", twoRows);
     drop(window, chartPath, "Memo1");
     QCOMPARE(window.child<QLabel>("Label1")->text(), chartPath);
     QVERIFY(window.child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(u"h\n1;U+1F600"));
@@ -274,7 +274,7 @@ void WindowUseTest::dropsOpenSelectAndLoad() {
 // In a new run the dialogs open in the folders last used.
 void WindowUseTest::dialogsStartWhereTheyWereLastUsed() {
     WindowFixture window;
-    const QString chartPath = window.openChart(chart, false);
+    const QString chartPath = window.openChart(twoRows, false);
     window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
     testing::ScriptedDialogs dialogs;
     {

@@ -35,7 +35,7 @@ struct Vendor {
     PngDraft::Type type;
 };
 
-const std::array<Vendor, 7> vendors = {{
+const std::array<Vendor, zephrane::chart::vendorCount> vendors = {{
     {{{255, 204, 77}, {200, 130, 20}}, PngDraft::Type::Palette},  // Appl
     {{{253, 216, 53}, {230, 150, 0}}, PngDraft::Type::Rgba},      // Goog
     {{{247, 190, 66}, {150, 100, 30}}, PngDraft::Type::Rgb},      // FB
@@ -383,20 +383,21 @@ int main(int argc, char* argv[]) {
           zephrane::encodePng(blank));
 
     // The example chart's pictures, named as the markup names them.
-    const zephrane::TextTable chart =
+    namespace chart = zephrane::chart;
+    const zephrane::TextTable table =
         zephrane::loadTextTable(source.filePath(QStringLiteral("examples/emoji-chart.csv")));
-    const int rowBound = int(chart.lineCount) - 1;
-    zephrane::SourceGrid grid(10, rowBound, 1, 1);
-    zephrane::splitTextTable(chart.text, u'\n', rowBound, grid);
+    const int rowBound = chart::rowBoundOf(table.lineCount);
+    zephrane::SourceGrid grid = zephrane::SourceGrid::forChart(rowBound);
+    zephrane::splitTextTable(table.text, u'\n', rowBound, grid);
     zephrane::markupEmptyCells(grid, rowBound);
     const QDir pictures(source.filePath(QStringLiteral("examples/pictures")));
     pictures.mkpath(QStringLiteral("."));
     int made = 0;
     for (int row = 1; row < rowBound; ++row) {
-        const Features features = featuresOf(grid.cell(9, row));
+        const Features features = featuresOf(grid.cell(chart::nameColumn, row));
         const Canvas canvas = drawEmoji(features, 72);
-        for (int vendor = 0; vendor < 7; ++vendor) {
-            const QString name = grid.cell(vendor + 2, row);
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+            const QString name = grid.cell(chart::firstVendorColumn + vendor, row);
             if (!name.startsWith(u"image")) continue;
             write(pictures.filePath(name),
                   zephrane::encodePng(encodeAs(canvas, vendors[size_t(vendor)].style,
