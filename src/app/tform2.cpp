@@ -85,7 +85,7 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
                                                chart::fixedRows, chart::fixedColumns);
     QStringList vendors;  // the box's items are the vendors' names with a ";"
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
-        vendors.append(chart::vendorName(vendor) + u';');
+        vendors.append(chart::vendorName(vendor).toString() + u';');
     ComboBox1->setChoices(vendors);
     sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
     StringGrid1->setGridModel(sourceGridModel_);
