@@ -189,8 +189,8 @@ void BatchTest::failuresSayWhatTheWindowSays_data() {
         << generateArguments("@WS@/escape.csv", example("pictures"), "@OUT@")
         << "The picture name \"../pictures/image001.png\" leads outside the picture folder";
     QTest::newRow("damaged file") << QStringList{"convert", "@WS@/damaged.xml", "@OUT@"}
-                                  << "Damaged data-packet file \"@WS@/damaged.xml\": the file "
-                                     "ends before </records> (line 1, column 102)";
+                                  << "Damaged data-packet file \"@WS@/damaged.xml\": Start-end "
+                                     "tags mismatch (line 1, column 101)";
 }
 
 void BatchTest::failuresSayWhatTheWindowSays() {

@@ -234,11 +234,11 @@ void DataPacketTest::refusesDamage_data() {
         << xml(fields + "<records>\n<record Image=\"AAA*\"/>\n</records>\n</datapacket>\n")
         << damaged("bad base64 data (line 8, column 16)");
     QTest::newRow("xml: unknown kind")
-        << xml("<fields>\n<field name=\"No\" kind=\"Float\"/>\n</fields>\n")
+        << xml("<fields>\n<field name=\"No\" kind=\"Float\"/>\n</fields>\n<records/></datapacket>")
         << damaged("unknown field kind \"Float\" (line 4, column 1)");
     QTest::newRow("xml: duplicate field")
         << xml("<fields>\n<field name=\"No\" kind=\"Integer\"/>\n<field name=\"no\" "
-               "kind=\"Integer\"/>\n</fields>")
+               "kind=\"Integer\"/>\n</fields><records/></datapacket>")
         << damaged("field 'No' is declared twice (line 5, column 1)");
     QTest::newRow("xml: deep nesting")
         << xml(fields +
@@ -246,7 +246,7 @@ void DataPacketTest::refusesDamage_data() {
         << damaged("an end tag expected (line 8, column 9)");
     QTest::newRow("xml: undeclared field")
         << xml(fields + "<records>\n<record Size=\"3\"/>\n</records>\n</datapacket>\n")
-        << damaged("attribute Size names no field (line 8, column 15)");
+        << damaged("attribute Size names no field (line 8, column 9)");
     QTest::newRow("xml: bad integer")
         << xml(fields + "<records>\n<record No=\"12x\"/>\n</records>\n</datapacket>\n")
         << damaged("bad integer \"12x\" (line 8, column 13)");
