@@ -243,10 +243,11 @@ qsizetype check(const CheckOptions& options, const Output& output) {
 }
 
 void dump(const QString& file, const Output& output) {
-    RecordSet emojis(QStringLiteral("Emojis"), viewerSetFields());
-    loadFromFile(emojis, file);
+    // The records go by one at a time; only the lines are kept, so that a damaged file prints
+    // nothing.
+    const RecordSet emojis(QStringLiteral("Emojis"), viewerSetFields());
     QByteArray lines = "No\tCode\tName\tImageBytes\tImageSHA256\n";
-    for (const Record& record : emojis.storedRecords()) {
+    forEachRecord(emojis, file, [&lines](const Record& record) {
         const Value& no = record[noField];
         const Value& image = record[imageField];
         const QString line =
@@ -260,7 +261,7 @@ void dump(const QString& file, const Output& output) {
                 image.isNull() ? QStringLiteral("\\N") : sha256Hex(image.bytes())}
                 .join(u'\t');
         lines += line.toUtf8() + '\n';
-    }
+    });
     std::fwrite(lines.constData(), 1, size_t(lines.size()), output.out);
 }
 

@@ -33,7 +33,9 @@ void appendNumber(ChunkWriter& out, Number number) {
 // Reads the binary form front to back; every read checks that the bytes are there.
 class Reader {
   public:
-    Reader(ByteSource& source, const QString& fileName) : source_(source), fileName_(fileName) {}
+    // A reader that keeps what it reads holds it to the load's budget.
+    Reader(ByteSource& source, const QString& fileName, bool budgeted)
+        : source_(source), fileName_(fileName), budgeted_(budgeted) {}
 
     [[noreturn]] void fail(const QString& what, qint64 at) const {
         failDamagedPacket(fileName_, what, byteOffsetPlace(at));
@@ -63,7 +65,8 @@ class Reader {
             const qsizetype at = bytes.size();
             bytes.resize(at + qsizetype(part));
             read(bytes.data() + at, part, what);
-            if (!budget_.takeBytes(part, seenSize())) fail(QLatin1StringView(overBudget));
+            if (budgeted_ && !budget_.takeBytes(part, seenSize()))
+                fail(QLatin1StringView(overBudget));
         }
         return bytes;
     }
@@ -74,7 +77,8 @@ class Reader {
     }
 
     void takeRecord(int fields) {
-        if (!budget_.takeRecord(fields, seenSize())) fail(QLatin1StringView(overBudget));
+        if (budgeted_ && !budget_.takeRecord(fields, seenSize()))
+            fail(QLatin1StringView(overBudget));
     }
 
     template <typename Number>
@@ -87,6 +91,7 @@ class Reader {
   private:
     ByteSource& source_;
     const QString& fileName_;
+    bool budgeted_;
     LoadBudget budget_;
 };
 
@@ -158,8 +163,10 @@ DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
     return readBinaryPacket(source, fileName);
 }
 
-DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
-    Reader in(source, fileName);
+void readBinaryRecords(ByteSource& source, const QString& fileName,
+                       const std::function<void(const std::vector<FieldDef>&)>& onFields,
+                       const std::function<void(Record&&)>& onRecord, bool keepsRecords) {
+    Reader in(source, fileName, keepsRecords);
     char mark[4] = {};
     if (!in.readMark(mark, sizeof mark) || QByteArrayView(mark, 4) != binaryPacketMagic)
         in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
@@ -170,9 +177,9 @@ DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
     if (fieldCount == 0 || fieldCount > maxPacketFields)
         in.fail(QStringLiteral("a packet of %1 fields").arg(fieldCount), in.position() - 2);
 
-    DataPacket packet;
+    std::vector<FieldDef> fields;
     for (int index = 0; index < fieldCount; ++index)
-        packet.fields.push_back(readField(in, packet.fields));
+        fields.push_back(readField(in, fields));
 
     const qint64 countAt = in.position();
     const quint32 recordCount = in.number<quint32>("the record count");
@@ -181,8 +188,8 @@ DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
     const qint64 nullMapSize = (qint64(fieldCount) + 7) / 8;
     if (in.remaining() >= 0 && qint64(recordCount) > in.remaining() / nullMapSize)
         in.fail(QStringLiteral("%1 records do not fit in the file").arg(recordCount), countAt);
+    onFields(fields);
 
-    packet.records.reserve(qMin<quint32>(recordCount, 1 << 16));
     char nullMap[(maxPacketFields + 7) / 8];
     for (quint32 recordIndex = 0; recordIndex < recordCount; ++recordIndex) {
         in.read(nullMap, nullMapSize, "a record's null map");
@@ -191,11 +198,22 @@ DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
         record.reserve(fieldCount);
         for (int index = 0; index < fieldCount; ++index) {
             const bool isNull = (quint8(nullMap[index / 8]) >> (index % 8)) & 1;
-            record.push_back(isNull ? Value() : readValue(in, packet.fields[size_t(index)].kind));
+            record.push_back(isNull ? Value() : readValue(in, fields[size_t(index)].kind));
         }
-        packet.records.push_back(std::move(record));
+        onRecord(std::move(record));
     }
     if (!in.atEnd()) in.fail(QStringLiteral("bytes follow the last record"));
+}
+
+DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
+    DataPacket packet;
+    readBinaryRecords(
+        source, fileName,
+        [&packet](const std::vector<FieldDef>& fields) {
+            packet.fields = fields;
+            packet.records.reserve(1 << 10);
+        },
+        [&packet](Record&& record) { packet.records.push_back(std::move(record)); }, true);
     return packet;
 }
 

@@ -47,6 +47,49 @@ void saveToFile(RecordSet& set, const QString& fileName) {
     }
 }
 
+namespace {
+
+DataPacket readXmlFrom(FileSource& source, const QString& fileName) {
+    // What cannot begin XML is refused from its first bytes, before a stream is read to its end.
+    const QByteArrayView start = source.peek(1);
+    if (!start.isEmpty() && !QByteArrayView("<\xEF \t\r\n").contains(start[0]))
+        readXmlPacket(start, fileName);
+    return readXmlPacket(source.readRest(), fileName);
+}
+
+}  // namespace
+
+void forEachRecord(const RecordSet& layout, const QString& fileName,
+                   const std::function<void(const Record&)>& each) {
+    std::vector<int> sources;
+    auto project = [&](const Record& stored) {
+        Record record;
+        record.reserve(sources.size());
+        for (int source : sources)
+            record.push_back(stored[size_t(source)]);
+        each(record);
+    };
+    FileReader file(fileName);
+    FileSource source(file);
+    if (source.peek(binaryPacketMagic.size()) == binaryPacketMagic) {
+        std::vector<FieldDef> fields;
+        readBinaryRecords(
+            source, fileName,
+            [&](const std::vector<FieldDef>& stored) {
+                sources = layout.fieldSources(stored, &fields);
+            },
+            [&](Record&& stored) { project(stored); }, false);
+        return;
+    }
+    RecordSet packet(layout.name(), {});
+    if (source.peek(1).isEmpty()) packet.open();  // fails as loading an empty file fails
+    packet.openFrom(readXmlFrom(source, fileName));
+    std::vector<FieldDef> fields;
+    sources = layout.fieldSources(packet.fields(), &fields);
+    for (const Record& stored : packet.storedRecords())
+        project(stored);
+}
+
 void loadFromFile(RecordSet& set, const QString& fileName) {
     set.close();
     FileReader file(fileName);
@@ -61,9 +104,7 @@ void loadFromFile(RecordSet& set, const QString& fileName) {
         set.openFrom(readBinaryPacket(source, fileName));
         return;
     }
-    // What cannot begin XML is refused from its first bytes, before a stream is read to its end.
-    if (!QByteArrayView("<\xEF \t\r\n").contains(start[0])) readXmlPacket(start, fileName);
-    set.openFrom(readXmlPacket(source.readRest(), fileName));
+    set.openFrom(readXmlFrom(source, fileName));
 }
 
 }  // namespace zephrane

@@ -2,6 +2,8 @@
 
 #include "platform/record_engine/record_set.h"
 
+#include <functional>
+
 namespace zephrane {
 
 enum class DataPacketForm { Xml, Binary };
@@ -17,6 +19,11 @@ DataPacket readDataPacket(QByteArrayView bytes, const QString& fileName);
 // none did. The file is replaced only once it is complete: a save that fails leaves an existing
 // file as it was.
 void saveToFile(RecordSet& set, const QString& fileName);
+
+// Walks a file's records as `layout` would hold them (its fields, matched as loading matches
+// them), one at a time and without keeping them: the binary form is read a record at a time.
+void forEachRecord(const RecordSet& layout, const QString& fileName,
+                   const std::function<void(const Record&)>& each);
 
 // Replaces a set's records with a file's: the set is closed first and opened from the file. An
 // empty file opens the set again with what it held. Any failure leaves the set closed.

@@ -231,14 +231,24 @@ void HostileInputTest::endsWithinBounds_data() {
            })
         << 1 << "its records would take more than 16 times the file's size in memory"
         << nothingToKeep;
-    QTest::newRow("10 MB binary: all-null records of 1,024 fields") << Setup([](const Workspace& w,
-                                                                                RunLimits& limits) {
-        const int records = 80'000;
-        const QByteArray file = binaryHeader(1024, records) + QByteArray(records * 128, '\xFF');
-        limits.dataBytes = packetMemory(file.size());
-        return QStringList{"dump", w.write("nulls.cds", file)};
-    }) << 1 << "its records would take more than 16 times the file's size in memory"
-                                                                    << nothingToKeep;
+    // Loading keeps every record; dump reads the binary form a record at a time.
+    for (const char* command : {"convert", "dump"}) {
+        const bool streams = QByteArrayView(command) == "dump";
+        QTest::addRow("10 MB binary: all-null records of 1,024 fields, %s", command)
+            << Setup([command](const Workspace& w, RunLimits& limits) {
+                   const int records = 80'000;
+                   const QByteArray file =
+                       binaryHeader(1024, records) + QByteArray(records * 128, '\xFF');
+                   limits.dataBytes = packetMemory(file.size());
+                   QStringList arguments = {command, w.write("nulls.cds", file)};
+                   if (arguments[0] == u"convert") arguments.append(w.path("out.xml"));
+                   return arguments;
+               })
+            << (streams ? 0 : 1)
+            << (streams ? ""
+                        : "its records would take more than 16 times the file's size in memory")
+            << nothingToKeep;
+    }
 
     // Time in proportion to the input.
     QTest::newRow("a record with 200,000 attributes")

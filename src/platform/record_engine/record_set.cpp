@@ -154,33 +154,39 @@ void RecordSet::emptyDataSet() {
     notify([](RecordSetObserver& o) { o.structureChanged(); });
 }
 
+std::vector<int> RecordSet::fieldSources(const std::vector<FieldDef>& stored,
+                                         std::vector<FieldDef>* fields) const {
+    std::vector<int> sources;  // for each field of the set, its column in the packet
+    fields->clear();
+    if (declarations_.empty()) {
+        *fields = stored;
+        for (int column = 0; column < int(stored.size()); ++column)
+            sources.push_back(column);
+        return sources;
+    }
+    for (const FieldDeclaration& declaration : declarations_) {
+        const FieldDef& wanted = declaration.def;
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [&](const FieldDef& candidate) {
+                return candidate.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
+            });
+        if (found == stored.end()) fail(QStringLiteral("Field '%1' not found").arg(wanted.name));
+        if (!sameKindGroup(wanted.kind, found->kind)) {
+            fail(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                     .arg(wanted.name, kindName(wanted.kind), kindName(found->kind)));
+        }
+        FieldDef def = wanted;
+        if (isTextKind(def.kind)) def.width = std::min(def.width, found->width);
+        fields->push_back(def);
+        sources.push_back(int(found - stored.begin()));
+    }
+    return sources;
+}
+
 void RecordSet::openFrom(DataPacket packet) {
     close();
     std::vector<FieldDef> fields;
-    std::vector<int> sources;  // for each field of the set, its column in the packet
-    if (declarations_.empty()) {
-        fields = packet.fields;
-        for (int column = 0; column < int(fields.size()); ++column)
-            sources.push_back(column);
-    } else {
-        for (const FieldDeclaration& declaration : declarations_) {
-            const FieldDef& wanted = declaration.def;
-            const auto found = std::find_if(
-                packet.fields.begin(), packet.fields.end(), [&](const FieldDef& stored) {
-                    return stored.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
-                });
-            if (found == packet.fields.end())
-                fail(QStringLiteral("Field '%1' not found").arg(wanted.name));
-            if (!sameKindGroup(wanted.kind, found->kind)) {
-                fail(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
-                         .arg(wanted.name, kindName(wanted.kind), kindName(found->kind)));
-            }
-            FieldDef def = wanted;
-            if (isTextKind(def.kind)) def.width = std::min(def.width, found->width);
-            fields.push_back(def);
-            sources.push_back(int(found - packet.fields.begin()));
-        }
-    }
+    const std::vector<int> sources = fieldSources(packet.fields, &fields);
 
     std::vector<Record> records;
     if (declarations_.empty()) {

@@ -48,6 +48,11 @@ class RecordSet {
     void close();
     void emptyDataSet();
     void openFrom(DataPacket packet);
+    // How a packet's fields back the set's: for each field of the set, the packet's column,
+    // and in `fields` the set's fields as opening from that packet makes them. Fails as
+    // openFrom does when a declared field is missing or of another kind.
+    std::vector<int> fieldSources(const std::vector<FieldDef>& stored,
+                                  std::vector<FieldDef>* fields) const;
 
     // Records as a grid shows them: the stored ones plus a record being inserted.
     int rowCount() const;
