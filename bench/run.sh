@@ -53,6 +53,8 @@ PY
 "$batch" convert "$work/big.cds" "$work/big.xml"
 ls -l "$work/big.cds" "$work/big.xml" | awk '{print $5, $9}'
 python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cds" "cat" "cat $work/big.cds"
+python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cds" \
+    "openssl dgst -sha256" "openssl dgst -sha256 $work/big.cds"
 python3 bench/peers/time_commands.py 3 "dump (XML)" "$batch dump $work/big.xml" "cat" "cat $work/big.xml"
 python3 bench/peers/time_commands.py 3 "convert binary to XML" "$batch convert $work/big.cds $work/c.xml" "cat" "cat $work/big.cds"
 python3 bench/peers/time_commands.py 3 "convert XML to binary" "$batch convert $work/big.xml $work/c.cds" "cat" "cat $work/big.xml"
