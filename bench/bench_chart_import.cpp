@@ -2,10 +2,10 @@
 // decode, libcsv, and (from the benchmark script) Python's csv.reader over the same file.
 
 #include "bench_data.h"
-#include "platform/text_decoding/text_decoding.h"
 #include "source_table/source_grid.h"
 #include "source_table/table_split.h"
 #include "source_table/text_table.h"
+#include "text_decoding/text_decoding.h"
 
 #include <QFile>
 #include <QStringDecoder>

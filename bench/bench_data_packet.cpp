@@ -3,8 +3,8 @@
 // transaction, and pugixml parsing and walking the XML file.
 
 #include "bench_data.h"
-#include "platform/record_engine/record_set.h"
-#include "record_set/data_packet_file.h"
+#include "data_packet/data_packet_file.h"
+#include "record_engine/record_set.h"
 #include "record_set/emoji_record_sets.h"
 
 #include <QFile>

@@ -5,9 +5,9 @@
 
 #include "batch/commands.h"
 #include "bench_data.h"
+#include "binding/field_link.h"
 #include "export/generation.h"
-#include "platform/binding/field_link.h"
-#include "platform/file_access/read_file.h"
+#include "file_access/read_file.h"
 #include "record_set/emoji_record_sets.h"
 #include "source_table/chart_layout.h"
 #include "source_table/image_name_markup.h"

@@ -2,7 +2,7 @@
 // beside libpng's simplified API decoding the same bytes to RGBA.
 
 #include "bench_data.h"
-#include "platform/picture/png_decoder.h"
+#include "picture/png_decoder.h"
 #include "source_table/image_name_markup.h"
 #include "source_table/source_grid.h"
 

@@ -2,9 +2,9 @@
 // engine's load alone; and showing a record's 72 x 72 palette picture beside decoding it alone.
 
 #include "bench_data.h"
-#include "platform/binding/record_table_model.h"
-#include "platform/picture/png_decoder.h"
-#include "record_set/data_packet_file.h"
+#include "binding/record_table_model.h"
+#include "data_packet/data_packet_file.h"
+#include "picture/png_decoder.h"
 #include "record_set/emoji_record_sets.h"
 #include "viewer/record_picture.h"
 

@@ -1,7 +1,7 @@
 // Any bytes through the binary data-packet reader, and what it reads back through the writer.
 
+#include "data_packet/data_packet_binary.h"
 #include "packet_round_trip.h"
-#include "record_set/data_packet_binary.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // window's road (the whole text in the text box, then split) and the batch tool's (lines decoded
 // one at a time straight into the grid) must give the same grid.
 
-#include "platform/error/error.h"
+#include "error/error.h"
 #include "source_table/chart_layout.h"
 #include "source_table/image_name_markup.h"
 #include "source_table/table_split.h"

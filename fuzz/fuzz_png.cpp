@@ -2,9 +2,9 @@
 // never a crash, a hang or an unbounded allocation. The quick check that the batch tool trusts
 // must never call good what the decoder refuses.
 
-#include "platform/error/error.h"
-#include "platform/picture/png_check.h"
-#include "platform/picture/png_decoder.h"
+#include "error/error.h"
+#include "picture/png_check.h"
+#include "picture/png_decoder.h"
 #include "viewer/record_picture.h"
 
 #include <cstdint>

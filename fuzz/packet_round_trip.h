@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/error/error.h"
-#include "platform/record_engine/data_packet.h"
+#include "data_packet/data_packet.h"
+#include "error/error.h"
 
 #include <QBuffer>
 

@@ -1,6 +1,6 @@
 #include "app/action_runner.h"
 
-#include "platform/error/error.h"
+#include "error/error.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

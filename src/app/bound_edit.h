@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/binding/bound_controls.h"
-#include "platform/binding/field_link.h"
+#include "binding/bound_controls.h"
+#include "binding/field_link.h"
 
 #include <QObject>
 

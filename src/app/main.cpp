@@ -1,6 +1,6 @@
 #include "app/file_dialogs.h"
 #include "app/tform2.h"
-#include "platform/picture_qt/qt_picture_formats.h"
+#include "picture_qt/qt_picture_formats.h"
 
 #include <QApplication>
 

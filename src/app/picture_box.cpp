@@ -1,7 +1,7 @@
 #include "app/picture_box.h"
 
-#include "platform/error/error.h"
-#include "platform/picture/png_decoder.h"
+#include "error/error.h"
+#include "picture/png_decoder.h"
 
 #include <QFile>
 #include <QPainter>

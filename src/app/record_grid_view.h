@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/binding/record_table_model.h"
+#include "binding/record_table_model.h"
 
 #include <QTableView>
 

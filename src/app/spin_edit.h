@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/binding/bound_controls.h"
+#include "binding/bound_controls.h"
 
 #include <QSpinBox>
 

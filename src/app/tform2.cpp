@@ -2,9 +2,9 @@
 
 #include "app/bound_edit.h"
 #include "app/dpi_scaler.h"
+#include "data_packet/data_packet_file.h"
 #include "export/generation.h"
 #include "export/vendor.h"
-#include "record_set/data_packet_file.h"
 #include "record_set/emoji_record_sets.h"
 #include "source_table/image_name_markup.h"
 #include "source_table/picture_folder.h"

@@ -2,9 +2,9 @@
 
 #include "app/action_runner.h"
 #include "app/file_dialogs.h"
-#include "platform/binding/property_link.h"
-#include "platform/binding/record_table_model.h"
-#include "platform/record_engine/record_set.h"
+#include "binding/property_link.h"
+#include "binding/record_table_model.h"
+#include "record_engine/record_set.h"
 #include "source_table/row_preview.h"
 #include "source_table/source_grid.h"
 #include "source_table/source_grid_model.h"

@@ -2,8 +2,8 @@
 // its pictures, and tools for data-packet files, on the command line.
 
 #include "batch/commands.h"
+#include "error/error.h"
 #include "export/vendor.h"
-#include "platform/error/error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

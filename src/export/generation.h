@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/record_engine/record_set.h"
+#include "record_engine/record_set.h"
 #include "source_table/picture_folder.h"
 #include "source_table/source_grid.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/record_engine/field.h"
+#include "record_engine/field.h"
 
 #include <vector>
 

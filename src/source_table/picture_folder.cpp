@@ -1,6 +1,6 @@
 #include "source_table/picture_folder.h"
 
-#include "platform/file_access/read_file.h"
+#include "file_access/read_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/error/error.h"
+#include "error/error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "source_table/row_preview.h"
 
-#include "platform/picture/picture_file.h"
+#include "picture/picture_file.h"
 #include "source_table/chart_layout.h"
 
 namespace zephrane {

@@ -1,6 +1,6 @@
 #include "source_table/table_split.h"
 
-#include "platform/file_access/read_file.h"
+#include "file_access/read_file.h"
 #include "source_table/chart_layout.h"
 #include "source_table/text_table.h"
 

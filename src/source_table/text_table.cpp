@@ -1,6 +1,6 @@
 #include "source_table/text_table.h"
 
-#include "platform/file_access/read_file.h"
+#include "file_access/read_file.h"
 
 #include <algorithm>
 

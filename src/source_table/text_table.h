@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/text_decoding/text_decoding.h"
+#include "text_decoding/text_decoding.h"
 
 #include <QByteArray>
 #include <QString>

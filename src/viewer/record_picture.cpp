@@ -1,6 +1,6 @@
 #include "viewer/record_picture.h"
 
-#include "platform/picture/png_decoder.h"
+#include "picture/png_decoder.h"
 
 namespace zephrane {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture/picture.h"
+#include "picture/picture.h"
 
 #include <QByteArrayView>
 

@@ -1,12 +1,12 @@
 // The data-packet file in both forms: what is saved loads back unchanged, damaged files are
 // refused with a message that says where, and a failed save leaves the old file alone.
 
+#include "data_packet/data_packet_binary.h"
+#include "data_packet/data_packet_file.h"
+#include "data_packet/data_packet_xml.h"
+#include "error/error.h"
 #include "fixtures.h"
-#include "platform/error/error.h"
-#include "platform/record_engine/record_set.h"
-#include "record_set/data_packet_binary.h"
-#include "record_set/data_packet_file.h"
-#include "record_set/data_packet_xml.h"
+#include "record_engine/record_set.h"
 #include "record_set/emoji_record_sets.h"
 
 #include <QBuffer>

@@ -1,10 +1,10 @@
 // Generating the export set from the source grid, and the viewer's record pictures.
 
+#include "error/error.h"
 #include "export/generation.h"
 #include "export/vendor.h"
 #include "fixtures.h"
-#include "platform/error/error.h"
-#include "platform/picture/png_decoder.h"
+#include "picture/png_decoder.h"
 #include "png_fixtures.h"
 #include "record_set/emoji_record_sets.h"
 #include "viewer/record_picture.h"

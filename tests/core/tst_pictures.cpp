@@ -1,11 +1,11 @@
 // The picture layer, the picture path rule and the row preview.
 
+#include "error/error.h"
 #include "fixtures.h"
-#include "platform/error/error.h"
-#include "platform/picture/picture_file.h"
-#include "platform/picture/png_check.h"
-#include "platform/picture/png_decoder.h"
-#include "platform/picture_qt/qt_picture_formats.h"
+#include "picture/picture_file.h"
+#include "picture/png_check.h"
+#include "picture/png_decoder.h"
+#include "picture_qt/qt_picture_formats.h"
 #include "png_fixtures.h"
 #include "source_table/picture_folder.h"
 #include "source_table/row_preview.h"

@@ -1,8 +1,8 @@
 // The record-set engine: states, refusals, editing, order and opening from a packet.
 
+#include "error/error.h"
 #include "fixtures.h"
-#include "platform/error/error.h"
-#include "platform/record_engine/record_set.h"
+#include "record_engine/record_set.h"
 #include "record_set/emoji_record_sets.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 // Reading a chart: decoding, cutting into lines, splitting into the source grid.
 
+#include "error/error.h"
 #include "fixtures.h"
-#include "platform/error/error.h"
-#include "platform/text_decoding/text_decoding.h"
 #include "source_table/source_grid.h"
 #include "source_table/table_split.h"
 #include "source_table/text_table.h"
+#include "text_decoding/text_decoding.h"
 
 #include <QTest>
 

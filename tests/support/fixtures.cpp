@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "platform/error/error.h"
+#include "error/error.h"
 
 #include <QDir>
 #include <QFile>

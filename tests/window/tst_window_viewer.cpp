@@ -3,8 +3,8 @@
 
 #include "app/picture_box.h"
 #include "app/spin_edit.h"
+#include "data_packet/data_packet_file.h"
 #include "png_fixtures.h"
-#include "record_set/data_packet_file.h"
 #include "record_set/emoji_record_sets.h"
 #include "window_fixture.h"
 
