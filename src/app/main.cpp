@@ -1,5 +1,5 @@
 #include "app/file_dialogs.h"
-#include "app/tform2.h"
+#include "app/main_window.h"
 #include "picture_qt/qt_picture_formats.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "app/spin_edit.h"
 #include "window_fixture.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
+#include <QTableView>
 #include <QWindow>
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "app/dpi_scaler.h"
 #include "app/file_dialogs.h"
-#include "app/tform2.h"
+#include "app/main_window.h"
 #include "fixtures.h"
 
 #include <QAbstractItemModelTester>

@@ -8,13 +8,17 @@
 #include "source_table/row_preview.h"
 #include "source_table/source_grid.h"
 #include "source_table/source_grid_model.h"
-#include "ui_tform2.h"
 
 #include <QWidget>
 
+#include <memory>
+
+class QLabel;
 class QMimeData;
 
-#include <memory>
+namespace Ui {
+class TForm2;
+}
 
 namespace zephrane {
 
@@ -22,7 +26,7 @@ class DpiScaler;
 
 // The main window. Every user action is one handler, named after its control and event; the
 // controls and the two record sets are all the state there is.
-class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
+class TForm2 : public QWidget, private PreviewTarget {
     Q_OBJECT
 
   public:
@@ -62,7 +66,7 @@ class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
     void makeBindings();
     void scaleGrids();
     void loadTextTable(const QString& path);
-    int rowBound() const { return SpinEdit1->upperBound(); }
+    int rowBound() const;  // the spin box's upper bound, as a load sets it
 
     // The preview's boxes and labels.
     void showNumber(const QString& number) override;
@@ -70,6 +74,7 @@ class TForm2 : public QWidget, private Ui::TForm2, private PreviewTarget {
     void clearPictures() override;
     void showPicture(int box, const Picture& picture) override;
 
+    std::unique_ptr<Ui::TForm2> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
     OpenDialog OpenDialog1;
     SaveDialog SaveDialog1;

@@ -1,4 +1,6 @@
-#include "app/tform2.h"
+#include "app/main_window.h"
+
+#include "ui_main_window.h"
 
 #include "app/bound_edit.h"
 #include "app/dpi_scaler.h"
@@ -75,20 +77,21 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
     : QWidget(parent),
       CDS1(QStringLiteral("CDS1"), exportSetFields()),
       Emojis(QStringLiteral("Emojis"), viewerSetFields()),
+      ui_(std::make_unique<Ui::TForm2>()),
       runner_(this),
       OpenDialog1(dialogs),
       SaveDialog1(dialogs, QStringLiteral("xml")) {
     initialiseWindowResources();
     makeDesignFontAvailable();
-    setupUi(this);
+    ui_->setupUi(this);
     sourceGrid_ = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
                                                chart::fixedRows, chart::fixedColumns);
     QStringList vendors;  // the box's items are the vendors' names with a ";"
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
         vendors.append(chart::vendorName(vendor).toString() + u';');
-    ComboBox1->setChoices(vendors);
+    ui_->ComboBox1->setChoices(vendors);
     sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
-    StringGrid1->setGridModel(sourceGridModel_);
+    ui_->StringGrid1->setGridModel(sourceGridModel_);
     makeBindings();
     scaler_ = new DpiScaler(this, designDpi);
     scaleGrids();
@@ -120,32 +123,34 @@ void TForm2::makeBindings() {
                                  binding.enterWrites, runner_);
         edit->setObjectName(QString::fromLatin1(binding.name));
     }
-    LinkPropertyToFieldValue = std::make_unique<PropertyLink>(Emojis, QStringLiteral("No"), *No1);
+    LinkPropertyToFieldValue =
+        std::make_unique<PropertyLink>(Emojis, QStringLiteral("No"), *ui_->No1);
     LinkGridToDataSourceBindSourceDB2 = new RecordTableModel(Emojis, this);
     LinkGridToDataSourceBindSourceDB2->setObjectName(
         QStringLiteral("LinkGridToDataSourceBindSourceDB2"));
-    StringGrid2->setRecordModel(LinkGridToDataSourceBindSourceDB2, &runner_);
+    ui_->StringGrid2->setRecordModel(LinkGridToDataSourceBindSourceDB2, &runner_);
 }
 
 void TForm2::scaleGrids() {
-    const QList<int> widths = numbersOf(StringGrid1->property("designColumnWidths").toString());
-    const int rowHeight = StringGrid1->property("designRowHeight").toInt();
+    const QList<int> widths =
+        numbersOf(ui_->StringGrid1->property("designColumnWidths").toString());
+    const int rowHeight = ui_->StringGrid1->property("designRowHeight").toInt();
     scaler_->addScaledPart([this, widths, rowHeight](const DpiScaler& scaler) {
         QList<int> scaled;
         for (int width : widths)
             scaled.append(scaler.scaled(width));
-        StringGrid1->setColumnWidths(scaled);
-        StringGrid1->setRowHeight(scaler.scaled(rowHeight));
+        ui_->StringGrid1->setColumnWidths(scaled);
+        ui_->StringGrid1->setRowHeight(scaler.scaled(rowHeight));
     });
     // The viewer grid's columns keep their width in the screen's own pixels whatever the
     // density, while Qt counts the window's pixels in units of the screen's scale.
-    const int boundWidth = StringGrid2->property("boundColumnWidth").toInt();
+    const int boundWidth = ui_->StringGrid2->property("boundColumnWidth").toInt();
     scaler_->addScaledPart([this, boundWidth](const DpiScaler&) {
-        StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
+        ui_->StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
     });
     connect(LinkGridToDataSourceBindSourceDB2, &QAbstractItemModel::modelReset, this,
             [this, boundWidth] {
-                StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
+                ui_->StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
             });
 }
 
@@ -154,23 +159,27 @@ void TForm2::wireEvents() {
         connect(sender, signal, this,
                 [this, handler] { runner_.run([=, this] { (this->*handler)(); }); });
     };
-    wire(Button1, &QPushButton::clicked, &TForm2::Button1Click);
-    wire(Button2, &QPushButton::clicked, &TForm2::Button2Click);
-    wire(Button3, &QPushButton::clicked, &TForm2::Button3Click);
-    wire(Button4, &QPushButton::clicked, &TForm2::Button4Click);
-    wire(Button5, &QPushButton::clicked, &TForm2::Button5Click);
-    wire(Button6, &QPushButton::clicked, &TForm2::Button6Click);
-    wire(Button7, &QPushButton::clicked, &TForm2::Button7Click);
-    wire(Button8, &QPushButton::clicked, &TForm2::Button8Click);
-    wire(Button9, &QPushButton::clicked, &TForm2::Button9Click);
-    wire(StringGrid1, &SourceGridView::cellClicked, &TForm2::Button4Click);
-    wire(ComboBox1, &VendorComboBox::choiceChanged, &TForm2::ComboBox1Change);
-    wire(StringGrid2, &RecordGridView::recordClicked, &TForm2::StringGrid2Click);
+    wire(ui_->Button1, &QPushButton::clicked, &TForm2::Button1Click);
+    wire(ui_->Button2, &QPushButton::clicked, &TForm2::Button2Click);
+    wire(ui_->Button3, &QPushButton::clicked, &TForm2::Button3Click);
+    wire(ui_->Button4, &QPushButton::clicked, &TForm2::Button4Click);
+    wire(ui_->Button5, &QPushButton::clicked, &TForm2::Button5Click);
+    wire(ui_->Button6, &QPushButton::clicked, &TForm2::Button6Click);
+    wire(ui_->Button7, &QPushButton::clicked, &TForm2::Button7Click);
+    wire(ui_->Button8, &QPushButton::clicked, &TForm2::Button8Click);
+    wire(ui_->Button9, &QPushButton::clicked, &TForm2::Button9Click);
+    wire(ui_->StringGrid1, &SourceGridView::cellClicked, &TForm2::Button4Click);
+    wire(ui_->ComboBox1, &VendorComboBox::choiceChanged, &TForm2::ComboBox1Change);
+    wire(ui_->StringGrid2, &RecordGridView::recordClicked, &TForm2::StringGrid2Click);
 }
 
 void TForm2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     scaler_->followScreens();
+}
+
+int TForm2::rowBound() const {
+    return ui_->SpinEdit1->upperBound();
 }
 
 // Open CSV.
@@ -179,25 +188,25 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::openChart(const QString& path) {
-    showLabelText(Label1, path);
-    Label1->setToolTip(plainToolTip(path));
+    showLabelText(ui_->Label1, path);
+    ui_->Label1->setToolTip(plainToolTip(path));
     loadTextTable(path);
 }
 
 // Reopen.
 void TForm2::Button6Click() {
-    loadTextTable(Label1->text());
+    loadTextTable(ui_->Label1->text());
 }
 
 void TForm2::loadTextTable(const QString& path) {
-    Memo1->clear();
+    ui_->Memo1->clear();
     chartText_.clear();
     TextTable table = zephrane::loadTextTable(path);
-    Memo1->setPlainText(table.text);
+    ui_->Memo1->setPlainText(table.text);
     chartText_ = std::move(table.text);
     const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
-    SpinEdit1->setUpperBound(lines - 1);
-    SpinEdit1->setLowerBound(1);
+    ui_->SpinEdit1->setUpperBound(lines - 1);
+    ui_->SpinEdit1->setLowerBound(1);
     sourceGrid_->setRowCount(lines - 1);
 }
 
@@ -206,10 +215,10 @@ void TForm2::loadTextTable(const QString& path) {
 // user has edited it, the box's lines are split (its blocks, separated by the paragraph
 // separator in its raw text).
 void TForm2::Button2Click() {
-    if (!Memo1->document()->isModified())
+    if (!ui_->Memo1->document()->isModified())
         splitTextTable(chartText_, u'\n', rowBound(), *sourceGrid_);
     else
-        splitTextTable(Memo1->document()->toRawText(), QChar::ParagraphSeparator, rowBound(),
+        splitTextTable(ui_->Memo1->document()->toRawText(), QChar::ParagraphSeparator, rowBound(),
                        *sourceGrid_);
 }
 
@@ -225,39 +234,41 @@ void TForm2::Button5Click() {
 
 void TForm2::selectPictureFolder(const QString& chosenPath) {
     const QString prefix = folderPrefix(chosenPath);
-    showLabelText(Label5, prefix);
-    Label5->setToolTip(plainToolTip(prefix));
+    showLabelText(ui_->Label5, prefix);
+    ui_->Label5->setToolTip(plainToolTip(prefix));
 }
 
 // Show.
 void TForm2::Button4Click() {
-    previewRow(*sourceGrid_, StringGrid1->currentGridRow(), PictureFolder(Label5->text()), *this);
+    previewRow(*sourceGrid_, ui_->StringGrid1->currentGridRow(), PictureFolder(ui_->Label5->text()),
+               *this);
 }
 
 void TForm2::showNumber(const QString& number) {
-    showLabelText(Label3, number);
+    showLabelText(ui_->Label3, number);
 }
 
 void TForm2::showName(const QString& name) {
-    showLabelText(Label4, name);
+    showLabelText(ui_->Label4, name);
 }
 
 void TForm2::clearPictures() {
-    for (PictureBox* box : {Image1, Image2, Image3, Image4, Image5, Image6, Image7})
+    for (PictureBox* box : {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4, ui_->Image5,
+                            ui_->Image6, ui_->Image7})
         box->clear();
 }
 
 void TForm2::showPicture(int box, const Picture& picture) {
-    const std::array<PictureBox*, 7> boxes = {Image1, Image2, Image3, Image4,
-                                              Image5, Image6, Image7};
+    const std::array<PictureBox*, 7> boxes = {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4,
+                                              ui_->Image5, ui_->Image6, ui_->Image7};
     boxes[size_t(box)]->showPicture(picture);
 }
 
 // Vendor chosen.
 void TForm2::ComboBox1Change() {
-    if (ComboBox1->currentIndex() >= 0) {
-        Button7->setEnabled(true);
-        Button8->setEnabled(true);
+    if (ui_->ComboBox1->currentIndex() >= 0) {
+        ui_->Button7->setEnabled(true);
+        ui_->Button8->setEnabled(true);
     }
 }
 
@@ -265,10 +276,10 @@ void TForm2::ComboBox1Change() {
 void TForm2::Button7Click() {
     GenerationSettings settings;
     settings.rowBound = rowBound();
-    settings.vendorColumn = vendorColumn(ComboBox1->currentIndex());
-    settings.note = [this](const GenerationNote& note) { Memo2->appendPlainText(note.text); };
-    generateExportSet(CDS1, *sourceGrid_, PictureFolder(Label5->text()), settings);
-    Memo2->appendPlainText(QStringLiteral("done"));
+    settings.vendorColumn = vendorColumn(ui_->ComboBox1->currentIndex());
+    settings.note = [this](const GenerationNote& note) { ui_->Memo2->appendPlainText(note.text); };
+    generateExportSet(CDS1, *sourceGrid_, PictureFolder(ui_->Label5->text()), settings);
+    ui_->Memo2->appendPlainText(QStringLiteral("done"));
 }
 
 // Export record set to XML.
@@ -285,7 +296,7 @@ void TForm2::Button9Click() {
 void TForm2::showFirstRecord() {
     Emojis.first();
     // Equal bounds take every value as it is, so the box shows each record's number exactly.
-    No1->setUpperBound(No1->lowerBound());
+    ui_->No1->setUpperBound(ui_->No1->lowerBound());
 }
 
 // Files dropped on the window: a chart anywhere opens as "1. Open CSV" opens it, a folder or a
@@ -319,12 +330,14 @@ void TForm2::dropEvent(QDropEvent* event) {
         return united.contains(at);
     };
     OpenDialog1.remember(path);
-    if (within({Image1, Image2, Image3, Image4, Image5, Image6, Image7, Label3, Label4})) {
+    if (within({ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4, ui_->Image5, ui_->Image6,
+                ui_->Image7, ui_->Label3, ui_->Label4})) {
         runner_.run([&] {
             // A folder is chosen as the dialog chooses one: by a name inside it.
             selectPictureFolder(QFileInfo(path).isDir() ? QDir(path).absolutePath() + u'/' : path);
         });
-    } else if (within({Label8, Button9, No1, Image8, Memo3, Code1, Name1, StringGrid2})) {
+    } else if (within({ui_->Label8, ui_->Button9, ui_->No1, ui_->Image8, ui_->Memo3, ui_->Code1,
+                       ui_->Name1, ui_->StringGrid2})) {
         runner_.run([&] {
             loadFromFile(Emojis, path);
             showFirstRecord();
@@ -337,7 +350,7 @@ void TForm2::dropEvent(QDropEvent* event) {
 // Show the current record's picture.
 void TForm2::StringGrid2Click() {
     const QByteArray buffer = Emojis.readBlob(imageField);
-    Image8->showPicture(decodeRecordPicture(buffer));
+    ui_->Image8->showPicture(decodeRecordPicture(buffer));
 }
 
 }  // namespace zephrane
