@@ -8,6 +8,9 @@ namespace zephrane {
 
 // Collects output in a large buffer and hands it to a device a chunk at a time. A device that
 // refuses bytes makes every later write fail with the device's error.
+//
+// QSaveFile's own buffer is not used: in Qt 6.4 a buffered QSaveFile whose last buffered write
+// fails still commits the truncated file, so saves open it unbuffered and buffer here.
 class ChunkWriter {
   public:
     explicit ChunkWriter(QIODevice& device);

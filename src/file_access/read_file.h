@@ -25,6 +25,11 @@ class FileError : public Error {
 };
 
 // A file opened for reading, read front to back. Opening fails with a FileError.
+//
+// It is ours rather than QFile because reading a chart's pictures needs what QFile cannot do:
+// an open that never blocks (a named pipe with no writer would hang QFile::open), a check of
+// the very file that was opened (fstat, and its resolved path for links), and a lookup that the
+// kernel keeps beneath the picture folder (openat2 with RESOLVE_BENEATH).
 class FileReader {
   public:
     enum class Kind {
