@@ -3,6 +3,7 @@
 #include "file_access/read_file.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zephrane {
 namespace {
@@ -37,8 +38,20 @@ qsizetype countLines(const Unit* begin, const Unit* end) {
 
 TextTable cutIntoLines(QString text) {
     if (text.isEmpty()) return {};
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
+    // One pass, in place: Qt 6.4's QString::replace("\r\n", "\n") moves the rest of the text
+    // once for every 1,024 breaks it replaces, which is quadratic on a large chart.
+    char16_t* const units = reinterpret_cast<char16_t*>(text.data());
+    const char16_t* const end = units + text.size();
+    char16_t* out = units;
+    for (const char16_t* in = units; in != end;) {
+        const char16_t* stop = lineEnd(in, end);
+        const char16_t* next = pastBreak(stop, end);  // before the break is written over
+        std::memmove(out, in, size_t(stop - in) * sizeof(char16_t));
+        out += stop - in;
+        if (stop != end) *out++ = u'\n';
+        in = next;
+    }
+    text.truncate(out - units);
     // A line break at the very end adds no line.
     if (text.endsWith(u'\n')) text.chop(1);
     TextTable table;

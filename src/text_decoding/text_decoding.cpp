@@ -13,6 +13,10 @@ constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF", 3);
 constexpr QByteArrayView utf16LeMark("\xFF\xFE", 2);
 constexpr QByteArrayView utf16BeMark("\xFE\xFF", 2);
 
+// The mark has been dropped already: one more at the start is text and stays.
+constexpr auto decodingFlags =
+    QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 // Up to the first NUL: a zero byte in the 8-bit encodings, a zero unit in UTF-16.
 QByteArrayView upToNul(QByteArrayView content, bool wide) {
     if (content.isEmpty()) return content;
@@ -48,9 +52,7 @@ EncodedText findEncoding(QByteArrayView bytes) {
 }
 
 QString decode(QByteArrayView content, TextEncoding encoding) {
-    // The mark has been dropped already: one more at the start is text and stays.
-    constexpr auto flags =
-        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+    constexpr auto flags = decodingFlags;
     switch (encoding) {
         case TextEncoding::Utf8:
             return QStringDecoder(QStringConverter::Utf8, flags).decode(content);
@@ -69,8 +71,28 @@ QString decode(QByteArrayView content, TextEncoding encoding) {
 }
 
 QString decodeText(QByteArrayView bytes) {
-    const EncodedText text = findEncoding(bytes);
-    return decode(text.content, text.encoding);
+    // The common cases in one pass each: UTF-16 decoded whole and cut at its first NUL, and
+    // unmarked bytes decoded as UTF-8 with the decoder telling whether they were.
+    const bool le = bytes.startsWith(utf16LeMark) && !bytes.startsWith(utf8Mark);
+    if (le || bytes.startsWith(utf16BeMark)) {
+        QString text = decode(bytes.sliced(2),
+                              le ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian);
+        const qsizetype nul = text.indexOf(QChar(u'\0'));
+        if (nul >= 0) text.truncate(nul);
+        return text;
+    }
+    if (bytes.startsWith(utf8Mark)) {
+        const EncodedText text = findEncoding(bytes);
+        return decode(text.content, text.encoding);
+    }
+    const QByteArrayView content = upToNul(bytes, false);
+    QStringDecoder utf8(QStringConverter::Utf8, decodingFlags);
+    QString text = utf8.decode(content);
+    // The bytes after a NUL are not read, but they too decide whether the file is UTF-8.
+    if (!utf8.hasError() &&
+        (content.size() == bytes.size() || bytes.sliced(content.size()).isValidUtf8()))
+        return text;
+    return decode(content, TextEncoding::Windows1252);
 }
 
 }  // namespace zephrane
