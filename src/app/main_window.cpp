@@ -145,13 +145,12 @@ void TForm2::scaleGrids() {
     // The viewer grid's columns keep their width in the screen's own pixels whatever the
     // density, while Qt counts the window's pixels in units of the screen's scale.
     const int boundWidth = ui_->StringGrid2->property("boundColumnWidth").toInt();
-    scaler_->addScaledPart([this, boundWidth](const DpiScaler&) {
+    auto keepViewerColumns = [this, boundWidth] {
         ui_->StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
-    });
+    };
+    scaler_->addScaledPart([keepViewerColumns](const DpiScaler&) { keepViewerColumns(); });
     connect(LinkGridToDataSourceBindSourceDB2, &QAbstractItemModel::modelReset, this,
-            [this, boundWidth] {
-                ui_->StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
-            });
+            keepViewerColumns);
 }
 
 void TForm2::wireEvents() {
