@@ -52,18 +52,17 @@ EncodedText findEncoding(QByteArrayView bytes) {
 }
 
 QString decode(QByteArrayView content, TextEncoding encoding) {
-    constexpr auto flags = decodingFlags;
     switch (encoding) {
         case TextEncoding::Utf8:
-            return QStringDecoder(QStringConverter::Utf8, flags).decode(content);
+            return QStringDecoder(QStringConverter::Utf8, decodingFlags).decode(content);
         case TextEncoding::Utf16LittleEndian:
-            return QStringDecoder(QStringConverter::Utf16LE, flags).decode(content);
+            return QStringDecoder(QStringConverter::Utf16LE, decodingFlags).decode(content);
         case TextEncoding::Utf16BigEndian:
-            return QStringDecoder(QStringConverter::Utf16BE, flags).decode(content);
+            return QStringDecoder(QStringConverter::Utf16BE, decodingFlags).decode(content);
         case TextEncoding::Windows1252: {
             // Qt's own decoder comes from ICU, which Debian's Qt is built with. A Qt without
             // ICU has none; Latin-1 then stands in, which differs only in 0x80 to 0x9F.
-            QStringDecoder decoder("windows-1252", flags);
+            QStringDecoder decoder("windows-1252", decodingFlags);
             return decoder.isValid() ? decoder.decode(content) : QString::fromLatin1(content);
         }
     }
@@ -71,12 +70,13 @@ QString decode(QByteArrayView content, TextEncoding encoding) {
 }
 
 QString decodeText(QByteArrayView bytes) {
-    // The common cases in one pass each: UTF-16 decoded whole and cut at its first NUL, and
-    // unmarked bytes decoded as UTF-8 with the decoder telling whether they were.
-    const bool le = bytes.startsWith(utf16LeMark) && !bytes.startsWith(utf8Mark);
-    if (le || bytes.startsWith(utf16BeMark)) {
-        QString text = decode(bytes.sliced(2),
-                              le ? TextEncoding::Utf16LittleEndian : TextEncoding::Utf16BigEndian);
+    // The common cases in one pass each: UTF-16 decoded whole and cut at its first NUL by
+    // QString (faster than a walk over the bytes), and unmarked bytes decoded as UTF-8 with the
+    // decoder telling whether they were.
+    const bool littleEndian = bytes.startsWith(utf16LeMark);
+    if (littleEndian || bytes.startsWith(utf16BeMark)) {
+        QString text = decode(bytes.sliced(2), littleEndian ? TextEncoding::Utf16LittleEndian
+                                                            : TextEncoding::Utf16BigEndian);
         const qsizetype nul = text.indexOf(QChar(u'\0'));
         if (nul >= 0) text.truncate(nul);
         return text;
