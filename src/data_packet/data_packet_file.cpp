@@ -81,12 +81,12 @@ void forEachRecord(const RecordSet& layout, const QString& fileName,
             [&](Record&& stored) { project(stored); }, false);
         return;
     }
-    RecordSet packet(layout.name(), {});
-    if (source.peek(1).isEmpty()) packet.open();  // fails as loading an empty file fails
-    packet.openFrom(readXmlFrom(source, fileName));
+    // An empty file fails as loading it into a set that never held data fails.
+    if (source.peek(1).isEmpty()) RecordSet(layout.name(), {}).open();
+    const DataPacket packet = readXmlFrom(source, fileName);
     std::vector<FieldDef> fields;
-    sources = layout.fieldSources(packet.fields(), &fields);
-    for (const Record& stored : packet.storedRecords())
+    sources = layout.fieldSources(packet.fields, &fields);
+    for (const Record& stored : packet.records)
         project(stored);
 }
 
