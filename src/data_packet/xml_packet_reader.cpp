@@ -1,13 +1,11 @@
 #include "data_packet/data_packet_xml.h"
 
-#include "data_packet/chunk_writer.h"
 #include "data_packet/data_packet_error.h"
 #include "data_packet/packet_limits.h"
+#include "data_packet/xml_form.h"
 #include "data_packet/xml_references.h"
 
 #include "error/error.h"
-
-#include <QStringDecoder>
 
 #include <pugixml.hpp>
 
@@ -21,91 +19,7 @@
 namespace zephrane {
 namespace {
 
-constexpr QByteArrayView rootElement = "datapacket";
-constexpr QByteArrayView formatName = "zephrane";
-constexpr QByteArrayView formatVersion = "1";
-// A text that XML cannot carry as it is goes into this attribute, base64-encoded.
-constexpr QByteArrayView encodedSuffix = ".base64";
-
-bool isFieldName(QByteArrayView name) {
-    if (name.isEmpty() || !(std::isalpha(uchar(name[0])) || name[0] == '_')) return false;
-    for (char c : name) {
-        if (!(std::isalnum(uchar(c)) || c == '_')) return false;
-    }
-    return true;
-}
-
-// Whether UTF-8 bytes are valid and hold only characters XML 1.0 allows.
-bool isXmlText(QByteArrayView bytes) {
-    for (char c : bytes) {
-        const auto byte = uchar(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') return false;
-    }
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError()) return false;
-    return !text.contains(QChar(0xFFFE)) && !text.contains(QChar(0xFFFF));
-}
-
-void appendEscaped(ChunkWriter& out, QByteArrayView text) {
-    qsizetype plainStart = 0;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const char* replacement = nullptr;
-        switch (text[at]) {
-            case '&':
-                replacement = "&amp;";
-                break;
-            case '<':
-                replacement = "&lt;";
-                break;
-            case '>':
-                replacement = "&gt;";
-                break;
-            case '"':
-                replacement = "&quot;";
-                break;
-            case '\t':
-                replacement = "&#9;";
-                break;
-            case '\n':
-                replacement = "&#10;";
-                break;
-            case '\r':
-                replacement = "&#13;";
-                break;
-            default:
-                continue;
-        }
-        out.append(text.sliced(plainStart, at - plainStart));
-        out.append(replacement);
-        plainStart = at + 1;
-    }
-    out.append(text.sliced(plainStart));
-}
-
-void appendBase64(ChunkWriter& out, QByteArrayView bytes) {
-    out.append(QByteArray::fromRawData(bytes.data(), bytes.size()).toBase64());
-}
-
-void appendAttribute(ChunkWriter& out, QByteArrayView name, const Value& value, FieldKind kind) {
-    out.append(" ");
-    out.append(name);
-    if (kind == FieldKind::Integer) {
-        out.append("=\"");
-        out.append(QByteArray::number(value.integer()));
-    } else if (isBlobKind(kind)) {
-        out.append("=\"");
-        appendBase64(out, value.bytes());
-    } else if (isXmlText(value.bytes())) {
-        out.append("=\"");
-        appendEscaped(out, value.bytes());
-    } else {
-        out.append(encodedSuffix);
-        out.append("=\"");
-        appendBase64(out, value.bytes());
-    }
-    out.append("\"");
-}
+using namespace xml_form;
 
 // The XML form is parsed by pugixml, in place in a copy of the file; its nodes are counted
 // against the load's memory budget as they are made.
@@ -381,46 +295,6 @@ class PacketReader {
 };
 
 }  // namespace
-
-void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
-                    const std::vector<Record>& records) {
-    std::vector<QByteArray> names;
-    for (const FieldDef& field : fields) {
-        names.push_back(field.name.toUtf8());
-        if (!isFieldName(names.back())) {
-            throw Error(QStringLiteral("The field name \"%1\" cannot be written in the XML form")
-                            .arg(field.name));
-        }
-    }
-    ChunkWriter out(device);
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<datapacket format=\"");
-    out.append(formatName);
-    out.append("\" version=\"");
-    out.append(formatVersion);
-    out.append("\">\n<fields>\n");
-    for (size_t index = 0; index < fields.size(); ++index) {
-        out.append("<field name=\"");
-        out.append(names[index]);
-        out.append("\" kind=\"");
-        out.append(kindName(fields[index].kind).toLatin1());
-        if (isTextKind(fields[index].kind)) {
-            out.append("\" width=\"");
-            out.append(QByteArray::number(fields[index].width));
-        }
-        out.append("\"/>\n");
-    }
-    out.append("</fields>\n<records>\n");
-    for (const Record& record : records) {
-        out.append("<record");
-        for (size_t index = 0; index < fields.size(); ++index) {
-            if (!record[index].isNull())
-                appendAttribute(out, names[index], record[index], fields[index].kind);
-        }
-        out.append("/>\n");
-    }
-    out.append("</records>\n</datapacket>\n");
-    out.flush();
-}
 
 DataPacket readXmlPacket(QByteArrayView bytes, const QString& fileName) {
     return PacketReader(bytes, fileName).read();
