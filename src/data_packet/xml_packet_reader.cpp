@@ -73,18 +73,18 @@ class PacketReader {
         checkRoot(root);
 
         pugi::xml_node part = nextElement(root.first_child());
-        expectName(part, "fields");
+        expectName(part, fieldsElement);
         for (pugi::xml_node field = nextElement(part.first_child()); field;
              field = nextElement(field.next_sibling())) {
-            expectName(field, "field");
+            expectName(field, fieldElement);
             readField(field);
         }
         if (packet_.fields.empty()) fail(QStringLiteral("no fields are declared"), offsetOf(part));
         part = nextElement(part.next_sibling());
-        expectName(part, "records");
+        expectName(part, recordsElement);
         for (pugi::xml_node record = nextElement(part.first_child()); record;
              record = nextElement(record.next_sibling())) {
-            expectName(record, "record");
+            expectName(record, recordElement);
             readRecord(record);
         }
         if (pugi::xml_node extra = nextElement(part.next_sibling()))
@@ -188,16 +188,16 @@ class PacketReader {
     }
 
     void checkRoot(const pugi::xml_node& root) const {
-        if (required(root, "format") != formatName)
+        if (required(root, formatAttribute) != formatName)
             fail(QStringLiteral("this is not a Zephrane data packet"), offsetOf(root));
-        if (required(root, "version") != formatVersion)
+        if (required(root, versionAttribute) != formatVersion)
             fail(QStringLiteral("unknown format version"), offsetOf(root));
     }
 
     void readField(const pugi::xml_node& node) {
         const qsizetype at = offsetOf(node);
-        const QByteArray name = required(node, "name");
-        const QByteArray kindText = required(node, "kind");
+        const QByteArray name = required(node, nameAttribute);
+        const QByteArray kindText = required(node, kindAttribute);
         if (!isFieldName(name) || name.size() > maxFieldNameBytes)
             fail(QStringLiteral("bad field name \"%1\"").arg(shortened(QString::fromUtf8(name))),
                  at);
@@ -209,7 +209,7 @@ class PacketReader {
         }
         int width = 0;
         if (isTextKind(*kind)) {
-            const QByteArray widthText = required(node, "width");
+            const QByteArray widthText = required(node, widthAttribute);
             const auto [end, error] = std::from_chars(widthText.cbegin(), widthText.cend(), width);
             if (error != std::errc() || end != widthText.cend() || width < 1 ||
                 width > maxTextWidth) {

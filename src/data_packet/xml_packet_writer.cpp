@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace zephrane {
 namespace {
@@ -36,8 +38,26 @@ class ElementPrinter : public pugi::xml_writer {
     void write(const void* data, size_t size) override {
         out_.append(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
     }
-    // The form's fixed frame: declaration, open and close tags.
-    void frame(QByteArrayView text) { out_.append(text); }
+    // The form's fixed frame around the printed elements: open and close tags (with attributes
+    // that need no escapes), each on its own line.
+    void openTag(QByteArrayView name,
+                 std::initializer_list<std::pair<QByteArrayView, QByteArrayView>> attributes = {}) {
+        out_.append("<");
+        out_.append(name);
+        for (const auto& [attribute, value] : attributes) {
+            out_.append(" ");
+            out_.append(attribute);
+            out_.append("=\"");
+            out_.append(value);
+            out_.append("\"");
+        }
+        out_.append(">\n");
+    }
+    void closeTag(QByteArrayView name) {
+        out_.append("</");
+        out_.append(name);
+        out_.append(">\n");
+    }
     void printLine(const pugi::xml_node& element, bool escape = true) {
         const unsigned flags = pugi::format_raw | (escape ? 0 : pugi::format_no_escapes);
         element.print(*this, "", flags, pugi::encoding_utf8);
@@ -90,30 +110,32 @@ void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
         }
     }
     ElementPrinter printer(device);
-    printer.frame("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<");
-    printer.frame(rootElement);
-    printer.frame(" format=\"");
-    printer.frame(formatName);
-    printer.frame("\" version=\"");
-    printer.frame(formatVersion);
-    printer.frame("\">\n<fields>\n");
-
     pugi::xml_document document;
-    pugi::xml_node field = document.append_child("field");
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    declaration.append_attribute("encoding").set_value("UTF-8");
+    printer.printLine(declaration);
+    printer.openTag(rootElement,
+                    {{formatAttribute, formatName}, {versionAttribute, formatVersion}});
+    printer.openTag(fieldsElement);
+
+    pugi::xml_node field = document.append_child(fieldElement);
     for (size_t index = 0; index < fields.size(); ++index) {
         field.remove_attributes();
-        field.append_attribute("name").set_value(names[index].constData());
-        field.append_attribute("kind").set_value(kindName(fields[index].kind).toUtf8().constData());
+        field.append_attribute(nameAttribute).set_value(names[index].constData());
+        field.append_attribute(kindAttribute)
+            .set_value(kindName(fields[index].kind).toUtf8().constData());
         if (isTextKind(fields[index].kind))
-            field.append_attribute("width").set_value(fields[index].width);
+            field.append_attribute(widthAttribute).set_value(fields[index].width);
         printer.printLine(field);
     }
-    printer.frame("</fields>\n<records>\n");
+    printer.closeTag(fieldsElement);
+    printer.openTag(recordsElement);
 
     // One element, its attributes made anew for each record. Numbers and base64 hold nothing to
     // escape, and pugixml's escaping pass over a record's pictures took a fifth of the save, so
     // it runs only for records whose texts need it.
-    pugi::xml_node record = document.append_child("record");
+    pugi::xml_node record = document.append_child(recordElement);
     for (const Record& values : records) {
         record.remove_attributes();
         bool escape = false;
@@ -123,9 +145,8 @@ void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
         }
         printer.printLine(record, escape);
     }
-    printer.frame("</records>\n</");
-    printer.frame(rootElement);
-    printer.frame(">\n");
+    printer.closeTag(recordsElement);
+    printer.closeTag(rootElement);
     printer.flush();
 }
 
