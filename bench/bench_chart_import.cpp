@@ -2,14 +2,14 @@
 // decode, libcsv, and (from the benchmark script) Python's csv.reader over the same file.
 
 #include "bench_data.h"
-#include "source_table/source_grid.h"
-#include "source_table/table_split.h"
-#include "source_table/text_table.h"
-#include "text_decoding/text_decoding.h"
+#include "chart/source_grid.h"
+#include "chart/table_split.h"
+#include "chart/text_decoding.h"
+#include "chart/text_table.h"
 
 #include <QFile>
+#include <QStandardItem>
 #include <QStringDecoder>
-#include <QTableWidgetItem>
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
@@ -158,7 +158,8 @@ size_t heapInUse() {
     return info.uordblks + info.hblkhd;  // small blocks and mapped large ones
 }
 
-// Memory per cell: the cell store against one QTableWidgetItem a cell holding the same texts.
+// Memory per cell: the cell store against one QStandardItem a cell (the item of Qt's ready-made
+// table model) holding the same texts.
 void BM_Memory_Ours_CellStore(benchmark::State& state) {
     const QByteArray& bytes = chartText(int(state.range(0)));
     for (auto _ : state) {
@@ -169,15 +170,15 @@ void BM_Memory_Ours_CellStore(benchmark::State& state) {
     }
 }
 
-void BM_Memory_Peer_TableWidgetItems(benchmark::State& state) {
+void BM_Memory_Peer_StandardItems(benchmark::State& state) {
     const std::unique_ptr<SourceGrid> grid = splitChart(chartText(int(state.range(0))));
     for (auto _ : state) {
         const size_t before = heapInUse();
-        std::vector<std::unique_ptr<QTableWidgetItem>> items;
+        std::vector<std::unique_ptr<QStandardItem>> items;
         items.reserve(size_t(state.range(0)) * 10);
         for (int row = 1; row <= state.range(0); ++row)
             for (int column = 0; column < 10; ++column)
-                items.push_back(std::make_unique<QTableWidgetItem>(grid->cell(column, row)));
+                items.push_back(std::make_unique<QStandardItem>(grid->cell(column, row)));
         state.counters["bytes_per_cell"] = double(heapInUse() - before) / (state.range(0) * 10.0);
         benchmark::DoNotOptimize(items);
     }
@@ -201,10 +202,7 @@ BENCHMARK(BM_Split_Peer_LibcsvKeepingFields)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_Ours_CellStore)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Memory_Peer_TableWidgetItems)
-    ->Arg(100'000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory_Peer_StandardItems)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     // The benchmark script asks for the chart as a file, for the Python peer to read.

@@ -3,9 +3,9 @@
 // transaction, and pugixml parsing and walking the XML file.
 
 #include "bench_data.h"
-#include "data_packet/data_packet_file.h"
-#include "record_engine/record_set.h"
-#include "record_set/emoji_record_sets.h"
+#include "core/emoji_fields.h"
+#include "core/record_set.h"
+#include "packet/packet_file.h"
 
 #include <QFile>
 

@@ -1,16 +1,14 @@
 // Generating the export set from a chart of 10,000 rows and a folder of 64 x 64 PNG pictures,
 // beside a plain loop that opens and reads the same files; and with bound edits following every
-// record, at two sizes, to show that the bindings keep the work linear. Then the batch tool's
-// check beside its generate, both from the chart file to the end.
+// record, at two sizes, to show that the bindings keep the work linear.
 
-#include "batch/commands.h"
 #include "bench_data.h"
-#include "binding/field_link.h"
-#include "export/generation.h"
-#include "file_access/read_file.h"
-#include "record_set/emoji_record_sets.h"
-#include "source_table/chart_layout.h"
-#include "source_table/image_name_markup.h"
+#include "chart/chart_layout.h"
+#include "chart/generation.h"
+#include "chart/markup.h"
+#include "core/emoji_fields.h"
+#include "core/file_reader.h"
+#include "gui/field_link.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,43 +97,8 @@ void BM_Generate_Peer_ReadFiles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// The batch tool's commands on the same chart file and folder, as a user runs them.
-batch::ChartSource batchSource(const Chart& source) {
-    return {source.folder.path(QStringLiteral("chart.csv")), source.folder.path(QString()), false};
-}
-
-void BM_Batch_Check(benchmark::State& state) {
-    Chart& source = chart(int(state.range(0)), state.range(1) != 0);
-    batch::CheckOptions options;
-    options.source = batchSource(source);
-    options.vendorIndex = 0;
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(batch::check(options, {sink, sink, nullptr}));
-    std::fclose(sink);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetLabel(state.range(1) != 0 ? "drawn emoji" : "noisy pictures");
-}
-
-void BM_Batch_Peer_Generate(benchmark::State& state) {
-    Chart& source = chart(int(state.range(0)), state.range(1) != 0);
-    batch::GenerateOptions options;
-    options.source = batchSource(source);
-    options.vendorIndex = 0;
-    options.out = source.folder.path(QStringLiteral("out.cds"));
-    for (auto _ : state)
-        batch::generate(options, {});
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.SetLabel(state.range(1) != 0 ? "drawn emoji" : "noisy pictures");
-}
-
 }  // namespace
 
-BENCHMARK(BM_Batch_Check)->Args({10'000, 0})->Args({10'000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Batch_Peer_Generate)
-    ->Args({10'000, 0})
-    ->Args({10'000, 1})
-    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Generate_Ours)
     ->Args({10'000, 0})
     ->Args({2'500, 1})

@@ -2,9 +2,9 @@
 // beside libpng's simplified API decoding the same bytes to RGBA.
 
 #include "bench_data.h"
-#include "picture/png_decoder.h"
-#include "source_table/image_name_markup.h"
-#include "source_table/source_grid.h"
+#include "chart/markup.h"
+#include "chart/source_grid.h"
+#include "pictures/png_decoder.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

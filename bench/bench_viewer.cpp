@@ -2,11 +2,11 @@
 // engine's load alone; and showing a record's 72 x 72 palette picture beside decoding it alone.
 
 #include "bench_data.h"
-#include "binding/record_table_model.h"
-#include "data_packet/data_packet_file.h"
-#include "picture/png_decoder.h"
-#include "record_set/emoji_record_sets.h"
-#include "viewer/record_picture.h"
+#include "core/emoji_fields.h"
+#include "gui/record_table_model.h"
+#include "packet/packet_file.h"
+#include "pictures/png_decoder.h"
+#include "pictures/record_picture.h"
 
 #include <benchmark/benchmark.h>
 

@@ -18,7 +18,7 @@ echo "== Python csv.reader over the same 1,000,000-line chart"
 python3 bench/peers/csv_reader.py "$work/chart.csv"
 
 echo "== zephrane-batch beside cat"
-batch="$build/src/batch/zephrane-batch"
+batch="$build/src/cli/zephrane-batch"
 python3 - "$work" <<'PY'
 import os, sys
 work = sys.argv[1]

@@ -1,6 +1,6 @@
 // Any bytes through the binary data-packet reader, and what it reads back through the writer.
 
-#include "data_packet/data_packet_binary.h"
+#include "packet/binary_packet.h"
 #include "packet_round_trip.h"
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 // window's road (the whole text in the text box, then split) and the batch tool's (lines decoded
 // one at a time straight into the grid) must give the same grid.
 
-#include "error/error.h"
-#include "source_table/chart_layout.h"
-#include "source_table/image_name_markup.h"
-#include "source_table/table_split.h"
-#include "source_table/text_table.h"
+#include "chart/chart_layout.h"
+#include "chart/markup.h"
+#include "chart/table_split.h"
+#include "chart/text_table.h"
+#include "core/error.h"
 
 #include <cstdint>
 

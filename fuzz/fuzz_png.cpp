@@ -2,10 +2,10 @@
 // never a crash, a hang or an unbounded allocation. The quick check that the batch tool trusts
 // must never call good what the decoder refuses.
 
-#include "error/error.h"
-#include "picture/png_check.h"
-#include "picture/png_decoder.h"
-#include "viewer/record_picture.h"
+#include "core/error.h"
+#include "pictures/png_check.h"
+#include "pictures/png_decoder.h"
+#include "pictures/record_picture.h"
 
 #include <cstdint>
 

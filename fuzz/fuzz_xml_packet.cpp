@@ -1,6 +1,6 @@
 // Any bytes through the XML data-packet reader, and what it reads back through the writer.
 
-#include "data_packet/data_packet_xml.h"
+#include "packet/xml_packet.h"
 #include "packet_round_trip.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data_packet/data_packet.h"
-#include "error/error.h"
+#include "core/data_packet.h"
+#include "core/error.h"
 
 #include <QBuffer>
 

@@ -1,13 +1,13 @@
 // The data-packet file in both forms: what is saved loads back unchanged, damaged files are
 // refused with a message that says where, and a failed save leaves the old file alone.
 
-#include "data_packet/data_packet_binary.h"
-#include "data_packet/data_packet_file.h"
-#include "data_packet/data_packet_xml.h"
-#include "error/error.h"
+#include "core/emoji_fields.h"
+#include "core/error.h"
+#include "core/record_set.h"
 #include "fixtures.h"
-#include "record_engine/record_set.h"
-#include "record_set/emoji_record_sets.h"
+#include "packet/binary_packet.h"
+#include "packet/packet_file.h"
+#include "packet/xml_packet.h"
 
 #include <QBuffer>
 #include <QFile>

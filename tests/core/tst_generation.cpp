@@ -1,13 +1,13 @@
 // Generating the export set from the source grid, and the viewer's record pictures.
 
-#include "error/error.h"
-#include "export/generation.h"
-#include "export/vendor.h"
+#include "chart/generation.h"
+#include "chart/vendor.h"
+#include "core/emoji_fields.h"
+#include "core/error.h"
 #include "fixtures.h"
-#include "picture/png_decoder.h"
+#include "pictures/png_decoder.h"
+#include "pictures/record_picture.h"
 #include "png_fixtures.h"
-#include "record_set/emoji_record_sets.h"
-#include "viewer/record_picture.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Numbered picture names for the empty cells of the source grid.
 
-#include "source_table/image_name_markup.h"
-#include "source_table/source_grid.h"
+#include "chart/markup.h"
+#include "chart/source_grid.h"
 
 #include <QTest>
 

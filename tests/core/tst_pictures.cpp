@@ -1,14 +1,14 @@
 // The picture layer, the picture path rule and the row preview.
 
-#include "error/error.h"
+#include "chart/row_preview.h"
+#include "core/error.h"
 #include "fixtures.h"
-#include "picture/picture_file.h"
-#include "picture/png_check.h"
-#include "picture/png_decoder.h"
-#include "picture_qt/qt_picture_formats.h"
+#include "pictures/picture_folder.h"
+#include "pictures/picture_formats.h"
+#include "pictures/png_check.h"
+#include "pictures/png_decoder.h"
+#include "pictures/qt_picture_formats.h"
 #include "png_fixtures.h"
-#include "source_table/picture_folder.h"
-#include "source_table/row_preview.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The record-set engine: states, refusals, editing, order and opening from a packet.
 
-#include "error/error.h"
+#include "core/emoji_fields.h"
+#include "core/error.h"
+#include "core/record_set.h"
 #include "fixtures.h"
-#include "record_engine/record_set.h"
-#include "record_set/emoji_record_sets.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // Reading a chart: decoding, cutting into lines, splitting into the source grid.
 
-#include "error/error.h"
+#include "chart/source_grid.h"
+#include "chart/table_split.h"
+#include "chart/text_decoding.h"
+#include "chart/text_table.h"
+#include "core/error.h"
 #include "fixtures.h"
-#include "source_table/source_grid.h"
-#include "source_table/table_split.h"
-#include "source_table/text_table.h"
-#include "text_decoding/text_decoding.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "fixtures.h"
 
-#include "error/error.h"
+#include "core/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The source-table area on the real window: opening, reopening and splitting a chart, marking up
 // picture names, choosing the picture folder and previewing rows.
 
-#include "app/picture_box.h"
-#include "app/spin_edit.h"
+#include "gui/bounded_spin_box.h"
+#include "gui/picture_box.h"
 #include "png_fixtures.h"
 #include "window_fixture.h"
 

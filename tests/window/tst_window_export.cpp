@@ -1,8 +1,8 @@
 // The export section on the real window: the vendor box, generation, export and the bound edits.
 
-#include "data_packet/data_packet_file.h"
+#include "core/emoji_fields.h"
+#include "packet/packet_file.h"
 #include "png_fixtures.h"
-#include "record_set/emoji_record_sets.h"
 #include "window_fixture.h"
 
 #include <QApplication>

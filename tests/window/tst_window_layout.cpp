@@ -1,10 +1,10 @@
 // The main window as it opens: every control in place with its text, settings and tab order,
 // scaled to the screen's density, and the error box.
 
-#include "app/action_runner.h"
-#include "app/dpi_scaler.h"
-#include "app/picture_box.h"
-#include "app/spin_edit.h"
+#include "gui/action_runner.h"
+#include "gui/bounded_spin_box.h"
+#include "gui/dpi_scaler.h"
+#include "gui/picture_box.h"
 #include "window_fixture.h"
 
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // as they stand, captions that fit, whole texts on demand, dropped files, remembered folders and
 // a window that closes cleanly whatever is pending.
 
-#include "app/dpi_scaler.h"
-#include "app/picture_box.h"
+#include "core/emoji_fields.h"
+#include "gui/dpi_scaler.h"
+#include "gui/picture_box.h"
 #include "png_fixtures.h"
-#include "record_set/emoji_record_sets.h"
 #include "window_fixture.h"
 
 #include <QApplication>

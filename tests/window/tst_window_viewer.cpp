@@ -1,11 +1,11 @@
 // The test section on the real window: loading a saved file, the viewer grid and edits, and a
 // record's picture with its top-left colour left out.
 
-#include "app/picture_box.h"
-#include "app/spin_edit.h"
-#include "data_packet/data_packet_file.h"
+#include "core/emoji_fields.h"
+#include "gui/bounded_spin_box.h"
+#include "gui/picture_box.h"
+#include "packet/packet_file.h"
 #include "png_fixtures.h"
-#include "record_set/emoji_record_sets.h"
 #include "window_fixture.h"
 
 #include <QApplication>

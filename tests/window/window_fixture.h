@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/dpi_scaler.h"
-#include "app/file_dialogs.h"
-#include "app/main_window.h"
 #include "fixtures.h"
+#include "gui/dpi_scaler.h"
+#include "gui/file_dialogs.h"
+#include "gui/main_window.h"
 
 #include <QAbstractItemModelTester>
 #include <QMessageBox>

@@ -4,11 +4,11 @@
 //
 //   make_pictures <source folder>
 
+#include "chart/markup.h"
+#include "chart/source_grid.h"
+#include "chart/table_split.h"
+#include "chart/text_table.h"
 #include "png_writer.h"
-#include "source_table/image_name_markup.h"
-#include "source_table/source_grid.h"
-#include "source_table/table_split.h"
-#include "source_table/text_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -371,7 +371,7 @@ int main(int argc, char* argv[]) {
 
     // The window's built-in pictures.
     const Style standard = vendors[0].style;
-    write(source.filePath(QStringLiteral("src/app/pictures/image1_face.png")),
+    write(source.filePath(QStringLiteral("src/gui/pictures/image1_face.png")),
           zephrane::encodePng(
               encodeAs(drawEmoji(Features{}, 72), standard, PngDraft::Type::Palette)));
     PngDraft blank;
@@ -379,7 +379,7 @@ int main(int argc, char* argv[]) {
     blank.height = 65;
     blank.type = PngDraft::Type::Rgba;
     blank.samples.assign(size_t(69 * 65 * 4), 255);
-    write(source.filePath(QStringLiteral("src/app/pictures/image8_blank.png")),
+    write(source.filePath(QStringLiteral("src/gui/pictures/image8_blank.png")),
           zephrane::encodePng(blank));
 
     // The example chart's pictures, named as the markup names them.

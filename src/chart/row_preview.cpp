@@ -1,0 +1,21 @@
+#include "chart/row_preview.h"
+
+#include "chart/chart_layout.h"
+#include "pictures/picture_formats.h"
+
+namespace zephrane {
+
+void previewRow(const SourceGrid& grid, int row, const PictureFolder& folder,
+                PreviewTarget& target) {
+    target.showNumber(grid.cell(chart::numberColumn, row));
+    target.showName(grid.cell(chart::nameColumn, row));
+    target.clearPictures();
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        const QString name = grid.cell(chart::firstVendorColumn + vendor, row);
+        if (chart::isNoPictureMarker(name) || !namesPictureFile(folder.pathOf(name))) continue;
+        const PictureDecoder& decode = decoderFor(name);
+        target.showPicture(vendor, decode(folder.read(name)));
+    }
+}
+
+}  // namespace zephrane

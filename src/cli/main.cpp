@@ -1,0 +1,305 @@
+// zephrane-batch: the window's road from chart to data-packet file, a check of a chart against
+// its pictures, and tools for data-packet files, on the command line.
+
+#include "chart/vendor.h"
+#include "cli/commands.h"
+#include "core/error.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <unistd.h>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace zephrane;
+
+constexpr int exitWrongArguments = 2;
+
+const char* const overview =
+    "Turns an emoji chart and its folder of pictures into a data-packet file, checks a chart\n"
+    "against its pictures, and reads, converts and unpacks data-packet files.\n"
+    "\n"
+    "Commands:\n"
+    "  generate   make a data-packet file from a chart and its pictures\n"
+    "  check      list every picture, code and name that would keep generate from a whole set\n"
+    "  dump       list a data-packet file's records\n"
+    "  convert    save a data-packet file in the other form\n"
+    "  extract    write a data-packet file's pictures into a folder\n"
+    "  help       show a command's usage\n"
+    "\n"
+    "'zephrane-batch help COMMAND' or 'zephrane-batch COMMAND --help' explains a command.\n"
+    "\n"
+    "Exit codes: 0 done (check: nothing wrong), 1 failed (check: something is wrong; the message\n"
+    "says what), 2 wrong arguments.\n";
+
+const char* const chartNotes =
+    "\n\n"
+    "The chart is read as the window reads it: semicolon-separated, the first line captions, the\n"
+    "last line never a row; UTF-8 or UTF-16 with a byte-order mark, otherwise UTF-8 when valid\n"
+    "and Windows-1252 when not. A vendor cell holding \"-\" or \"\xE2\x80\x94\" (em dash) has no "
+    "picture.\n"
+    "Picture names are looked up in the picture folder; a name that leads outside it (an\n"
+    "absolute path, a \"..\" path component, or a link to a file elsewhere) is refused, and only\n"
+    "regular files are read. A name without an extension is read as PNG.\n"
+    "VENDOR is one of Appl, Goog, FB, Wind, Twtr, Joy, Sams (letter case ignored).\n";
+
+const char* const formNote =
+    "\n\n"
+    "An output file whose name ends in .xml is written in the XML form, any other in the binary\n"
+    "form. An existing file is replaced only once the new one is complete.\n";
+
+struct WrongArguments {
+    QString what;
+};
+
+// One command: its options and arguments, its help and what it does.
+struct Command {
+    QString name;
+    QString description;
+    std::function<void(QCommandLineParser&)> declare;
+    std::function<int(const QCommandLineParser&)> run;
+};
+
+batch::Output outputForTerminal() {
+    batch::Output output;
+    if (isatty(STDERR_FILENO)) output.progress = stderr;
+    return output;
+}
+
+QString value(const QCommandLineParser& parser, const QString& option) {
+    if (!parser.isSet(option)) throw WrongArguments{QStringLiteral("--%1 is missing").arg(option)};
+    const QString given = parser.value(option);
+    if (given.isEmpty()) throw WrongArguments{QStringLiteral("--%1 is empty").arg(option)};
+    return given;
+}
+
+int vendorIndex(const QString& name) {
+    const std::optional<int> index = vendorIndexOf(name);
+    if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(name)};
+    return *index;
+}
+
+void declareChartOptions(QCommandLineParser& parser) {
+    parser.addOption(
+        {QStringLiteral("chart"), QStringLiteral("The chart file."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("pictures"),
+                      QStringLiteral("The folder that the chart's picture names are found in."),
+                      QStringLiteral("DIR")});
+    parser.addOption({QStringLiteral("markup"),
+                      QStringLiteral("First fill every empty cell with a numbered picture name "
+                                     "(image001.png, image002.png, ...), row by row and left to "
+                                     "right, as \"4. Markup empty cells\" does.")});
+}
+
+batch::ChartSource chartSource(const QCommandLineParser& parser) {
+    return {value(parser, QStringLiteral("chart")), value(parser, QStringLiteral("pictures")),
+            parser.isSet(QStringLiteral("markup"))};
+}
+
+QStringList positional(const QCommandLineParser& parser, qsizetype count) {
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.size() != count)
+        throw WrongArguments{QStringLiteral("%1 arguments expected").arg(count)};
+    return arguments;
+}
+
+std::vector<Command> commands() {
+    return {
+        {QStringLiteral("generate"),
+         QStringLiteral("Makes a data-packet file with one record per chart row that has a "
+                        "picture from VENDOR: the row number, the code, the name and the "
+                        "picture file's bytes.\nA code or name longer than its field is cut and "
+                        "named in a warning.") +
+             QString::fromUtf8(chartNotes) + QString::fromUtf8(formNote),
+         [](QCommandLineParser& parser) {
+             declareChartOptions(parser);
+             parser.addOption({QStringLiteral("vendor"),
+                               QStringLiteral("The vendor whose pictures go into the file."),
+                               QStringLiteral("VENDOR")});
+             parser.addOption({QStringLiteral("out"), QStringLiteral("The file to write."),
+                               QStringLiteral("FILE")});
+         },
+         [](const QCommandLineParser& parser) {
+             positional(parser, 0);
+             batch::GenerateOptions options;
+             options.source = chartSource(parser);
+             options.vendorIndex = vendorIndex(value(parser, QStringLiteral("vendor")));
+             options.out = value(parser, QStringLiteral("out"));
+             batch::generate(options, outputForTerminal());
+             return 0;
+         }},
+        {QStringLiteral("check"),
+         QStringLiteral("Checks a chart against its picture folder without writing anything: "
+                        "every picture that the chart names for each vendor (or for VENDOR) "
+                        "is read and decoded once, and every code and name is held against its "
+                        "field's width.\nStandard output gets the line "
+                        "\"Row<TAB>Vendor<TAB>Picture<TAB>Problem\" and one such line per "
+                        "problem: a missing file, one that is not readable, one that is not a "
+                        "picture, a name that leads outside the folder, a code or name longer "
+                        "than its field. Standard error gets a summary per vendor.\nExits with "
+                        "0 when nothing is wrong, 1 when anything is.") +
+             QString::fromUtf8(chartNotes),
+         [](QCommandLineParser& parser) {
+             declareChartOptions(parser);
+             parser.addOption({QStringLiteral("vendor"),
+                               QStringLiteral("Check only this vendor's pictures."),
+                               QStringLiteral("VENDOR")});
+         },
+         [](const QCommandLineParser& parser) {
+             positional(parser, 0);
+             batch::CheckOptions options;
+             options.source = chartSource(parser);
+             if (parser.isSet(QStringLiteral("vendor")))
+                 options.vendorIndex = vendorIndex(parser.value(QStringLiteral("vendor")));
+             return batch::check(options, outputForTerminal()) == 0 ? 0 : 1;
+         }},
+        {QStringLiteral("dump"),
+         QStringLiteral("Lists the records of a data-packet file of either form, one "
+                        "tab-separated line each: No, Code, Name, the picture's size in bytes "
+                        "and its SHA-256. A null value shows as \\N; tabs, line breaks and "
+                        "backslashes in texts are escaped."),
+         [](QCommandLineParser& parser) {
+             parser.addPositionalArgument(QStringLiteral("FILE"),
+                                          QStringLiteral("The data-packet file ('-' or "
+                                                         "/dev/stdin reads standard input)."));
+         },
+         [](const QCommandLineParser& parser) {
+             const QStringList arguments = positional(parser, 1);
+             batch::dump(arguments[0] == u"-" ? QStringLiteral("/dev/stdin") : arguments[0],
+                         outputForTerminal());
+             return 0;
+         }},
+        {QStringLiteral("convert"),
+         QStringLiteral("Loads a data-packet file of either form and saves all its fields and "
+                        "records in the form that OUT's name chooses.") +
+             QString::fromUtf8(formNote),
+         [](QCommandLineParser& parser) {
+             parser.addPositionalArgument(QStringLiteral("IN"),
+                                          QStringLiteral("The data-packet file to read."));
+             parser.addPositionalArgument(QStringLiteral("OUT"),
+                                          QStringLiteral("The file to write."));
+         },
+         [](const QCommandLineParser& parser) {
+             const QStringList arguments = positional(parser, 2);
+             batch::convert(arguments[0], arguments[1]);
+             return 0;
+         }},
+        {QStringLiteral("extract"),
+         QStringLiteral("Writes each record's picture into DIR as <No>.png (null_<position>.png "
+                        "for a record without a number; a repeated number gets _2, _3, ...). "
+                        "DIR is made when missing; a file of the same name is replaced, but "
+                        "never written through a link."),
+         [](QCommandLineParser& parser) {
+             parser.addPositionalArgument(QStringLiteral("FILE"),
+                                          QStringLiteral("The data-packet file to read."));
+             parser.addPositionalArgument(QStringLiteral("DIR"),
+                                          QStringLiteral("The folder to write into."));
+         },
+         [](const QCommandLineParser& parser) {
+             const QStringList arguments = positional(parser, 2);
+             batch::extract(arguments[0], arguments[1], outputForTerminal());
+             return 0;
+         }},
+    };
+}
+
+// A parser for one command, its options declared.
+void prepare(QCommandLineParser& parser, const Command& command) {
+    parser.setApplicationDescription(command.description);
+    parser.addHelpOption();
+    command.declare(parser);
+}
+
+QString usageOf(const Command& command) {
+    QCommandLineParser parser;
+    prepare(parser, command);
+    // Qt names the program by the path it was started with, and knows no commands.
+    QString help = parser.helpText();
+    help.replace(
+        QStringLiteral("Usage: ") + QCoreApplication::arguments().constFirst(),
+        QStringLiteral("Usage: %1 %2").arg(QCoreApplication::applicationName(), command.name));
+    return help;
+}
+
+QString overviewText() {
+    return QStringLiteral("Usage: %1 COMMAND [OPTIONS]\n       %1 --help | --version\n\n")
+               .arg(QCoreApplication::applicationName()) +
+           QLatin1StringView(overview);
+}
+
+const Command* find(const std::vector<Command>& all, const QString& name) {
+    for (const Command& command : all) {
+        if (command.name == name) return &command;
+    }
+    return nullptr;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toUtf8().constData(), stream);
+}
+
+int run(const QStringList& arguments) {
+    const std::vector<Command> all = commands();
+    const QString first = arguments.value(1);
+    if (first == u"--help" || first == u"-h") {
+        print(stdout, overviewText());
+        return 0;
+    }
+    if (first == u"--version") {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    if (first == u"help") {
+        if (arguments.size() == 2) {
+            print(stdout, overviewText());
+            return 0;
+        }
+        const Command* command = find(all, arguments.value(2));
+        if (!command || arguments.size() > 3)
+            throw WrongArguments{QStringLiteral("no such command %1").arg(arguments.value(2))};
+        print(stdout, usageOf(*command));
+        return 0;
+    }
+    const Command* command = find(all, first);
+    if (!command) {
+        throw WrongArguments{first.isEmpty() ? QStringLiteral("no command")
+                                             : QStringLiteral("unknown command %1").arg(first)};
+    }
+    QCommandLineParser parser;
+    prepare(parser, *command);
+    if (!parser.parse(arguments.mid(1))) throw WrongArguments{parser.errorText()};
+    if (parser.isSet(QStringLiteral("help"))) {
+        print(stdout, usageOf(*command));
+        return 0;
+    }
+    try {
+        return command->run(parser);
+    } catch (WrongArguments& wrong) {
+        wrong.what += u'\n' + usageOf(*command);
+        throw;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zephrane-batch"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZEPHRANE_VERSION));
+    try {
+        return run(QCoreApplication::arguments());
+    } catch (const WrongArguments& wrong) {
+        print(stderr, QStringLiteral("zephrane-batch: %1\n").arg(wrong.what));
+        if (!wrong.what.contains(u'\n')) print(stderr, u'\n' + overviewText());
+        return exitWrongArguments;
+    } catch (const std::exception& failure) {
+        print(stderr, messageOf(failure) + u'\n');
+        return 1;
+    }
+}

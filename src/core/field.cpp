@@ -1,0 +1,55 @@
+#include "core/field.h"
+
+#include <array>
+
+namespace zephrane {
+namespace {
+
+struct KindNames {
+    FieldKind kind;
+    const char* name;
+    const char* typeName;
+};
+
+constexpr std::array<KindNames, 5> kinds = {{
+    {FieldKind::Integer, "Integer", "IntegerField"},
+    {FieldKind::String, "String", "StringField"},
+    {FieldKind::WideString, "WideString", "WideStringField"},
+    {FieldKind::Blob, "Blob", "BlobField"},
+    {FieldKind::Graphic, "Graphic", "GraphicField"},
+}};
+
+const KindNames& namesOf(FieldKind kind) {
+    return kinds[static_cast<size_t>(kind)];
+}
+
+}  // namespace
+
+QString kindName(FieldKind kind) {
+    return QString::fromLatin1(namesOf(kind).name);
+}
+
+QString fieldTypeName(FieldKind kind) {
+    return QString::fromLatin1(namesOf(kind).typeName);
+}
+
+std::optional<FieldKind> kindFromName(QStringView name) {
+    for (const KindNames& entry : kinds) {
+        if (name == QLatin1StringView(entry.name)) return entry.kind;
+    }
+    return std::nullopt;
+}
+
+bool isTextKind(FieldKind kind) {
+    return kind == FieldKind::String || kind == FieldKind::WideString;
+}
+
+bool isBlobKind(FieldKind kind) {
+    return kind == FieldKind::Blob || kind == FieldKind::Graphic;
+}
+
+bool sameKindGroup(FieldKind expected, FieldKind actual) {
+    return expected == actual || (isBlobKind(expected) && isBlobKind(actual));
+}
+
+}  // namespace zephrane

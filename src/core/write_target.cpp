@@ -1,0 +1,35 @@
+#include "core/write_target.h"
+
+#include "core/error.h"
+#include "core/file_reader.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace zephrane {
+
+QString cannotCreateFileMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(shortened(fullPath(path)), reason);
+}
+
+void checkWriteTarget(const QString& path, LinkPolicy links) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat status {};
+    if (links == LinkPolicy::Refuse && ::lstat(name.constData(), &status) == 0 &&
+        S_ISLNK(status.st_mode)) {
+        throw Error(cannotCreateFileMessage(
+            path, QStringLiteral("A link is there; nothing is written through it")));
+    }
+    if (::stat(name.constData(), &status) != 0 || S_ISREG(status.st_mode)) return;
+    const QString what = S_ISDIR(status.st_mode)    ? QStringLiteral("a folder")
+                         : S_ISFIFO(status.st_mode) ? QStringLiteral("a named pipe")
+                         : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
+                         : (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+                             ? QStringLiteral("a device")
+                             : QStringLiteral("something other than a file");
+    throw Error(cannotCreateFileMessage(
+        path, QStringLiteral("It is %1, which is not replaced by a file").arg(what)));
+}
+
+}  // namespace zephrane

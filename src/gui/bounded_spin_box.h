@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gui/bound_controls.h"
+
+#include <QSpinBox>
+
+namespace zephrane {
+
+// An integer spin box with bounds of its own: a value put into it becomes the lower bound when
+// below it and the upper bound when above it, unless the two bounds are equal, in which case it
+// is taken as it is. Changing a bound does not change the shown value.
+class SpinEdit : public QSpinBox, public IntegerControl {
+    Q_OBJECT
+    Q_PROPERTY(int lowerBound READ lowerBound WRITE setLowerBound)
+    Q_PROPERTY(int upperBound READ upperBound WRITE setUpperBound)
+
+  public:
+    explicit SpinEdit(QWidget* parent = nullptr);
+
+    int lowerBound() const { return lower_; }
+    int upperBound() const { return upper_; }
+    void setLowerBound(int bound) { lower_ = bound; }
+    void setUpperBound(int bound) { upper_ = bound; }
+
+    int clamped(int value) const;
+    void showValue(int value) override { setValue(clamped(value)); }
+    void stepBy(int steps) override;
+
+  private:
+    int lower_ = 0;
+    int upper_ = 0;
+};
+
+}  // namespace zephrane

@@ -1,0 +1,17 @@
+#include "gui/file_dialogs.h"
+#include "gui/main_window.h"
+#include "pictures/qt_picture_formats.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // The dialogs' last folders are kept between runs under these names.
+    QApplication::setOrganizationName(QStringLiteral("Zephrane"));
+    QApplication::setApplicationName(QStringLiteral("zephrane"));
+    zephrane::registerQtPictureFormats();
+    zephrane::QtFileDialogBackend dialogs;
+    zephrane::TForm2 Form2(dialogs);
+    Form2.show();
+    return application.exec();
+}

@@ -1,0 +1,142 @@
+#include "gui/record_grid_view.h"
+
+#include "gui/action_runner.h"
+#include "gui/cell_tool_tip.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QWheelEvent>
+
+namespace zephrane {
+
+RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTabKeyNavigation(false);  // Tab leaves the grid, as it leaves every control
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void RecordGridView::setRecordModel(RecordTableModel* model, ActionRunner* runner) {
+    model_ = model;
+    runner_ = runner;
+    setModel(model);
+    connect(model, &RecordTableModel::currentRowChanged, this,
+            &RecordGridView::followCurrentRecord);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        selectedRow_ = qBound(0, selectedRow_, model_->rowCount() - 1);
+        showSelection();
+    });
+    showSelection();
+}
+
+void RecordGridView::setColumnWidths(int width) {
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setDefaultSectionSize(width);
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        horizontalHeader()->resizeSection(column, width);
+}
+
+bool RecordGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && showCutTextTip(*this, static_cast<QHelpEvent*>(event)))
+        return true;
+    return QTableView::viewportEvent(event);
+}
+
+void RecordGridView::showSelection() {
+    const QModelIndex row = model_->index(selectedRow_, 0);
+    setCurrentIndex(row);
+    scrollTo(row);
+}
+
+void RecordGridView::followCurrentRecord(int row) {
+    if (row < 0 || row == selectedRow_) return;
+    selectedRow_ = row;
+    showSelection();
+    if (!movingFromView_) emit recordClicked();
+}
+
+void RecordGridView::moveRecord(const std::function<void(RecordSet&)>& move) {
+    RecordSet& set = model_->recordSet();
+    if (!set.isActive()) return;
+    movingFromView_ = true;
+    const bool moved = runner_->run([&] { move(set); });
+    movingFromView_ = false;
+    if (!moved) pressedRow_ = -1;
+}
+
+int RecordGridView::pageRows() const {
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    return qMax(1, viewport()->height() / rowHeight);
+}
+
+void RecordGridView::mousePressEvent(QMouseEvent* event) {
+    pressedRow_ = -1;
+    if (event->button() != Qt::LeftButton || runner_->focusChangeRefused()) return;
+    const int row = rowAt(int(event->position().y()));
+    if (row < 0) return;
+    setFocus(Qt::MouseFocusReason);
+    pressedRow_ = row;
+    moveRecord([row](RecordSet& set) { set.moveTo(row); });
+}
+
+void RecordGridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || pressedRow_ < 0) return;
+    pressedRow_ = -1;
+    emit recordClicked();
+}
+
+void RecordGridView::mouseDoubleClickEvent(QMouseEvent*) {
+    pressedRow_ = -1;
+}
+
+void RecordGridView::keyPressEvent(QKeyEvent* event) {
+    std::function<void(RecordSet&)> move;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            move = [](RecordSet& set) { set.prior(); };
+            break;
+        case Qt::Key_Down:
+            move = [](RecordSet& set) { set.next(); };
+            break;
+        case Qt::Key_Home:
+            move = [](RecordSet& set) { set.first(); };
+            break;
+        case Qt::Key_End:
+            move = [](RecordSet& set) { set.last(); };
+            break;
+        case Qt::Key_PageUp:
+            move = [rows = pageRows()](RecordSet& set) {
+                set.moveTo(qMax(0, set.currentRow() - rows));
+            };
+            break;
+        case Qt::Key_PageDown:
+            move = [rows = pageRows()](RecordSet& set) {
+                set.moveTo(qMin(set.rowCount() - 1, set.currentRow() + rows));
+            };
+            break;
+        default:
+            QTableView::keyPressEvent(event);
+            return;
+    }
+    emit recordClicked();
+    moveRecord(move);
+}
+
+void RecordGridView::wheelEvent(QWheelEvent* event) {
+    wheelRemainder_ += event->angleDelta().y();
+    event->accept();
+    while (qAbs(wheelRemainder_) >= QWheelEvent::DefaultDeltasPerStep) {
+        const bool down = wheelRemainder_ < 0;
+        wheelRemainder_ += (down ? 1 : -1) * QWheelEvent::DefaultDeltasPerStep;
+        emit recordClicked();
+        moveRecord([down](RecordSet& set) { down ? set.next() : set.prior(); });
+    }
+}
+
+}  // namespace zephrane

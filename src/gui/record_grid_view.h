@@ -1,0 +1,51 @@
+#pragma once
+
+#include "gui/record_table_model.h"
+
+#include <QTableView>
+
+namespace zephrane {
+
+class ActionRunner;
+
+// The viewer grid: it lists a record set's records and keeps its selected row on the set's
+// current record. A left press on a data row makes that record current and the click is
+// reported on release; navigation keys and wheel steps report the click first and move the
+// current record afterwards; any other move of the current record to another row reports a
+// click too.
+class RecordGridView : public QTableView {
+    Q_OBJECT
+
+  public:
+    explicit RecordGridView(QWidget* parent = nullptr);
+
+    void setRecordModel(RecordTableModel* model, ActionRunner* runner);
+    // The width of every column, in the window's pixels.
+    void setColumnWidths(int width);
+
+  signals:
+    void recordClicked();
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+  private:
+    void followCurrentRecord(int row);
+    void showSelection();
+    void moveRecord(const std::function<void(RecordSet&)>& move);
+    int pageRows() const;
+
+    RecordTableModel* model_ = nullptr;
+    ActionRunner* runner_ = nullptr;
+    int selectedRow_ = 0;
+    int pressedRow_ = -1;
+    bool movingFromView_ = false;
+    int wheelRemainder_ = 0;
+};
+
+}  // namespace zephrane

@@ -1,0 +1,72 @@
+#include "gui/record_table_model.h"
+
+namespace zephrane {
+
+RecordTableModel::RecordTableModel(RecordSet& set, QObject* parent)
+    : QAbstractTableModel(parent), set_(set) {
+    set_.addObserver(this);
+}
+
+RecordTableModel::~RecordTableModel() {
+    set_.removeObserver(this);
+}
+
+int RecordTableModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return qMax(1, set_.rowCount());
+}
+
+int RecordTableModel::columnCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    if (set_.isActive() || !everOpened_) return set_.fieldCount();
+    return 1;
+}
+
+QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !set_.isActive() || index.row() >= set_.rowCount())
+        return QVariant();
+    const Value& value = set_.valueAt(index.row(), index.column());
+    const FieldDef& field = set_.field(index.column());
+    if (isBlobKind(field.kind)) return QStringLiteral("(blob)");
+    if (value.isInteger()) return QString::number(value.integer());
+    if (value.isBytes()) return QString::fromUtf8(value.bytes());
+    return QString();
+}
+
+QVariant RecordTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole) return QVariant();
+    if (orientation == Qt::Vertical) return QVariant();
+    if (section < 0 || section >= set_.fieldCount() || (!set_.isActive() && everOpened_))
+        return QString();
+    return set_.field(section).name;
+}
+
+// The set tells before it changes and after: the grid's reset spans the change.
+void RecordTableModel::structureAboutToChange() {
+    beginResetModel();
+}
+
+void RecordTableModel::structureChanged() {
+    if (set_.isActive()) everOpened_ = true;
+    endResetModel();
+    currentChanged();
+}
+
+void RecordTableModel::rowsAboutToChange() {
+    beginResetModel();
+}
+
+void RecordTableModel::rowsChanged() {
+    endResetModel();
+}
+
+void RecordTableModel::rowChanged(int row) {
+    if (row < 0) return;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+}
+
+void RecordTableModel::currentChanged() {
+    emit currentRowChanged(set_.currentRow());
+}
+
+}  // namespace zephrane

@@ -1,0 +1,220 @@
+#include "packet/binary_packet.h"
+
+#include "packet/byte_source.h"
+#include "packet/chunk_writer.h"
+#include "packet/packet_error.h"
+#include "packet/packet_limits.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zephrane {
+namespace {
+
+constexpr quint16 formatVersion = 1;
+
+// Kind codes of the binary form.
+quint8 kindCode(FieldKind kind) {
+    return quint8(kind) + 1;
+}
+std::optional<FieldKind> kindOfCode(quint8 code) {
+    if (code < 1 || code > quint8(FieldKind::Graphic) + 1) return std::nullopt;
+    return FieldKind(code - 1);
+}
+
+template <typename Number>
+void appendNumber(ChunkWriter& out, Number number) {
+    char bytes[sizeof(Number)];
+    qToLittleEndian(number, bytes);
+    out.append(QByteArrayView(bytes, sizeof bytes));
+}
+
+// Reads the binary form front to back; every read checks that the bytes are there.
+class Reader {
+  public:
+    // A reader that keeps what it reads holds it to the load's budget.
+    Reader(ByteSource& source, const QString& fileName, bool budgeted)
+        : source_(source), fileName_(fileName), budgeted_(budgeted) {}
+
+    [[noreturn]] void fail(const QString& what, qint64 at) const {
+        failDamagedPacket(fileName_, what, byteOffsetPlace(at));
+    }
+    [[noreturn]] void fail(const QString& what) const { fail(what, source_.position()); }
+
+    qint64 position() const { return source_.position(); }
+    // What is left, or -1 when that is not known before reading it (a pipe).
+    qint64 remaining() const { return source_.remaining(); }
+    bool atEnd() { return source_.atEnd(); }
+    // The file's size when known, else what has been read of it.
+    qint64 seenSize() const { return remaining() < 0 ? position() : position() + remaining(); }
+
+    void read(char* into, qint64 count, const char* what) {
+        if ((remaining() >= 0 && count > remaining()) || !source_.read(into, count))
+            fail(QStringLiteral("%1 runs past the end of the file").arg(QLatin1StringView(what)));
+    }
+
+    QByteArray bytes(qint64 count, const char* what) {
+        if (remaining() >= 0 && count > remaining()) read(nullptr, count, what);  // fails first
+        // From a pipe the length cannot be held against the file: the value grows as its bytes
+        // come, so that only bytes that are there take memory.
+        constexpr qint64 piece = 1 << 20;
+        QByteArray bytes;
+        while (bytes.size() < count) {
+            const qint64 part = remaining() >= 0 ? count : qMin(piece, count - bytes.size());
+            const qsizetype at = bytes.size();
+            bytes.resize(at + qsizetype(part));
+            read(bytes.data() + at, part, what);
+            if (budgeted_ && !budget_.takeBytes(part, seenSize()))
+                fail(QLatin1StringView(overBudget));
+        }
+        return bytes;
+    }
+
+    // The first bytes, without failing when they are not there.
+    bool readMark(char* into, qint64 count) {
+        return (remaining() < 0 || count <= remaining()) && source_.read(into, count);
+    }
+
+    void takeRecord(int fields) {
+        if (budgeted_ && !budget_.takeRecord(fields, seenSize()))
+            fail(QLatin1StringView(overBudget));
+    }
+
+    template <typename Number>
+    Number number(const char* what) {
+        char bytes[sizeof(Number)];
+        read(bytes, sizeof bytes, what);
+        return qFromLittleEndian<Number>(bytes);
+    }
+
+  private:
+    ByteSource& source_;
+    const QString& fileName_;
+    bool budgeted_;
+    LoadBudget budget_;
+};
+
+FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
+    const qsizetype start = in.position();
+    const quint8 code = in.number<quint8>("a field's kind");
+    const std::optional<FieldKind> kind = kindOfCode(code);
+    if (!kind) in.fail(QStringLiteral("unknown field kind %1").arg(code), start);
+    const quint16 nameLength = in.number<quint16>("a field's name length");
+    if (nameLength == 0 || nameLength > maxFieldNameBytes)
+        in.fail(QStringLiteral("a field name of %1 bytes").arg(nameLength), start);
+    const QString name = QString::fromUtf8(in.bytes(nameLength, "a field's name"));
+    const quint32 width = in.number<quint32>("a field's width");
+    if (isTextKind(*kind) ? (width < 1 || width > quint32(maxTextWidth)) : width != 0)
+        in.fail(QStringLiteral("field '%1' has the width %2").arg(name).arg(width), start);
+    for (const FieldDef& other : earlier) {
+        if (other.name.compare(name, Qt::CaseInsensitive) == 0)
+            in.fail(QStringLiteral("field '%1' is declared twice").arg(name), start);
+    }
+    return FieldDef{name, *kind, int(width)};
+}
+
+Value readValue(Reader& in, FieldKind kind) {
+    if (kind == FieldKind::Integer) return Value::ofInteger(in.number<qint32>("an integer value"));
+    const quint32 length = in.number<quint32>("a value's length");
+    return Value::ofBytes(in.bytes(length, "a value"));
+}
+
+}  // namespace
+
+void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
+                       const std::vector<Record>& records) {
+    ChunkWriter out(device);
+    out.append(binaryPacketMagic);
+    appendNumber<quint16>(out, formatVersion);
+    appendNumber<quint16>(out, quint16(fields.size()));
+    for (const FieldDef& field : fields) {
+        const QByteArray name = field.name.toUtf8();
+        appendNumber<quint8>(out, kindCode(field.kind));
+        appendNumber<quint16>(out, quint16(name.size()));
+        out.append(name);
+        appendNumber<quint32>(out, quint32(isTextKind(field.kind) ? field.width : 0));
+    }
+    appendNumber<quint32>(out, quint32(records.size()));
+
+    const qsizetype nullMapSize = (qsizetype(fields.size()) + 7) / 8;
+    for (const Record& record : records) {
+        char* nullMap = out.reserve(nullMapSize);
+        std::memset(nullMap, 0, size_t(nullMapSize));
+        for (size_t index = 0; index < fields.size(); ++index) {
+            if (record[index].isNull()) nullMap[index / 8] |= char(1 << (index % 8));
+        }
+        for (size_t index = 0; index < fields.size(); ++index) {
+            const Value& value = record[index];
+            if (value.isNull()) continue;
+            if (fields[index].kind == FieldKind::Integer) {
+                appendNumber<qint32>(out, value.integer());
+            } else {
+                appendNumber<quint32>(out, quint32(value.bytes().size()));
+                out.append(value.bytes());
+            }
+        }
+    }
+    out.flush();
+}
+
+DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
+    MemorySource source(bytes);
+    return readBinaryPacket(source, fileName);
+}
+
+void readBinaryRecords(ByteSource& source, const QString& fileName,
+                       const std::function<void(const std::vector<FieldDef>&)>& onFields,
+                       const std::function<void(Record&&)>& onRecord, bool keepsRecords) {
+    Reader in(source, fileName, keepsRecords);
+    char mark[4] = {};
+    if (!in.readMark(mark, sizeof mark) || QByteArrayView(mark, 4) != binaryPacketMagic)
+        in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
+    const quint16 version = in.number<quint16>("the format version");
+    if (version != formatVersion)
+        in.fail(QStringLiteral("unknown format version %1").arg(version), in.position() - 2);
+    const quint16 fieldCount = in.number<quint16>("the field count");
+    if (fieldCount == 0 || fieldCount > maxPacketFields)
+        in.fail(QStringLiteral("a packet of %1 fields").arg(fieldCount), in.position() - 2);
+
+    std::vector<FieldDef> fields;
+    for (int index = 0; index < fieldCount; ++index)
+        fields.push_back(readField(in, fields));
+
+    const qint64 countAt = in.position();
+    const quint32 recordCount = in.number<quint32>("the record count");
+    // Every record takes at least its null map, so a count that the file cannot back is damage,
+    // found before anything is allocated for it.
+    const qint64 nullMapSize = (qint64(fieldCount) + 7) / 8;
+    if (in.remaining() >= 0 && qint64(recordCount) > in.remaining() / nullMapSize)
+        in.fail(QStringLiteral("%1 records do not fit in the file").arg(recordCount), countAt);
+    onFields(fields);
+
+    char nullMap[(maxPacketFields + 7) / 8];
+    for (quint32 recordIndex = 0; recordIndex < recordCount; ++recordIndex) {
+        in.read(nullMap, nullMapSize, "a record's null map");
+        in.takeRecord(fieldCount);
+        Record record;
+        record.reserve(fieldCount);
+        for (int index = 0; index < fieldCount; ++index) {
+            const bool isNull = (quint8(nullMap[index / 8]) >> (index % 8)) & 1;
+            record.push_back(isNull ? Value() : readValue(in, fields[size_t(index)].kind));
+        }
+        onRecord(std::move(record));
+    }
+    if (!in.atEnd()) in.fail(QStringLiteral("bytes follow the last record"));
+}
+
+DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
+    DataPacket packet;
+    readBinaryRecords(
+        source, fileName,
+        [&packet](const std::vector<FieldDef>& fields) {
+            packet.fields = fields;
+            packet.records.reserve(1 << 10);
+        },
+        [&packet](Record&& record) { packet.records.push_back(std::move(record)); }, true);
+    return packet;
+}
+
+}  // namespace zephrane

@@ -1,0 +1,26 @@
+#include "packet/packet_error.h"
+
+#include "core/file_reader.h"
+
+#include <algorithm>
+
+namespace zephrane {
+
+void failDamagedPacket(const QString& fileName, const QString& what, const QString& where) {
+    throw Error(QStringLiteral("Damaged data-packet file \"%1\": %2 (%3)")
+                    .arg(fileName.isEmpty() ? QString() : fullPath(fileName), what, where));
+}
+
+QString byteOffsetPlace(qsizetype offset) {
+    return QStringLiteral("byte %1").arg(offset);
+}
+
+QString textPlace(QByteArrayView text, qsizetype offset) {
+    offset = std::clamp<qsizetype>(offset, 0, text.size());
+    const QByteArrayView before = text.first(offset);
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("line %1, column %2").arg(line).arg(offset - lineStart + 1);
+}
+
+}  // namespace zephrane

@@ -1,0 +1,303 @@
+#include "packet/xml_packet.h"
+
+#include "packet/packet_error.h"
+#include "packet/packet_limits.h"
+#include "packet/xml_form.h"
+#include "packet/xml_references.h"
+
+#include "core/error.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+namespace zephrane {
+namespace {
+
+using namespace xml_form;
+
+// The XML form is parsed by pugixml, in place in a copy of the file; its nodes are counted
+// against the load's memory budget as they are made.
+thread_local LoadBudget* parseBudget = nullptr;
+thread_local qint64 parseFileSize = 0;
+
+void* budgetedAllocate(size_t size) {
+    if (parseBudget && !parseBudget->takeBytes(qint64(size), parseFileSize)) return nullptr;
+    return std::malloc(size);
+}
+
+struct ParserMemory {
+    ParserMemory() { pugi::set_memory_management_functions(budgetedAllocate, std::free); }
+};
+
+// Reads the elements of the XML form in their fixed order. Values are taken raw, their
+// references replaced here, so that an unknown entity is refused rather than kept as text.
+class PacketReader {
+  public:
+    PacketReader(QByteArrayView bytes, const QString& fileName)
+        : text_(bytes), fileName_(fileName), buffer_(bytes.toByteArray()) {}
+
+    DataPacket read() {
+        static const ParserMemory memory;
+        parseBudget = &budget_;
+        parseFileSize = text_.size();
+        // Raw attribute values, no line-end or white-space conversion: every value stays where
+        // it stands in the file. Document types and CDATA are parsed only to be refused.
+        const pugi::xml_parse_result parsed = document_.load_buffer_inplace(
+            buffer_.data(), size_t(buffer_.size()), pugi::parse_doctype | pugi::parse_cdata,
+            pugi::encoding_utf8);
+        parseBudget = nullptr;
+        if (parsed.status == pugi::status_out_of_memory) fail(QLatin1StringView(overBudget), 0);
+        if (parsed.status == pugi::status_no_document_element) {
+            const auto start = std::find_if(text_.begin(), text_.end(), [](char c) {
+                return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+            });
+            if (start != text_.end() && *start != '<')
+                fail(QStringLiteral("text is not allowed here"), start - text_.begin());
+        }
+        if (!parsed) fail(QString::fromLatin1(parsed.description()), parsed.offset);
+
+        pugi::xml_node root;
+        for (pugi::xml_node node : document_.children()) {
+            refuseOtherThanElement(node);
+            if (root) fail(QStringLiteral("more than one top element"), offsetOf(node));
+            root = node;
+        }
+        if (!root) fail(QStringLiteral("the file holds no element"), text_.size());
+        expectName(root, rootElement);
+        checkRoot(root);
+
+        pugi::xml_node part = nextElement(root.first_child());
+        expectName(part, fieldsElement);
+        for (pugi::xml_node field = nextElement(part.first_child()); field;
+             field = nextElement(field.next_sibling())) {
+            expectName(field, fieldElement);
+            readField(field);
+        }
+        if (packet_.fields.empty()) fail(QStringLiteral("no fields are declared"), offsetOf(part));
+        part = nextElement(part.next_sibling());
+        expectName(part, recordsElement);
+        for (pugi::xml_node record = nextElement(part.first_child()); record;
+             record = nextElement(record.next_sibling())) {
+            expectName(record, recordElement);
+            readRecord(record);
+        }
+        if (pugi::xml_node extra = nextElement(part.next_sibling()))
+            fail(QStringLiteral("an end tag expected"), offsetOf(extra));
+        return std::move(packet_);
+    }
+
+  private:
+    [[noreturn]] void fail(const QString& what, qsizetype offset) const {
+        failDamagedPacket(fileName_, what, textPlace(text_, offset));
+    }
+
+    // Where a node starts: an element or a declaration at its "<", text where it begins.
+    qsizetype offsetOf(const pugi::xml_node& node) const {
+        if (!node) return text_.size();
+        const qsizetype at = qsizetype(node.offset_debug());
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return at;
+        return qMax<qsizetype>(0, text_.lastIndexOf('<', at));
+    }
+    qsizetype offsetOf(const char* inBuffer) const { return inBuffer - buffer_.constData(); }
+
+    // Only elements stand in the form; text, CDATA and document types are refused.
+    void refuseOtherThanElement(const pugi::xml_node& node) const {
+        switch (node.type()) {
+            case pugi::node_element:
+                return;
+            case pugi::node_doctype:
+                fail(QStringLiteral("document type and entity declarations are not allowed"),
+                     offsetOf(node));
+            default:
+                fail(QStringLiteral("text is not allowed here"), offsetOf(node));
+        }
+    }
+
+    // The element at or after `node`, or none.
+    pugi::xml_node nextElement(pugi::xml_node node) const {
+        if (node) refuseOtherThanElement(node);
+        return node;
+    }
+
+    // A field or a record holds nothing.
+    void refuseChildren(const pugi::xml_node& node) const {
+        if (pugi::xml_node child = nextElement(node.first_child()))
+            fail(QStringLiteral("an end tag expected"), offsetOf(child));
+    }
+
+    void expectName(const pugi::xml_node& node, QByteArrayView name) const {
+        if (!node || QByteArrayView(node.name()) != name)
+            fail(QStringLiteral("<%1> expected").arg(QString::fromUtf8(name)), offsetOf(node));
+        failOnRepeatedAttribute(node);
+    }
+
+    // Pairwise for the few attributes of a record; sorted, so that time stays in proportion,
+    // for an element with very many.
+    void failOnRepeatedAttribute(const pugi::xml_node& node) const {
+        std::vector<const char*> names;
+        for (pugi::xml_attribute attribute : node.attributes())
+            names.push_back(attribute.name());
+        auto failOn = [this](const char* name) {
+            fail(QStringLiteral("attribute %1 is given twice")
+                     .arg(shortened(QString::fromUtf8(name))),
+                 offsetOf(name));
+        };
+        if (names.size() <= 32) {
+            for (size_t later = 1; later < names.size(); ++later) {
+                for (size_t earlier = 0; earlier < later; ++earlier) {
+                    if (std::strcmp(names[earlier], names[later]) == 0) failOn(names[later]);
+                }
+            }
+            return;
+        }
+        std::sort(names.begin(), names.end(), [](const char* a, const char* b) {
+            const int order = std::strcmp(a, b);
+            return order < 0 || (order == 0 && a < b);
+        });
+        for (size_t index = 1; index < names.size(); ++index) {
+            if (std::strcmp(names[index], names[index - 1]) == 0) failOn(names[index]);
+        }
+    }
+
+    QByteArrayView raw(const pugi::xml_attribute& attribute) const {
+        return QByteArrayView(attribute.value());
+    }
+
+    // An attribute's value with its character references and the five entities replaced.
+    QByteArray value(const pugi::xml_attribute& attribute) const {
+        const QByteArrayView text = raw(attribute);
+        const qsizetype at = offsetOf(attribute.value());
+        if (text.contains('<')) fail(QStringLiteral("'<' inside an attribute value"), at);
+        return replaceReferences(
+            text, [&](const QString& what, qsizetype offset) { fail(what, at + offset); });
+    }
+
+    QByteArray required(const pugi::xml_node& node, const char* name) const {
+        const pugi::xml_attribute found = node.attribute(name);
+        if (!found) {
+            fail(QStringLiteral("attribute %1 is missing").arg(QLatin1StringView(name)),
+                 offsetOf(node));
+        }
+        return value(found);
+    }
+
+    void checkRoot(const pugi::xml_node& root) const {
+        if (required(root, formatAttribute) != formatName)
+            fail(QStringLiteral("this is not a Zephrane data packet"), offsetOf(root));
+        if (required(root, versionAttribute) != formatVersion)
+            fail(QStringLiteral("unknown format version"), offsetOf(root));
+    }
+
+    void readField(const pugi::xml_node& node) {
+        const qsizetype at = offsetOf(node);
+        const QByteArray name = required(node, nameAttribute);
+        const QByteArray kindText = required(node, kindAttribute);
+        if (!isFieldName(name) || name.size() > maxFieldNameBytes)
+            fail(QStringLiteral("bad field name \"%1\"").arg(shortened(QString::fromUtf8(name))),
+                 at);
+        const std::optional<FieldKind> kind = kindFromName(QString::fromUtf8(kindText));
+        if (!kind) {
+            fail(QStringLiteral("unknown field kind \"%1\"")
+                     .arg(shortened(QString::fromUtf8(kindText))),
+                 at);
+        }
+        int width = 0;
+        if (isTextKind(*kind)) {
+            const QByteArray widthText = required(node, widthAttribute);
+            const auto [end, error] = std::from_chars(widthText.cbegin(), widthText.cend(), width);
+            if (error != std::errc() || end != widthText.cend() || width < 1 ||
+                width > maxTextWidth) {
+                fail(
+                    QStringLiteral("bad width \"%1\"").arg(shortened(QString::fromUtf8(widthText))),
+                    at);
+            }
+        }
+        if (packet_.fields.size() >= size_t(maxPacketFields))
+            fail(QStringLiteral("more than %1 fields").arg(maxPacketFields), at);
+        for (const FieldDef& other : packet_.fields) {
+            if (other.name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+                fail(QStringLiteral("field '%1' is declared twice").arg(other.name), at);
+        }
+        packet_.fields.push_back(FieldDef{QString::fromUtf8(name), *kind, width});
+        fieldIndex_.emplace(name.toStdString(), int(packet_.fields.size()) - 1);
+        refuseChildren(node);
+    }
+
+    QByteArray decodedBase64(const pugi::xml_attribute& attribute) const {
+        const QByteArrayView text = raw(attribute);
+        QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            QByteArray::fromRawData(text.data(), text.size()),
+            QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded) fail(QStringLiteral("bad base64 data"), offsetOf(attribute.value()));
+        return std::move(decoded.decoded);
+    }
+
+    Value valueOf(const pugi::xml_attribute& attribute, FieldKind kind, bool encoded) const {
+        if (encoded || isBlobKind(kind)) return Value::ofBytes(decodedBase64(attribute));
+        if (kind == FieldKind::Integer) {
+            const QByteArray text = value(attribute);
+            qint32 number = 0;
+            const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), number);
+            if (error != std::errc() || end != text.cend() || text.isEmpty()) {
+                fail(QStringLiteral("bad integer \"%1\"").arg(shortened(QString::fromUtf8(text))),
+                     offsetOf(attribute.value()));
+            }
+            return Value::ofInteger(number);
+        }
+        return Value::ofBytes(value(attribute));
+    }
+
+    void readRecord(const pugi::xml_node& node) {
+        if (!budget_.takeRecord(int(packet_.fields.size()), text_.size()))
+            fail(QLatin1StringView(overBudget), offsetOf(node));
+        Record record(packet_.fields.size());
+        std::vector<bool> given(packet_.fields.size(), false);
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            std::string_view name = attribute.name();
+            const bool encoded = name.ends_with(
+                std::string_view(encodedSuffix.data(), size_t(encodedSuffix.size())));
+            if (encoded) name.remove_suffix(size_t(encodedSuffix.size()));
+            const auto found = fieldIndex_.find(name);
+            if (found == fieldIndex_.end() ||
+                (encoded && !isTextKind(packet_.fields[size_t(found->second)].kind))) {
+                fail(QStringLiteral("attribute %1 names no field")
+                         .arg(shortened(QString::fromUtf8(attribute.name()))),
+                     offsetOf(attribute.name()));
+            }
+            const size_t index = size_t(found->second);
+            if (given[index]) {
+                fail(QStringLiteral("field %1 is given twice")
+                         .arg(shortened(QString::fromUtf8(name.data(), qsizetype(name.size())))),
+                     offsetOf(attribute.name()));
+            }
+            given[index] = true;
+            if (!budget_.takeBytes(raw(attribute).size(), text_.size()))
+                fail(QLatin1StringView(overBudget), offsetOf(attribute.value()));
+            record[index] = valueOf(attribute, packet_.fields[index].kind, encoded);
+        }
+        refuseChildren(node);
+        packet_.records.push_back(std::move(record));
+    }
+
+    QByteArrayView text_;  // the file as it was, for the places that messages name
+    const QString& fileName_;
+    QByteArray buffer_;  // the copy that the parser cuts up
+    pugi::xml_document document_;
+    LoadBudget budget_;
+    DataPacket packet_;
+    std::map<std::string, int, std::less<>> fieldIndex_;
+};
+
+}  // namespace
+
+DataPacket readXmlPacket(QByteArrayView bytes, const QString& fileName) {
+    return PacketReader(bytes, fileName).read();
+}
+
+}  // namespace zephrane

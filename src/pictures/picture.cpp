@@ -1,0 +1,15 @@
+#include "pictures/picture.h"
+
+#include <cstring>
+
+namespace zephrane {
+
+void makeColourTransparent(Picture& picture, int x, int y) {
+    uchar key[3];
+    std::memcpy(key, picture.pixel(x, y), 3);
+    auto* pixel = reinterpret_cast<uchar*>(picture.rgba.data());
+    for (const uchar* end = pixel + picture.rgba.size(); pixel != end; pixel += 4)
+        pixel[3] = std::memcmp(pixel, key, 3) == 0 ? 0 : 0xFF;
+}
+
+}  // namespace zephrane

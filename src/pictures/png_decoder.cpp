@@ -1,0 +1,165 @@
+#include "pictures/png_decoder.h"
+
+#include "core/error.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <vector>
+
+namespace zephrane {
+namespace {
+
+constexpr size_t signatureSize = 8;
+
+// Everything libpng's callbacks and the jump back need; it lives in the caller's frame, so no
+// object with a destructor is skipped by libpng's long jump.
+struct ReadContext {
+    const uchar* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;
+    char message[512] = {};
+};
+
+void readBytes(png_structp png, png_bytep out, size_t count) {
+    auto* context = static_cast<ReadContext*>(png_get_io_ptr(png));
+    if (count > context->size - context->position) png_error(png, "Read Error: file truncated");
+    std::memcpy(out, context->data + context->position, count);
+    context->position += count;
+}
+
+[[noreturn]] void failWith(png_structp png, png_const_charp message) {
+    auto* context = static_cast<ReadContext*>(png_get_error_ptr(png));
+    std::snprintf(context->message, sizeof context->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void ignoreWarning(png_structp, png_const_charp) {}
+
+// Frees libpng's structures on every way out of the decoder, thrown exceptions included.
+class ReadStruct {
+  public:
+    explicit ReadStruct(ReadContext& context)
+        : png_(png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, failWith, ignoreWarning)),
+          info_(png_ ? png_create_info_struct(png_) : nullptr) {
+        if (!info_) {
+            png_destroy_read_struct(&png_, nullptr, nullptr);
+            throw std::bad_alloc();
+        }
+    }
+    ~ReadStruct() { png_destroy_read_struct(&png_, &info_, nullptr); }
+    ReadStruct(const ReadStruct&) = delete;
+    ReadStruct& operator=(const ReadStruct&) = delete;
+    png_structp png() const { return png_; }
+    png_infop info() const { return info_; }
+
+  private:
+    png_structp png_;
+    png_infop info_;
+};
+
+PngColourType colourTypeOf(int pngColourType) {
+    switch (pngColourType) {
+        case PNG_COLOR_TYPE_GRAY:
+            return PngColourType::Grey;
+        case PNG_COLOR_TYPE_PALETTE:
+            return PngColourType::Palette;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            return PngColourType::GreyAlpha;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return PngColourType::RgbAlpha;
+        default:
+            return PngColourType::Rgb;
+    }
+}
+
+// The libpng part. Returns false with context.message set when libpng gave up; the row table and
+// the image belong to the caller so that nothing leaks on the jump.
+bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage& image,
+                std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+
+    png_set_user_limits(png, maxPngSide, maxPngSide);
+    png_set_chunk_malloc_max(png, maxPngChunkBytes);
+    png_set_chunk_cache_max(png, 1000);
+    // Only the chunks that make the picture are read; every other one (text, colour profiles,
+    // suggested palettes, unknown ones) is skipped unread, so that none can take memory.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    static constexpr png_byte ignoredChunks[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
+        "sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks,
+                                int(sizeof ignoredChunks / 5));
+    png_set_read_fn(png, &context, readBytes);
+    png_read_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    if (qint64(width) * qint64(height) > maxPngPixels) {
+        image.picture.width = int(width);  // the caller says how large
+        image.picture.height = int(height);
+        return false;
+    }
+    const int colourType = png_get_color_type(png, info);
+    image.colourType = colourTypeOf(colourType);
+    image.bitDepth = png_get_bit_depth(png, info);
+    image.hasTransparencyTable = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !image.hasTransparencyTable)
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+        png_error(png, "Unexpected row layout after conversion");
+
+    image.picture.width = int(width);
+    image.picture.height = int(height);
+    image.picture.rgba.resize(qsizetype(width) * height * 4);
+    rows.resize(height);
+    auto* base = reinterpret_cast<png_bytep>(image.picture.rgba.data());
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = base + size_t(y) * width * 4;
+    png_read_image(png, rows.data());
+    return true;
+}
+
+}  // namespace
+
+QString pictureTooLargeMessage(qint64 width, qint64 height) {
+    return QStringLiteral(
+               "The picture is too large: %1 x %2 pixels, more than the %3 pixels that "
+               "are decoded")
+        .arg(width)
+        .arg(height)
+        .arg(maxPngPixels);
+}
+
+QString invalidPngHeaderMessage() {
+    return QStringLiteral(
+        "The file being read is not a valid \"Portable Network Graphics\" image because it "
+        "contains an invalid header. This file may be corrupted, try obtaining it again");
+}
+
+PngImage decodePng(QByteArrayView bytes) {
+    const auto* data = reinterpret_cast<const uchar*>(bytes.data());
+    if (size_t(bytes.size()) < signatureSize || png_sig_cmp(data, 0, signatureSize) != 0)
+        throw Error(invalidPngHeaderMessage());
+
+    ReadContext context;
+    context.data = data;
+    context.size = size_t(bytes.size());
+    ReadStruct read(context);
+    PngImage image;
+    std::vector<png_bytep> rows;
+    if (!decodeInto(read.png(), read.info(), context, image, rows)) {
+        if (context.message[0] == 0)
+            throw Error(pictureTooLargeMessage(image.picture.width, image.picture.height));
+        throw Error(QString::fromUtf8(context.message));
+    }
+    return image;
+}
+
+}  // namespace zephrane
