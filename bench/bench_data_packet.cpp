@@ -30,7 +30,7 @@ void writeSqlite(const QByteArray& path, const std::vector<Record>& records);
 
 struct Data {
     bench::Folder folder;
-    RecordSet set{QStringLiteral("CDS1"), exportSetFields()};
+    RecordSet set = makeExportSet();
     QByteArray picture;
 
     Data() {
@@ -38,7 +38,7 @@ struct Data {
         picture.resize(pictureBytes);
         for (char& byte : picture)
             byte = char(random());
-        set.createDataSet();
+        set.create();
         for (int number = 1; number <= recordCount; ++number) {
             set.insert();
             set.setFieldInteger(noField, number);
@@ -89,7 +89,7 @@ void BM_Save_Ours(benchmark::State& state) {
 void BM_Load_Ours(benchmark::State& state) {
     const QString path = packetPath(int(state.range(0)));
     for (auto _ : state) {
-        RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+        RecordSet viewer = makeViewerSet();
         loadFromFile(viewer, path);
         benchmark::DoNotOptimize(viewer.rowCount());
     }

@@ -66,7 +66,7 @@ void BM_Generate_Ours(benchmark::State& state) {
     Chart& source = chart(int(state.range(0)));
     const bool bound = state.range(1) != 0;
     for (auto _ : state) {
-        RecordSet set(QStringLiteral("CDS1"), exportSetFields());
+        RecordSet set = makeExportSet();
         std::vector<HeldText> edits(3);
         std::vector<std::unique_ptr<FieldLink>> links;
         if (bound) {

@@ -22,8 +22,8 @@ struct SavedFile {
 
     SavedFile() {
         const QByteArray picture = bench::palettePicture72();
-        RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-        set.createDataSet();
+        RecordSet set = makeExportSet();
+        set.create();
         for (int number = 1; number <= recordCount; ++number) {
             set.insert();
             set.setFieldInteger(noField, number);
@@ -43,7 +43,7 @@ const QString& savedFile() {
 
 void BM_Load_Ours_WithGridModel(benchmark::State& state) {
     for (auto _ : state) {
-        RecordSet emojis(QStringLiteral("Emojis"), viewerSetFields());
+        RecordSet emojis = makeViewerSet();
         RecordTableModel model(emojis);
         loadFromFile(emojis, savedFile());
         emojis.first();
@@ -58,7 +58,7 @@ void BM_Load_Ours_WithGridModel(benchmark::State& state) {
 
 void BM_Load_Peer_EngineAlone(benchmark::State& state) {
     for (auto _ : state) {
-        RecordSet emojis(QStringLiteral("Emojis"), viewerSetFields());
+        RecordSet emojis = makeViewerSet();
         loadFromFile(emojis, savedFile());
         emojis.first();
         benchmark::DoNotOptimize(emojis.rowCount());

@@ -9,7 +9,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return readAndRoundTrip(
         data, size,
         [](QByteArrayView bytes, const QString& name) {
-            return zephrane::readBinaryPacket(bytes, name);
+            QByteArray held = QByteArray::fromRawData(bytes.data(), bytes.size());
+            QBuffer buffer(&held);
+            buffer.open(QIODevice::ReadOnly);
+            return zephrane::readBinaryPacket(buffer, name);
         },
         zephrane::writeBinaryPacket);
 }

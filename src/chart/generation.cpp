@@ -44,9 +44,9 @@ QString rowList(const std::vector<int>& rows) {
 void generateExportSet(RecordSet& exportSet, const SourceGrid& grid, const PictureFolder& folder,
                        const GenerationSettings& settings) {
     if (exportSet.isActive())
-        exportSet.emptyDataSet();
+        exportSet.removeAll();
     else
-        exportSet.createDataSet();
+        exportSet.create();
     const QString vendor = vendorLabel(settings.vendorColumn);
     std::vector<int> withoutPicture;
     for (int row = 1; row < settings.rowBound; ++row) {

@@ -38,8 +38,7 @@ EncodedText findEncoding(QByteArrayView bytes) {
         // The bytes after a NUL are not read, but a file that says it is UTF-8 must be.
         if (!content.isValidUtf8()) {
             throw Error(QStringLiteral(
-                "No mapping for the Unicode character exists in the target multi-byte code "
-                "page"));
+                "The text begins with the UTF-8 byte-order mark but is not valid UTF-8"));
         }
         return {upToNul(content, false), TextEncoding::Utf8};
     }

@@ -158,7 +158,7 @@ QString dumpedText(const QString& text, bool isNull) {
 
 void generate(const GenerateOptions& options, const Output& output) {
     const LoadedChart chart = loadChart(options.source);
-    RecordSet exportSet(QStringLiteral("CDS1"), exportSetFields());
+    RecordSet exportSet = makeExportSet();
     GenerationSettings settings;
     settings.rowBound = chart.rowBound;
     settings.vendorColumn = vendorColumn(options.vendorIndex);
@@ -181,11 +181,11 @@ qsizetype check(const CheckOptions& options, const Output& output) {
     printLine(output.out, QStringLiteral("Row\tVendor\tPicture\tProblem"));
     qsizetype problems = 0;
 
-    const std::vector<FieldDeclaration> fields = exportSetFields();
+    const std::vector<FieldDef> fields = emojiFields();
     for (int row = 1; row < chart.rowBound; ++row) {
         for (const auto& [field, column] :
              {std::pair{codeField, chart::codeColumn}, std::pair{nameField, chart::nameColumn}}) {
-            const FieldDef& def = fields[size_t(field)].def;
+            const FieldDef& def = fields[size_t(field)];
             bool whole = true;
             valueOfText(def, grid.cellView(column, row), &whole);
             if (whole) continue;
@@ -245,7 +245,7 @@ qsizetype check(const CheckOptions& options, const Output& output) {
 void dump(const QString& file, const Output& output) {
     // The records go by one at a time; only the lines are kept, so that a damaged file prints
     // nothing.
-    const RecordSet emojis(QStringLiteral("Emojis"), viewerSetFields());
+    const RecordSet emojis = makeViewerSet();
     QByteArray lines = "No\tCode\tName\tImageBytes\tImageSHA256\n";
     forEachRecord(emojis, file, [&lines](const Record& record) {
         const Value& no = record[noField];
@@ -266,13 +266,13 @@ void dump(const QString& file, const Output& output) {
 }
 
 void convert(const QString& in, const QString& out) {
-    RecordSet packet(QStringLiteral("Emojis"), {});
+    RecordSet packet(QStringLiteral("Loaded file"), {});
     loadFromFile(packet, in);
     saveToFile(packet, out);
 }
 
 void extract(const QString& file, const QString& folder, const Output& output) {
-    RecordSet emojis(QStringLiteral("Emojis"), viewerSetFields());
+    RecordSet emojis = makeViewerSet();
     loadFromFile(emojis, file);
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(folder));

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "core/field.h"
+#include "core/record_set.h"
 
 #include <vector>
 
 namespace zephrane {
 
-// The emoji record's fields, in this order.
+// The emoji record's fields, in this order: `No`, `Code`, `Name`, `Image`.
 inline constexpr int noField = 0;
 inline constexpr int codeField = 1;
 inline constexpr int nameField = 2;
@@ -17,11 +17,11 @@ inline constexpr int imageField = 3;
 inline constexpr int codeWidth = 128;
 inline constexpr int nameWidth = 160;
 
-// The export set's fields: `CDS1No`, `CDS1Code`, `CDS1Name`, `CDS1Image`.
-std::vector<FieldDeclaration> exportSetFields();
+std::vector<FieldDef> emojiFields();
 
-// The viewer set's fields: `IntegerField1`, `StringField1` (code), `StringField2` (name),
-// `GraphicField1`.
-std::vector<FieldDeclaration> viewerSetFields();
+// The two emoji record sets, named as messages name them: the export set, which generation
+// fills and Export saves, and the viewer set, which the Test section loads.
+RecordSet makeExportSet();
+RecordSet makeViewerSet();
 
 }  // namespace zephrane

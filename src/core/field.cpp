@@ -8,15 +8,14 @@ namespace {
 struct KindNames {
     FieldKind kind;
     const char* name;
-    const char* typeName;
 };
 
 constexpr std::array<KindNames, 5> kinds = {{
-    {FieldKind::Integer, "Integer", "IntegerField"},
-    {FieldKind::String, "String", "StringField"},
-    {FieldKind::WideString, "WideString", "WideStringField"},
-    {FieldKind::Blob, "Blob", "BlobField"},
-    {FieldKind::Graphic, "Graphic", "GraphicField"},
+    {FieldKind::Integer, "Integer"},
+    {FieldKind::String, "String"},
+    {FieldKind::WideString, "WideString"},
+    {FieldKind::Blob, "Blob"},
+    {FieldKind::Graphic, "Graphic"},
 }};
 
 const KindNames& namesOf(FieldKind kind) {
@@ -27,10 +26,6 @@ const KindNames& namesOf(FieldKind kind) {
 
 QString kindName(FieldKind kind) {
     return QString::fromLatin1(namesOf(kind).name);
-}
-
-QString fieldTypeName(FieldKind kind) {
-    return QString::fromLatin1(namesOf(kind).typeName);
 }
 
 std::optional<FieldKind> kindFromName(QStringView name) {

@@ -11,8 +11,6 @@ enum class FieldKind : quint8 { Integer, String, WideString, Blob, Graphic };
 // Names as files and messages spell them: "Integer", "String", "WideString", "Blob", "Graphic".
 QString kindName(FieldKind kind);
 std::optional<FieldKind> kindFromName(QStringView name);
-// The field object's type, as converter messages name it: "IntegerField", "GraphicField", ...
-QString fieldTypeName(FieldKind kind);
 
 bool isTextKind(FieldKind kind);
 bool isBlobKind(FieldKind kind);
@@ -27,12 +25,6 @@ struct FieldDef {
     int width = 0;
 
     friend bool operator==(const FieldDef&, const FieldDef&) = default;
-};
-
-// A field object declared on a record set: its own name and the field it stands for.
-struct FieldDeclaration {
-    QString objectName;
-    FieldDef def;
 };
 
 }  // namespace zephrane

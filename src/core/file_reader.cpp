@@ -47,31 +47,24 @@ QString cannotOpenFileMessage(const QString& path, const QString& reason) {
 FileError::FileError(const QString& path, const QString& reason, bool missing)
     : Error(cannotOpenFileMessage(path, reason)), reason_(reason), missing_(missing) {}
 
-void FileReader::fail(const QString& reason) const {
-    throw FileError(path_, reason, false);
+void InputFile::fail(const QString& reason) const {
+    throw zephrane::FileError(path_, reason, false);
 }
 
-FileReader::FileReader(const QString& path, Kind kind) : path_(path) {
-    if (path.isEmpty()) throw FileError(path, reasonOf(ENOENT), true);
+InputFile::InputFile(const QString& path, Kind kind, Reads reads) : path_(path) {
+    if (path.isEmpty()) throw zephrane::FileError(path, reasonOf(ENOENT), true);
     // Without blocking, a FIFO with no writer cannot hold the open up; regular files read the
     // same either way.
     const int flags =
         O_RDONLY | O_CLOEXEC | O_NOCTTY | (kind == Kind::RegularOnly ? O_NONBLOCK : 0);
-    descriptor_ = ::open(QFile::encodeName(path).constData(), flags);
-    adopt(kind);
+    adopt(::open(QFile::encodeName(path).constData(), flags), kind, reads);
 }
 
-FileReader::FileReader(const QString& path, int descriptor, Kind kind)
-    : path_(path), descriptor_(descriptor) {
-    adopt(kind);
+InputFile::InputFile(const QString& path, int descriptor, Kind kind, Reads reads) : path_(path) {
+    adopt(descriptor, kind, reads);
 }
 
-FileReader::FileReader(FileReader&& other) noexcept
-    : path_(std::move(other.path_)), descriptor_(other.descriptor_), size_(other.size_) {
-    other.descriptor_ = -1;
-}
-
-std::optional<FileReader> FileReader::openBeneath(int folder, const QString& name,
+std::unique_ptr<InputFile> InputFile::openBeneath(int folder, const QString& name,
                                                   const QString& path) {
     open_how how{};
     how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -83,40 +76,38 @@ std::optional<FileReader> FileReader::openBeneath(int folder, const QString& nam
     } while (descriptor < 0 && (errno == EAGAIN || errno == EINTR));
     if (descriptor < 0) {
         const int failure = errno;
-        if (failure == EXDEV || failure == ENOSYS || failure == EPERM) return std::nullopt;
-        throw FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+        if (failure == EXDEV || failure == ENOSYS || failure == EPERM) return nullptr;
+        throw zephrane::FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
     }
-    return FileReader(path, descriptor, Kind::RegularOnly);
+    return std::unique_ptr<InputFile>(
+        new InputFile(path, descriptor, Kind::RegularOnly, Reads::Whole));
 }
 
-void FileReader::adopt(Kind kind) {
-    if (descriptor_ < 0) {
+void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
+    if (descriptor < 0) {
         const int failure = errno;
-        throw FileError(path_, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+        throw zephrane::FileError(path_, reasonOf(failure),
+                                  failure == ENOENT || failure == ENOTDIR);
     }
     struct stat status {};
     QString refusal;
-    if (::fstat(descriptor_, &status) != 0)
+    if (::fstat(descriptor, &status) != 0)
         refusal = reasonOf(errno);
     else if (kind == Kind::RegularOnly
                  ? !S_ISREG(status.st_mode)
                  : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)))
         refusal = notRegularReason(status.st_mode);
+    const OpenMode mode = reads == Reads::Whole ? ReadOnly | Unbuffered : ReadOnly;
+    if (refusal.isEmpty() && !open(descriptor, mode, AutoCloseHandle)) refusal = errorString();
     if (!refusal.isEmpty()) {
-        ::close(descriptor_);
-        descriptor_ = -1;
-        throw FileError(path_, refusal, false);
+        ::close(descriptor);
+        throw zephrane::FileError(path_, refusal, false);
     }
-    size_ = S_ISREG(status.st_mode) ? qint64(status.st_size) : -1;
 }
 
-FileReader::~FileReader() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-QString FileReader::resolvedPath() const {
+QString InputFile::resolvedPath() const {
     char target[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(descriptor_);
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(handle());
     const ssize_t length = ::readlink(link.constData(), target, sizeof target);
     if (length > 0 && size_t(length) < sizeof target)
         return QFile::decodeName(QByteArray(target, length));
@@ -124,30 +115,17 @@ QString FileReader::resolvedPath() const {
     return QFileInfo(path_).canonicalFilePath();
 }
 
-qint64 FileReader::read(char* into, qint64 count) {
-    qint64 filled = 0;
-    while (filled < count) {
-        const ssize_t got = ::read(descriptor_, into + filled, size_t(count - filled));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            fail(reasonOf(errno));
-        }
-        if (got == 0) break;
-        filled += got;
-    }
-    return filled;
-}
-
-QByteArray FileReader::readRest(qint64 maxBytes) {
+QByteArray InputFile::readRest(qint64 maxBytes) {
     auto refuse = [&] {
         fail(QStringLiteral("The file is larger than %1").arg(megabytes(maxBytes)));
     };
-    if (size_ > maxBytes) refuse();
+    const qint64 expected = isSequential() ? -1 : size() - pos();
+    if (expected > maxBytes) refuse();
     // The size is only a hint: a file that grows or shrinks while read is read to its end, and
     // what has no size (a pipe) grows the buffer as it comes. One byte more than expected lets
     // the read that meets the end happen without growing the buffer.
     QByteArray content;
-    content.resize(qsizetype(qMax<qint64>(0, size_)) + 1);
+    content.resize(qsizetype(qMax<qint64>(0, expected)) + 1);
     qsizetype filled = 0;
     for (;;) {
         if (filled == content.size()) {
@@ -156,15 +134,18 @@ QByteArray FileReader::readRest(qint64 maxBytes) {
                 qsizetype(qMin<qint64>(qMax<qsizetype>(4096, content.size() * 2), maxBytes + 1)));
         }
         const qint64 got = read(content.data() + filled, content.size() - filled);
+        if (got < 0) fail(errorString());
         filled += qsizetype(got);
-        if (filled < content.size()) break;
+        // A regular file ends where a read comes back short; a pipe where it gives nothing.
+        if (got == 0 || (expected >= 0 && filled < content.size())) break;
     }
     content.truncate(filled);
     return content;
 }
 
-QByteArray readWholeFile(const QString& path) {
-    return FileReader(path).readRest(std::numeric_limits<qsizetype>::max() - 1);
+QByteArray readWholeFile(const QString& path, InputFile::Kind kind) {
+    return InputFile(path, kind, InputFile::Reads::Whole)
+        .readRest(std::numeric_limits<qsizetype>::max() - 1);
 }
 
 }  // namespace zephrane

@@ -3,9 +3,10 @@
 #include "core/error.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
-#include <optional>
+#include <memory>
 
 namespace zephrane {
 
@@ -24,57 +25,49 @@ class FileError : public Error {
     bool missing_;
 };
 
-// A file opened for reading, read front to back. Opening fails with a FileError.
-//
-// It is ours rather than QFile because reading a chart's pictures needs what QFile cannot do:
-// an open that never blocks (a named pipe with no writer would hang QFile::open), a check of
-// the very file that was opened (fstat, and its resolved path for links), and a lookup that the
-// kernel keeps beneath the picture folder (openat2 with RESOLVE_BENEATH).
-class FileReader {
+// A file opened for reading: a QFile on a descriptor that is opened here, because QFile's own
+// open cannot do what reading outside input needs: an open that never blocks (a named pipe with
+// no writer would hang QFile::open), a check of the very file that was opened (fstat), and a
+// lookup that the kernel keeps beneath a folder (openat2 with RESOLVE_BENEATH). Opening fails
+// with a FileError.
+class InputFile : public QFile {
   public:
     enum class Kind {
-        Stream,       // a file the user named: a regular file, or a pipe read to its end; a
-                      // device, which may never end, is refused
+        Stream,       // a regular file, or a pipe read to its end; a device, which may never
+                      // end, is refused
         RegularOnly,  // opened without blocking; anything but a regular file is refused
     };
+    // Many small reads want Qt's buffer; a file read whole goes without it.
+    enum class Reads { Small, Whole };
 
-    explicit FileReader(const QString& path, Kind kind = Kind::Stream);
-    ~FileReader();
-    FileReader(FileReader&& other) noexcept;
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
+    InputFile(const QString& path, Kind kind, Reads reads);
 
     // Opens a regular file by a name relative to an open folder, as RegularOnly does, without
     // ever leaving the folder: the kernel resolves the name and every link in it beneath the
-    // folder. Nothing when the way leaves the folder or passes an absolute link, or when the
-    // kernel cannot promise that; the caller then decides the slow way. `path` names the file
-    // in messages.
-    static std::optional<FileReader> openBeneath(int folder, const QString& name,
-                                                 const QString& path);
+    // folder. Null when the way leaves the folder or passes an absolute link, or when the kernel
+    // cannot promise that; the caller then decides the slow way. `path` names the file in
+    // messages.
+    static std::unique_ptr<InputFile> openBeneath(int folder, const QString& name,
+                                                  const QString& path);
 
     const QString& path() const { return path_; }
-    // The size when opened; -1 for what is not a regular file, whose size is not known.
-    qint64 size() const { return size_; }
     // Where the open file really is, every link resolved.
     QString resolvedPath() const;
-    // Reads up to `count` bytes; fewer only at the end of the file.
-    qint64 read(char* into, qint64 count);
     // Everything left, at most `maxBytes`; more fails with a FileError saying the file is too
     // large.
     QByteArray readRest(qint64 maxBytes);
-
-  private:
-    FileReader(const QString& path, int descriptor, Kind kind);
-    void adopt(Kind kind);
+    // Fails with a FileError that names this file.
     [[noreturn]] void fail(const QString& reason) const;
 
+  private:
+    InputFile(const QString& path, int descriptor, Kind kind, Reads reads);
+    void adopt(int descriptor, Kind kind, Reads reads);
+
     QString path_;
-    int descriptor_ = -1;
-    qint64 size_ = -1;
 };
 
-// The whole content of a file. Fails as FileReader does.
-QByteArray readWholeFile(const QString& path);
+// The whole content of a file. Fails as InputFile does.
+QByteArray readWholeFile(const QString& path, InputFile::Kind kind = InputFile::Kind::Stream);
 
 // "Cannot open file "%s". %s" for a path and a reason.
 QString cannotOpenFileMessage(const QString& path, const QString& reason);

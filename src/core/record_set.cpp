@@ -57,24 +57,20 @@ std::optional<qint32> parseInteger(QStringView text) {
 
 }  // namespace
 
-RecordSet::RecordSet(QString name, std::vector<FieldDeclaration> declarations)
-    : name_(std::move(name)), declarations_(std::move(declarations)) {
-    for (const FieldDeclaration& declaration : declarations_)
-        fields_.push_back(declaration.def);
-}
+RecordSet::RecordSet(QString name, std::vector<FieldDef> declared)
+    : name_(std::move(name)), declared_(std::move(declared)), fields_(declared_) {}
 
 void RecordSet::fail(const QString& message) const {
     throw Error(QStringLiteral("%1: %2").arg(name_, message));
 }
 
 void RecordSet::requireActive() const {
-    if (!isActive()) fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (!isActive()) fail(QStringLiteral("Cannot perform this operation on a closed record set"));
 }
 
 void RecordSet::requireEditing() const {
     requireActive();
-    if (state_ == RecordSetState::Browse)
-        fail(QStringLiteral("Dataset not in edit or insert mode"));
+    if (state_ == RecordSetState::Browse) fail(QStringLiteral("No record is being edited"));
 }
 
 // By index, so that an observer may join or leave while being told.
@@ -92,11 +88,6 @@ void RecordSet::removeObserver(RecordSetObserver* observer) {
     std::erase(observers_, observer);
 }
 
-const QString& RecordSet::fieldObjectName(int index) const {
-    static const QString none;
-    return size_t(index) < declarations_.size() ? declarations_[size_t(index)].objectName : none;
-}
-
 int RecordSet::findField(QStringView name) const {
     for (int index = 0; index < fieldCount(); ++index) {
         if (fields_[size_t(index)].name.compare(name, Qt::CaseInsensitive) == 0) return index;
@@ -110,13 +101,11 @@ int RecordSet::fieldByName(QStringView name) const {
     return index;
 }
 
-void RecordSet::createDataSet() {
-    if (isActive()) fail(QStringLiteral("Cannot perform this operation on an open dataset"));
-    if (declarations_.empty()) fail(QStringLiteral("No fields defined"));
+void RecordSet::create() {
+    if (isActive()) fail(QStringLiteral("Cannot perform this operation on an open record set"));
+    if (declared_.empty()) fail(QStringLiteral("The record set has no fields"));
     notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
-    fields_.clear();
-    for (const FieldDeclaration& declaration : declarations_)
-        fields_.push_back(declaration.def);
+    fields_ = declared_;
     records_.clear();
     holdsData_ = true;
     current_ = -1;
@@ -126,7 +115,7 @@ void RecordSet::createDataSet() {
 
 void RecordSet::open() {
     if (isActive()) return;
-    if (!holdsData_) fail(QStringLiteral("Missing data provider or data packet"));
+    if (!holdsData_) fail(QStringLiteral("There is nothing to open: nothing was loaded"));
     notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     current_ = records_.empty() ? -1 : 0;
     state_ = RecordSetState::Browse;
@@ -143,7 +132,7 @@ void RecordSet::close() {
     notify([](RecordSetObserver& o) { o.structureChanged(); });
 }
 
-void RecordSet::emptyDataSet() {
+void RecordSet::removeAll() {
     requireActive();
     notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
     buffer_.clear();
@@ -158,14 +147,13 @@ std::vector<int> RecordSet::fieldSources(const std::vector<FieldDef>& stored,
                                          std::vector<FieldDef>* fields) const {
     std::vector<int> sources;  // for each field of the set, its column in the packet
     fields->clear();
-    if (declarations_.empty()) {
+    if (declared_.empty()) {
         *fields = stored;
         for (int column = 0; column < int(stored.size()); ++column)
             sources.push_back(column);
         return sources;
     }
-    for (const FieldDeclaration& declaration : declarations_) {
-        const FieldDef& wanted = declaration.def;
+    for (const FieldDef& wanted : declared_) {
         const auto found =
             std::find_if(stored.begin(), stored.end(), [&](const FieldDef& candidate) {
                 return candidate.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
@@ -184,12 +172,12 @@ std::vector<int> RecordSet::fieldSources(const std::vector<FieldDef>& stored,
 }
 
 void RecordSet::openFrom(DataPacket packet) {
-    close();
+    // A packet whose fields do not fit fails here, before anything of the set changes.
     std::vector<FieldDef> fields;
     const std::vector<int> sources = fieldSources(packet.fields, &fields);
 
     std::vector<Record> records;
-    if (declarations_.empty()) {
+    if (declared_.empty()) {
         records = std::move(packet.records);
     } else {
         records.reserve(packet.records.size());
@@ -204,6 +192,8 @@ void RecordSet::openFrom(DataPacket packet) {
     }
 
     notify([](RecordSetObserver& o) { o.structureAboutToChange(); });
+    buffer_.clear();
+    modified_ = false;
     fields_ = std::move(fields);
     records_ = std::move(records);
     holdsData_ = true;
@@ -236,31 +226,31 @@ void RecordSet::setCurrent(int index) {
 
 void RecordSet::first() {
     requireActive();
-    checkBrowseMode();
+    postPending();
     setCurrent(records_.empty() ? -1 : 0);
 }
 
 void RecordSet::last() {
     requireActive();
-    checkBrowseMode();
+    postPending();
     setCurrent(int(records_.size()) - 1);
 }
 
 void RecordSet::next() {
     requireActive();
-    checkBrowseMode();
+    postPending();
     if (current_ + 1 < int(records_.size())) setCurrent(current_ + 1);
 }
 
 void RecordSet::prior() {
     requireActive();
-    checkBrowseMode();
+    postPending();
     if (current_ > 0) setCurrent(current_ - 1);
 }
 
 void RecordSet::moveTo(int row) {
     requireActive();
-    checkBrowseMode();
+    postPending();
     if (row >= 0 && row < int(records_.size())) setCurrent(row);
 }
 
@@ -279,7 +269,7 @@ void RecordSet::edit() {
 
 void RecordSet::insert() {
     requireActive();
-    checkBrowseMode();
+    postPending();
     notify([](RecordSetObserver& o) { o.rowsAboutToChange(); });
     buffer_.assign(fields_.size(), Value());
     modified_ = false;
@@ -327,7 +317,7 @@ void RecordSet::finishEditing(RecordSetState was) {
     notify([](RecordSetObserver& o) { o.currentChanged(); });
 }
 
-void RecordSet::checkBrowseMode() {
+void RecordSet::postPending() {
     requireActive();
     if (state_ == RecordSetState::Browse) return;
     notify([](RecordSetObserver& o) { o.updateRecord(); });

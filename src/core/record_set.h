@@ -26,7 +26,8 @@ enum class RecordSetState { Inactive, Browse, Edit, Insert };
 // joins the end of the set, so that records keep the order in which they were added.
 class RecordSet {
   public:
-    RecordSet(QString name, std::vector<FieldDeclaration> declarations);
+    // A set without declared fields takes them from the packets it opens from.
+    RecordSet(QString name, std::vector<FieldDef> declared);
     RecordSet(const RecordSet&) = delete;
     RecordSet& operator=(const RecordSet&) = delete;
 
@@ -36,17 +37,16 @@ class RecordSet {
     int fieldCount() const { return int(fields_.size()); }
     const FieldDef& field(int index) const { return fields_[size_t(index)]; }
     const std::vector<FieldDef>& fields() const { return fields_; }
-    const QString& fieldObjectName(int index) const;
     int findField(QStringView name) const;    // -1 when there is none
     int fieldByName(QStringView name) const;  // fails with "Field '%s' not found"
 
     // Life cycle.
     bool isActive() const { return state_ != RecordSetState::Inactive; }
     RecordSetState state() const { return state_; }
-    void createDataSet();
+    void create();  // an empty set of the declared fields, opened
     void open();
     void close();
-    void emptyDataSet();
+    void removeAll();
     void openFrom(DataPacket packet);
     // How a packet's fields back the set's: for each field of the set, the packet's column,
     // and in `fields` the set's fields as opening from that packet makes them. Fails as
@@ -72,7 +72,8 @@ class RecordSet {
     void insert();
     void post();
     void cancel();
-    void checkBrowseMode();
+    // Posts a record being edited or inserted when a value of it changed, drops it otherwise.
+    void postPending();
 
     // The current record's fields.
     const Value& fieldValue(int field) const;
@@ -92,12 +93,12 @@ class RecordSet {
     void requireActive() const;
     void requireEditing() const;
     void setCurrent(int index);
-    void finishEditing(RecordSetState nextState);
+    void finishEditing(RecordSetState was);
     template <typename Event>
     void notify(Event event);
 
     QString name_;
-    std::vector<FieldDeclaration> declarations_;
+    std::vector<FieldDef> declared_;
     std::vector<FieldDef> fields_;
     std::vector<Record> records_;
     bool holdsData_ = false;  // kept through close, so that the set can open again

@@ -5,20 +5,20 @@
 
 namespace zephrane {
 
-SpinEdit::SpinEdit(QWidget* parent) : QSpinBox(parent) {
+BoundedSpinBox::BoundedSpinBox(QWidget* parent) : QSpinBox(parent) {
     // Qt's own range never clamps; the bounds above do.
     setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     connect(this, &QSpinBox::editingFinished, this, [this] { setValue(clamped(value())); });
 }
 
-int SpinEdit::clamped(int value) const {
+int BoundedSpinBox::clamped(int value) const {
     if (lower_ == upper_) return value;
     if (value < lower_) return lower_;
     if (value > upper_) return upper_;
     return value;
 }
 
-void SpinEdit::stepBy(int steps) {
+void BoundedSpinBox::stepBy(int steps) {
     constexpr qint64 lowest = std::numeric_limits<int>::min();
     constexpr qint64 highest = std::numeric_limits<int>::max();
     setValue(clamped(int(std::clamp(qint64(value()) + steps, lowest, highest))));

@@ -9,13 +9,13 @@ namespace zephrane {
 // An integer spin box with bounds of its own: a value put into it becomes the lower bound when
 // below it and the upper bound when above it, unless the two bounds are equal, in which case it
 // is taken as it is. Changing a bound does not change the shown value.
-class SpinEdit : public QSpinBox, public IntegerControl {
+class BoundedSpinBox : public QSpinBox, public IntegerControl {
     Q_OBJECT
     Q_PROPERTY(int lowerBound READ lowerBound WRITE setLowerBound)
     Q_PROPERTY(int upperBound READ upperBound WRITE setUpperBound)
 
   public:
-    explicit SpinEdit(QWidget* parent = nullptr);
+    explicit BoundedSpinBox(QWidget* parent = nullptr);
 
     int lowerBound() const { return lower_; }
     int upperBound() const { return upper_; }

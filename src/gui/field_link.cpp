@@ -43,8 +43,8 @@ void FieldLink::writeField() {
     }
     const int field = set_.fieldByName(fieldName_);
     if (isBlobKind(set_.field(field).kind)) {
-        throw Error(QStringLiteral("Unable to cast or find converters between types %1 and %2.")
-                        .arg(QStringLiteral("string"), fieldTypeName(set_.field(field).kind)));
+        throw Error(QStringLiteral("The field '%1' holds a picture, which cannot be typed")
+                        .arg(set_.field(field).name));
     }
     set_.edit();
     set_.setFieldText(field, control_.text());

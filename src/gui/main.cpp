@@ -11,7 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("zephrane"));
     zephrane::registerQtPictureFormats();
     zephrane::QtFileDialogBackend dialogs;
-    zephrane::TForm2 Form2(dialogs);
-    Form2.show();
+    zephrane::MainWindow window(dialogs);
+    window.show();
     return application.exec();
 }

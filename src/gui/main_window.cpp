@@ -51,12 +51,12 @@ struct FieldBinding {
 };
 
 constexpr std::array<FieldBinding, 6> fieldBindings = {{
-    {"LinkControlToField1", BoundSet::Export, "No", "No", true},
-    {"LinkControlToField2", BoundSet::Export, "Code", "Code", true},
-    {"LinkControlToField3", BoundSet::Export, "Name", "Name", true},
-    {"LinkControlToField4", BoundSet::Viewer, "Code", "Code1", true},
-    {"LinkControlToField5", BoundSet::Viewer, "Name", "Name1", true},
-    {"LinkControlToField6", BoundSet::Viewer, "Image", "Memo3", false},
+    {"exportNoLink", BoundSet::Export, "No", "exportNoEdit", true},
+    {"exportCodeLink", BoundSet::Export, "Code", "exportCodeEdit", true},
+    {"exportNameLink", BoundSet::Export, "Name", "exportNameEdit", true},
+    {"viewerCodeLink", BoundSet::Viewer, "Code", "viewerCodeEdit", true},
+    {"viewerNameLink", BoundSet::Viewer, "Name", "viewerNameEdit", true},
+    {"viewerPictureLink", BoundSet::Viewer, "Image", "viewerPictureInfo", false},
 }};
 
 QList<int> numbersOf(const QString& list) {
@@ -73,14 +73,14 @@ void showLabelText(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
-TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
+MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     : QWidget(parent),
-      CDS1(QStringLiteral("CDS1"), exportSetFields()),
-      Emojis(QStringLiteral("Emojis"), viewerSetFields()),
-      ui_(std::make_unique<Ui::TForm2>()),
+      exportSet(makeExportSet()),
+      viewerSet(makeViewerSet()),
+      ui_(std::make_unique<Ui::MainWindow>()),
       runner_(this),
-      OpenDialog1(dialogs),
-      SaveDialog1(dialogs, QStringLiteral("xml")) {
+      openDialog_(dialogs),
+      saveDialog_(dialogs, QStringLiteral("xml")) {
     initialiseWindowResources();
     makeDesignFontAvailable();
     ui_->setupUi(this);
@@ -89,9 +89,9 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
     QStringList vendors;  // the box's items are the vendors' names with a ";"
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
         vendors.append(chart::vendorName(vendor).toString() + u';');
-    ui_->ComboBox1->setChoices(vendors);
+    ui_->vendorBox->setChoices(vendors);
     sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
-    ui_->StringGrid1->setGridModel(sourceGridModel_);
+    ui_->sourceGrid->setGridModel(sourceGridModel_);
     makeBindings();
     scaler_ = new DpiScaler(this, designDpi);
     scaleGrids();
@@ -103,16 +103,16 @@ TForm2::TForm2(FileDialogBackend& dialogs, QWidget* parent)
 // members: they go first, while everything they refer to is still there. The bound edits go
 // before them: an edit that loses the focus as it is destroyed must write nothing and show no
 // error box.
-TForm2::~TForm2() {
+MainWindow::~MainWindow() {
     qDeleteAll(findChildren<BoundEdit*>());
     const QObjectList parts = children();
     for (QObject* part : parts)
         delete part;
 }
 
-void TForm2::makeBindings() {
+void MainWindow::makeBindings() {
     for (const FieldBinding& binding : fieldBindings) {
-        RecordSet& set = binding.set == BoundSet::Export ? CDS1 : Emojis;
+        RecordSet& set = binding.set == BoundSet::Export ? exportSet : viewerSet;
         const QString field = QString::fromLatin1(binding.field);
         const QString control = QString::fromLatin1(binding.control);
         BoundEdit* edit = nullptr;
@@ -123,89 +123,86 @@ void TForm2::makeBindings() {
                                  binding.enterWrites, runner_);
         edit->setObjectName(QString::fromLatin1(binding.name));
     }
-    LinkPropertyToFieldValue =
-        std::make_unique<PropertyLink>(Emojis, QStringLiteral("No"), *ui_->No1);
-    LinkGridToDataSourceBindSourceDB2 = new RecordTableModel(Emojis, this);
-    LinkGridToDataSourceBindSourceDB2->setObjectName(
-        QStringLiteral("LinkGridToDataSourceBindSourceDB2"));
-    ui_->StringGrid2->setRecordModel(LinkGridToDataSourceBindSourceDB2, &runner_);
+    viewerNoLink =
+        std::make_unique<PropertyLink>(viewerSet, QStringLiteral("No"), *ui_->viewerNoBox);
+    viewerGridModel = new RecordTableModel(viewerSet, this);
+    viewerGridModel->setObjectName(QStringLiteral("viewerGridModel"));
+    ui_->viewerGrid->setRecordModel(viewerGridModel, &runner_);
 }
 
-void TForm2::scaleGrids() {
-    const QList<int> widths =
-        numbersOf(ui_->StringGrid1->property("designColumnWidths").toString());
-    const int rowHeight = ui_->StringGrid1->property("designRowHeight").toInt();
+void MainWindow::scaleGrids() {
+    const QList<int> widths = numbersOf(ui_->sourceGrid->property("designColumnWidths").toString());
+    const int rowHeight = ui_->sourceGrid->property("designRowHeight").toInt();
     scaler_->addScaledPart([this, widths, rowHeight](const DpiScaler& scaler) {
         QList<int> scaled;
         for (int width : widths)
             scaled.append(scaler.scaled(width));
-        ui_->StringGrid1->setColumnWidths(scaled);
-        ui_->StringGrid1->setRowHeight(scaler.scaled(rowHeight));
+        ui_->sourceGrid->setColumnWidths(scaled);
+        ui_->sourceGrid->setRowHeight(scaler.scaled(rowHeight));
     });
     // The viewer grid's columns keep their width in the screen's own pixels whatever the
     // density, while Qt counts the window's pixels in units of the screen's scale.
-    const int boundWidth = ui_->StringGrid2->property("boundColumnWidth").toInt();
+    const int boundWidth = ui_->viewerGrid->property("boundColumnWidth").toInt();
     auto keepViewerColumns = [this, boundWidth] {
-        ui_->StringGrid2->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
+        ui_->viewerGrid->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
     };
     scaler_->addScaledPart([keepViewerColumns](const DpiScaler&) { keepViewerColumns(); });
-    connect(LinkGridToDataSourceBindSourceDB2, &QAbstractItemModel::modelReset, this,
-            keepViewerColumns);
+    connect(viewerGridModel, &QAbstractItemModel::modelReset, this, keepViewerColumns);
 }
 
-void TForm2::wireEvents() {
-    auto wire = [this](auto* sender, auto signal, void (TForm2::*handler)()) {
+void MainWindow::wireEvents() {
+    auto wire = [this](auto* sender, auto signal, void (MainWindow::*handler)()) {
         connect(sender, signal, this,
                 [this, handler] { runner_.run([=, this] { (this->*handler)(); }); });
     };
-    wire(ui_->Button1, &QPushButton::clicked, &TForm2::Button1Click);
-    wire(ui_->Button2, &QPushButton::clicked, &TForm2::Button2Click);
-    wire(ui_->Button3, &QPushButton::clicked, &TForm2::Button3Click);
-    wire(ui_->Button4, &QPushButton::clicked, &TForm2::Button4Click);
-    wire(ui_->Button5, &QPushButton::clicked, &TForm2::Button5Click);
-    wire(ui_->Button6, &QPushButton::clicked, &TForm2::Button6Click);
-    wire(ui_->Button7, &QPushButton::clicked, &TForm2::Button7Click);
-    wire(ui_->Button8, &QPushButton::clicked, &TForm2::Button8Click);
-    wire(ui_->Button9, &QPushButton::clicked, &TForm2::Button9Click);
-    wire(ui_->StringGrid1, &SourceGridView::cellClicked, &TForm2::Button4Click);
-    wire(ui_->ComboBox1, &VendorComboBox::choiceChanged, &TForm2::ComboBox1Change);
-    wire(ui_->StringGrid2, &RecordGridView::recordClicked, &TForm2::StringGrid2Click);
+    wire(ui_->openChartButton, &QPushButton::clicked, &MainWindow::openChart);
+    wire(ui_->splitButton, &QPushButton::clicked, &MainWindow::splitChart);
+    wire(ui_->markupButton, &QPushButton::clicked, &MainWindow::markUpEmptyCells);
+    wire(ui_->showButton, &QPushButton::clicked, &MainWindow::showRow);
+    wire(ui_->pictureFolderButton, &QPushButton::clicked, &MainWindow::choosePictureFolder);
+    wire(ui_->reopenButton, &QPushButton::clicked, &MainWindow::reopenChart);
+    wire(ui_->generateButton, &QPushButton::clicked, &MainWindow::generateRecordSet);
+    wire(ui_->exportButton, &QPushButton::clicked, &MainWindow::exportRecordSet);
+    wire(ui_->loadButton, &QPushButton::clicked, &MainWindow::loadRecordSet);
+    wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::showRow);
+    wire(ui_->vendorBox, &VendorComboBox::choiceChanged, &MainWindow::vendorChanged);
+    wire(ui_->viewerGrid, &RecordGridView::recordClicked, &MainWindow::showRecordPicture);
 }
 
-void TForm2::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     scaler_->followScreens();
 }
 
-int TForm2::rowBound() const {
-    return ui_->SpinEdit1->upperBound();
+int MainWindow::rowBound() const {
+    return ui_->rowSpin->upperBound();
 }
 
 // Open CSV.
-void TForm2::Button1Click() {
-    if (const std::optional<QString> path = OpenDialog1.execute(this)) openChart(*path);
+void MainWindow::openChart() {
+    if (const std::optional<QString> path = openDialog_.execute(this)) openChart(*path);
 }
 
-void TForm2::openChart(const QString& path) {
-    showLabelText(ui_->Label1, path);
-    ui_->Label1->setToolTip(plainToolTip(path));
+void MainWindow::openChart(const QString& path) {
+    showLabelText(ui_->chartPathLabel, path);
+    ui_->chartPathLabel->setToolTip(plainToolTip(path));
     loadTextTable(path);
 }
 
 // Reopen.
-void TForm2::Button6Click() {
-    loadTextTable(ui_->Label1->text());
+void MainWindow::reopenChart() {
+    loadTextTable(ui_->chartPathLabel->text());
 }
 
-void TForm2::loadTextTable(const QString& path) {
-    ui_->Memo1->clear();
+void MainWindow::loadTextTable(const QString& path) {
+    ui_->chartText->clear();
     chartText_.clear();
     TextTable table = zephrane::loadTextTable(path);
-    ui_->Memo1->setPlainText(table.text);
+    ui_->chartText->setPlainText(table.text);
     chartText_ = std::move(table.text);
     const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
-    ui_->SpinEdit1->setUpperBound(lines - 1);
-    ui_->SpinEdit1->setLowerBound(1);
+    ui_->rowSpin->setUpperBound(lines - 1);
+    ui_->rowSpin->setLowerBound(1);
     sourceGrid_->setRowCount(lines - 1);
 }
 
@@ -213,111 +210,127 @@ void TForm2::loadTextTable(const QString& path) {
 // of its own, so the chart's text as loaded is split while the box holds it unchanged; once the
 // user has edited it, the box's lines are split (its blocks, separated by the paragraph
 // separator in its raw text).
-void TForm2::Button2Click() {
-    if (!ui_->Memo1->document()->isModified())
+void MainWindow::splitChart() {
+    if (!ui_->chartText->document()->isModified())
         splitTextTable(chartText_, u'\n', rowBound(), *sourceGrid_);
     else
-        splitTextTable(ui_->Memo1->document()->toRawText(), QChar::ParagraphSeparator, rowBound(),
-                       *sourceGrid_);
+        splitTextTable(ui_->chartText->document()->toRawText(), QChar::ParagraphSeparator,
+                       rowBound(), *sourceGrid_);
 }
 
 // Markup empty cells.
-void TForm2::Button3Click() {
+void MainWindow::markUpEmptyCells() {
     markupEmptyCells(*sourceGrid_, rowBound());
 }
 
 // Select folder with PNG files.
-void TForm2::Button5Click() {
-    if (const std::optional<QString> path = OpenDialog1.execute(this)) selectPictureFolder(*path);
+void MainWindow::choosePictureFolder() {
+    if (const std::optional<QString> path = openDialog_.execute(this)) selectPictureFolder(*path);
 }
 
-void TForm2::selectPictureFolder(const QString& chosenPath) {
-    const QString prefix = folderPrefix(chosenPath);
-    showLabelText(ui_->Label5, prefix);
-    ui_->Label5->setToolTip(plainToolTip(prefix));
+void MainWindow::selectPictureFolder(const QString& chosenPath) {
+    pictureFolder_ = folderPrefix(chosenPath);
+    showLabelText(ui_->pictureFolderLabel, *pictureFolder_);
+    ui_->pictureFolderLabel->setToolTip(plainToolTip(*pictureFolder_));
+}
+
+PictureFolder MainWindow::pictureFolder() const {
+    if (!pictureFolder_) throw Error(QStringLiteral("Choose the picture folder first (button 2)"));
+    return PictureFolder(*pictureFolder_);
 }
 
 // Show.
-void TForm2::Button4Click() {
-    previewRow(*sourceGrid_, ui_->StringGrid1->currentGridRow(), PictureFolder(ui_->Label5->text()),
-               *this);
+void MainWindow::showRow() {
+    if (!pictureFolder_) {
+        const int row = ui_->sourceGrid->currentGridRow();
+        showNumber(sourceGrid_->cell(chart::numberColumn, row));
+        showName(sourceGrid_->cell(chart::nameColumn, row));
+    }
+    previewRow(*sourceGrid_, ui_->sourceGrid->currentGridRow(), pictureFolder(), *this);
 }
 
-void TForm2::showNumber(const QString& number) {
-    showLabelText(ui_->Label3, number);
+void MainWindow::showNumber(const QString& number) {
+    showLabelText(ui_->rowNumberLabel, number);
 }
 
-void TForm2::showName(const QString& name) {
-    showLabelText(ui_->Label4, name);
+void MainWindow::showName(const QString& name) {
+    showLabelText(ui_->rowNameLabel, name);
 }
 
-void TForm2::clearPictures() {
-    for (PictureBox* box : {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4, ui_->Image5,
-                            ui_->Image6, ui_->Image7})
+void MainWindow::clearPictures() {
+    for (PictureBox* box : {ui_->applPicture, ui_->googPicture, ui_->fbPicture, ui_->windPicture,
+                            ui_->twtrPicture, ui_->joyPicture, ui_->samsPicture})
         box->clear();
 }
 
-void TForm2::showPicture(int box, const Picture& picture) {
-    const std::array<PictureBox*, 7> boxes = {ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4,
-                                              ui_->Image5, ui_->Image6, ui_->Image7};
+void MainWindow::showPicture(int box, const Picture& picture) {
+    const std::array<PictureBox*, 7> boxes = {ui_->applPicture, ui_->googPicture, ui_->fbPicture,
+                                              ui_->windPicture, ui_->twtrPicture, ui_->joyPicture,
+                                              ui_->samsPicture};
     boxes[size_t(box)]->showPicture(picture);
 }
 
 // Vendor chosen.
-void TForm2::ComboBox1Change() {
-    if (ui_->ComboBox1->currentIndex() >= 0) {
-        ui_->Button7->setEnabled(true);
-        ui_->Button8->setEnabled(true);
+void MainWindow::vendorChanged() {
+    if (ui_->vendorBox->currentIndex() >= 0) {
+        ui_->generateButton->setEnabled(true);
+        ui_->exportButton->setEnabled(true);
     }
 }
 
 // Generate record set.
-void TForm2::Button7Click() {
+void MainWindow::generateRecordSet() {
     GenerationSettings settings;
     settings.rowBound = rowBound();
-    settings.vendorColumn = vendorColumn(ui_->ComboBox1->currentIndex());
-    settings.note = [this](const GenerationNote& note) { ui_->Memo2->appendPlainText(note.text); };
-    generateExportSet(CDS1, *sourceGrid_, PictureFolder(ui_->Label5->text()), settings);
-    ui_->Memo2->appendPlainText(QStringLiteral("done"));
+    settings.vendorColumn = vendorColumn(ui_->vendorBox->currentIndex());
+    settings.note = [this](const GenerationNote& note) {
+        ui_->generatorLog->appendPlainText(note.text);
+    };
+    generateExportSet(exportSet, *sourceGrid_, pictureFolder(), settings);
+    ui_->generatorLog->appendPlainText(QStringLiteral("done"));
 }
 
 // Export record set to XML.
-void TForm2::Button8Click() {
-    if (const std::optional<QString> path = SaveDialog1.execute(this)) saveToFile(CDS1, *path);
+void MainWindow::exportRecordSet() {
+    if (!exportSet.isActive())
+        throw Error(
+            QStringLiteral("There is nothing to export yet: generate the record set first"));
+    if (const std::optional<QString> path = saveDialog_.execute(this)) saveToFile(exportSet, *path);
 }
 
 // Load XML with smiles.
-void TForm2::Button9Click() {
-    if (const std::optional<QString> path = OpenDialog1.execute(this)) loadFromFile(Emojis, *path);
-    showFirstRecord();
+void MainWindow::loadRecordSet() {
+    if (const std::optional<QString> path = openDialog_.execute(this)) loadRecordSetFile(*path);
 }
 
-void TForm2::showFirstRecord() {
-    Emojis.first();
+// A file chosen in the window is read as a regular file only: a named pipe would hold the window
+// up until something wrote to it.
+void MainWindow::loadRecordSetFile(const QString& path) {
+    loadFromFile(viewerSet, path, InputFile::Kind::RegularOnly);
     // Equal bounds take every value as it is, so the box shows each record's number exactly.
-    ui_->No1->setUpperBound(ui_->No1->lowerBound());
+    ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
 }
 
 // Files dropped on the window: a chart anywhere opens as "1. Open CSV" opens it, a folder or a
 // picture on the picture area selects that folder, and a data-packet file on the test section
 // loads as "Load XML with smiles" loads it. The text boxes take no drops, so that no file's
 // address is typed into one.
-void TForm2::acceptFileDrops() {
+void MainWindow::acceptFileDrops() {
     for (QWidget* control : findChildren<QWidget*>())
         control->setAcceptDrops(false);
     setAcceptDrops(true);
 }
 
-QString TForm2::droppedFile(const QMimeData* data) {
+QString MainWindow::droppedFile(const QMimeData* data) {
     const QList<QUrl> urls = data->urls();
     return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
 }
 
-void TForm2::dragEnterEvent(QDragEnterEvent* event) {
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void TForm2::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
@@ -328,28 +341,27 @@ void TForm2::dropEvent(QDropEvent* event) {
             united = united.united(widget->geometry());
         return united.contains(at);
     };
-    OpenDialog1.remember(path);
-    if (within({ui_->Image1, ui_->Image2, ui_->Image3, ui_->Image4, ui_->Image5, ui_->Image6,
-                ui_->Image7, ui_->Label3, ui_->Label4})) {
+    openDialog_.remember(path);
+    if (within({ui_->applPicture, ui_->googPicture, ui_->fbPicture, ui_->windPicture,
+                ui_->twtrPicture, ui_->joyPicture, ui_->samsPicture, ui_->rowNumberLabel,
+                ui_->rowNameLabel})) {
         runner_.run([&] {
             // A folder is chosen as the dialog chooses one: by a name inside it.
             selectPictureFolder(QFileInfo(path).isDir() ? QDir(path).absolutePath() + u'/' : path);
         });
-    } else if (within({ui_->Label8, ui_->Button9, ui_->No1, ui_->Image8, ui_->Memo3, ui_->Code1,
-                       ui_->Name1, ui_->StringGrid2})) {
-        runner_.run([&] {
-            loadFromFile(Emojis, path);
-            showFirstRecord();
-        });
+    } else if (within({ui_->testSectionLabel, ui_->loadButton, ui_->viewerNoBox, ui_->viewerPicture,
+                       ui_->viewerPictureInfo, ui_->viewerCodeEdit, ui_->viewerNameEdit,
+                       ui_->viewerGrid})) {
+        runner_.run([&] { loadRecordSetFile(path); });
     } else {
         runner_.run([&] { openChart(path); });
     }
 }
 
 // Show the current record's picture.
-void TForm2::StringGrid2Click() {
-    const QByteArray buffer = Emojis.readBlob(imageField);
-    ui_->Image8->showPicture(decodeRecordPicture(buffer));
+void MainWindow::showRecordPicture() {
+    const QByteArray buffer = viewerSet.readBlob(imageField);
+    ui_->viewerPicture->showPicture(decodeRecordPicture(buffer));
 }
 
 }  // namespace zephrane

@@ -17,7 +17,7 @@ class QLabel;
 class QMimeData;
 
 namespace Ui {
-class TForm2;
+class MainWindow;
 }
 
 namespace zephrane {
@@ -26,28 +26,28 @@ class DpiScaler;
 
 // The main window. Every user action is one handler, named after its control and event; the
 // controls and the two record sets are all the state there is.
-class TForm2 : public QWidget, private PreviewTarget {
+class MainWindow : public QWidget, private PreviewTarget {
     Q_OBJECT
 
   public:
-    explicit TForm2(FileDialogBackend& dialogs, QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit MainWindow(FileDialogBackend& dialogs, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void ComboBox1Change();
-    void StringGrid2Click();
+    void openChart();
+    void splitChart();
+    void markUpEmptyCells();
+    void showRow();
+    void choosePictureFolder();
+    void reopenChart();
+    void generateRecordSet();
+    void exportRecordSet();
+    void loadRecordSet();
+    void vendorChanged();
+    void showRecordPicture();
 
     // The record sets, as the window's other parts see them.
-    RecordSet CDS1;
-    RecordSet Emojis;
+    RecordSet exportSet;
+    RecordSet viewerSet;
 
     DpiScaler& scaler() const { return *scaler_; }
 
@@ -59,7 +59,8 @@ class TForm2 : public QWidget, private PreviewTarget {
   private:
     void openChart(const QString& path);
     void selectPictureFolder(const QString& chosenPath);
-    void showFirstRecord();
+    void loadRecordSetFile(const QString& path);
+    PictureFolder pictureFolder() const;
     void acceptFileDrops();
     static QString droppedFile(const QMimeData* data);
     void wireEvents();
@@ -74,15 +75,16 @@ class TForm2 : public QWidget, private PreviewTarget {
     void clearPictures() override;
     void showPicture(int box, const Picture& picture) override;
 
-    std::unique_ptr<Ui::TForm2> ui_;  // the controls, made from main_window.ui
+    std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
-    OpenDialog OpenDialog1;
-    SaveDialog SaveDialog1;
-    QString chartText_;  // the chart as loaded, lines joined by "\n"
+    OpenDialog openDialog_;
+    SaveDialog saveDialog_;
+    QString chartText_;                     // the chart as loaded, lines joined by "\n"
+    std::optional<QString> pictureFolder_;  // the folder prefix, once a folder is chosen
     std::unique_ptr<SourceGrid> sourceGrid_;
     SourceGridModel* sourceGridModel_;
-    RecordTableModel* LinkGridToDataSourceBindSourceDB2 = nullptr;
-    std::unique_ptr<PropertyLink> LinkPropertyToFieldValue;
+    RecordTableModel* viewerGridModel = nullptr;
+    std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
 };
 

@@ -1,13 +1,9 @@
 #include "packet/binary_packet.h"
 
-#include "packet/byte_source.h"
-#include "packet/chunk_writer.h"
 #include "packet/packet_error.h"
 #include "packet/packet_limits.h"
 
 #include <QtEndian>
-
-#include <cstring>
 
 namespace zephrane {
 namespace {
@@ -23,34 +19,50 @@ std::optional<FieldKind> kindOfCode(quint8 code) {
     return FieldKind(code - 1);
 }
 
-template <typename Number>
-void appendNumber(ChunkWriter& out, Number number) {
-    char bytes[sizeof(Number)];
-    qToLittleEndian(number, bytes);
-    out.append(QByteArrayView(bytes, sizeof bytes));
-}
+// Writes to a device; a device that refuses bytes fails the save with its own error.
+class Writer {
+  public:
+    explicit Writer(QIODevice& device) : device_(device) {}
+
+    void append(QByteArrayView bytes) {
+        if (device_.write(bytes.data(), bytes.size()) != bytes.size())
+            throw Error(device_.errorString());
+    }
+    template <typename Number>
+    void number(Number number) {
+        char bytes[sizeof(Number)];
+        qToLittleEndian(number, bytes);
+        append(QByteArrayView(bytes, sizeof bytes));
+    }
+
+  private:
+    QIODevice& device_;
+};
 
 // Reads the binary form front to back; every read checks that the bytes are there.
 class Reader {
   public:
     // A reader that keeps what it reads holds it to the load's budget.
-    Reader(ByteSource& source, const QString& fileName, bool budgeted)
-        : source_(source), fileName_(fileName), budgeted_(budgeted) {}
+    Reader(QIODevice& device, const QString& fileName, bool budgeted)
+        : device_(device),
+          fileName_(fileName),
+          budgeted_(budgeted),
+          size_(device.isSequential() ? -1 : device.size() - device.pos()) {}
 
     [[noreturn]] void fail(const QString& what, qint64 at) const {
         failDamagedPacket(fileName_, what, byteOffsetPlace(at));
     }
-    [[noreturn]] void fail(const QString& what) const { fail(what, source_.position()); }
+    [[noreturn]] void fail(const QString& what) const { fail(what, position_); }
 
-    qint64 position() const { return source_.position(); }
+    qint64 position() const { return position_; }
     // What is left, or -1 when that is not known before reading it (a pipe).
-    qint64 remaining() const { return source_.remaining(); }
-    bool atEnd() { return source_.atEnd(); }
+    qint64 remaining() const { return size_ < 0 ? -1 : size_ - position_; }
+    bool atEnd() { return device_.atEnd(); }
     // The file's size when known, else what has been read of it.
     qint64 seenSize() const { return remaining() < 0 ? position() : position() + remaining(); }
 
     void read(char* into, qint64 count, const char* what) {
-        if ((remaining() >= 0 && count > remaining()) || !source_.read(into, count))
+        if ((remaining() >= 0 && count > remaining()) || !readFully(into, count))
             fail(QStringLiteral("%1 runs past the end of the file").arg(QLatin1StringView(what)));
     }
 
@@ -73,7 +85,7 @@ class Reader {
 
     // The first bytes, without failing when they are not there.
     bool readMark(char* into, qint64 count) {
-        return (remaining() < 0 || count <= remaining()) && source_.read(into, count);
+        return (remaining() < 0 || count <= remaining()) && readFully(into, count);
     }
 
     void takeRecord(int fields) {
@@ -89,9 +101,24 @@ class Reader {
     }
 
   private:
-    ByteSource& source_;
+    // A pipe gives its bytes as they come: a short read is not yet the end.
+    bool readFully(char* into, qint64 count) {
+        for (qint64 done = 0; done < count;) {
+            const qint64 got = device_.read(into + done, count - done);
+            if (got < 0)
+                failDamagedPacket(fileName_, device_.errorString(), byteOffsetPlace(position_));
+            if (got == 0) return false;
+            done += got;
+            position_ += got;
+        }
+        return true;
+    }
+
+    QIODevice& device_;
     const QString& fileName_;
     bool budgeted_;
+    qint64 size_;  // -1 when not known before reading (a pipe)
+    qint64 position_ = 0;
     LoadBudget budget_;
 };
 
@@ -124,49 +151,43 @@ Value readValue(Reader& in, FieldKind kind) {
 
 void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
                        const std::vector<Record>& records) {
-    ChunkWriter out(device);
+    Writer out(device);
     out.append(binaryPacketMagic);
-    appendNumber<quint16>(out, formatVersion);
-    appendNumber<quint16>(out, quint16(fields.size()));
+    out.number<quint16>(formatVersion);
+    out.number<quint16>(quint16(fields.size()));
     for (const FieldDef& field : fields) {
         const QByteArray name = field.name.toUtf8();
-        appendNumber<quint8>(out, kindCode(field.kind));
-        appendNumber<quint16>(out, quint16(name.size()));
+        out.number<quint8>(kindCode(field.kind));
+        out.number<quint16>(quint16(name.size()));
         out.append(name);
-        appendNumber<quint32>(out, quint32(isTextKind(field.kind) ? field.width : 0));
+        out.number<quint32>(quint32(isTextKind(field.kind) ? field.width : 0));
     }
-    appendNumber<quint32>(out, quint32(records.size()));
+    out.number<quint32>(quint32(records.size()));
 
-    const qsizetype nullMapSize = (qsizetype(fields.size()) + 7) / 8;
+    QByteArray nullMap((qsizetype(fields.size()) + 7) / 8, Qt::Uninitialized);
     for (const Record& record : records) {
-        char* nullMap = out.reserve(nullMapSize);
-        std::memset(nullMap, 0, size_t(nullMapSize));
+        nullMap.fill(0);
         for (size_t index = 0; index < fields.size(); ++index) {
             if (record[index].isNull()) nullMap[index / 8] |= char(1 << (index % 8));
         }
+        out.append(nullMap);
         for (size_t index = 0; index < fields.size(); ++index) {
             const Value& value = record[index];
             if (value.isNull()) continue;
             if (fields[index].kind == FieldKind::Integer) {
-                appendNumber<qint32>(out, value.integer());
+                out.number<qint32>(value.integer());
             } else {
-                appendNumber<quint32>(out, quint32(value.bytes().size()));
+                out.number<quint32>(quint32(value.bytes().size()));
                 out.append(value.bytes());
             }
         }
     }
-    out.flush();
 }
 
-DataPacket readBinaryPacket(QByteArrayView bytes, const QString& fileName) {
-    MemorySource source(bytes);
-    return readBinaryPacket(source, fileName);
-}
-
-void readBinaryRecords(ByteSource& source, const QString& fileName,
+void readBinaryRecords(QIODevice& device, const QString& fileName,
                        const std::function<void(const std::vector<FieldDef>&)>& onFields,
                        const std::function<void(Record&&)>& onRecord, bool keepsRecords) {
-    Reader in(source, fileName, keepsRecords);
+    Reader in(device, fileName, keepsRecords);
     char mark[4] = {};
     if (!in.readMark(mark, sizeof mark) || QByteArrayView(mark, 4) != binaryPacketMagic)
         in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
@@ -205,10 +226,10 @@ void readBinaryRecords(ByteSource& source, const QString& fileName,
     if (!in.atEnd()) in.fail(QStringLiteral("bytes follow the last record"));
 }
 
-DataPacket readBinaryPacket(ByteSource& source, const QString& fileName) {
+DataPacket readBinaryPacket(QIODevice& device, const QString& fileName) {
     DataPacket packet;
     readBinaryRecords(
-        source, fileName,
+        device, fileName,
         [&packet](const std::vector<FieldDef>& fields) {
             packet.fields = fields;
             packet.records.reserve(1 << 10);

@@ -1,16 +1,46 @@
 #include "packet/packet_file.h"
 
 #include "core/error.h"
-#include "core/file_reader.h"
 #include "core/write_target.h"
 #include "packet/binary_packet.h"
-#include "packet/byte_source.h"
 #include "packet/xml_packet.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace zephrane {
+namespace {
+
+[[noreturn]] void failNotAPacket(const QString& fileName, const char* why) {
+    throw Error(QStringLiteral("The file \"%1\" is not a data-packet file: %2")
+                    .arg(shortened(fullPath(fileName)), QLatin1StringView(why)));
+}
+
+// What a file begins with tells the forms apart; a file that can begin neither is refused before
+// a stream is read to its end.
+DataPacketForm formOfStart(QByteArrayView start, const QString& fileName) {
+    if (start.isEmpty()) failNotAPacket(fileName, "it is empty");
+    if (start.startsWith(binaryPacketMagic)) return DataPacketForm::Binary;
+    // The XML form begins with "<", after a byte-order mark and white space.
+    if (start.startsWith("\xEF\xBB\xBF")) start = start.sliced(3);
+    const auto text = std::find_if(start.begin(), start.end(), [](char c) {
+        return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+    });
+    if (text != start.end() && *text != '<')
+        failNotAPacket(fileName, "it begins with neither form's mark");
+    return DataPacketForm::Xml;
+}
+
+DataPacket readPacket(QIODevice& device, const QString& fileName) {
+    if (formOfStart(device.peek(64), fileName) == DataPacketForm::Binary)
+        return readBinaryPacket(device, fileName);
+    return readXmlPacket(device.readAll(), fileName);
+}
+
+}  // namespace
 
 DataPacketForm formForFileName(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare(u"xml", Qt::CaseInsensitive) == 0
@@ -18,46 +48,46 @@ DataPacketForm formForFileName(const QString& fileName) {
                : DataPacketForm::Binary;
 }
 
-DataPacket readDataPacket(QByteArrayView bytes, const QString& fileName) {
-    if (bytes.startsWith(binaryPacketMagic)) return readBinaryPacket(bytes, fileName);
-    return readXmlPacket(bytes, fileName);
+DataPacket readDataPacket(const QByteArray& bytes, const QString& fileName) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPacket(buffer, fileName);
+}
+
+DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind) {
+    InputFile file(fileName, kind, InputFile::Reads::Small);
+    return readPacket(file, fileName);
 }
 
 void saveToFile(RecordSet& set, const QString& fileName) {
-    if (!set.isActive()) return;
-    // Unbuffered: the writer buffers itself, and this way every failed write is seen when it
-    // happens (a buffered tail that fails only at commit would otherwise pass unnoticed).
+    if (!set.isActive())
+        throw Error(QStringLiteral("%1: there is nothing to save yet").arg(set.name()));
     checkWriteTarget(fileName, LinkPolicy::Follow);
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly))
         throw Error(cannotCreateFileMessage(fileName, file.errorString()));
-    set.checkBrowseMode();
+    set.postPending();
+    auto cannotWrite = [&](const QString& reason) {
+        return Error(QStringLiteral("Cannot write file \"%1\". %2")
+                         .arg(shortened(fullPath(fileName)), reason));
+    };
     try {
         if (formForFileName(fileName) == DataPacketForm::Xml)
             writeXmlPacket(file, set.fields(), set.storedRecords());
         else
             writeBinaryPacket(file, set.fields(), set.storedRecords());
     } catch (const Error& failure) {
-        throw Error(QStringLiteral("Cannot write file \"%1\". %2")
-                        .arg(fullPath(fileName), failure.message()));
+        if (file.error() == QFileDevice::NoError) throw cannotWrite(failure.message());
+        // A write cut short leaves Qt without the system's reason; writing the rest again meets
+        // the failure itself.
+        file.flush();
+        throw cannotWrite(file.errorString());
     }
-    if (!file.commit()) {
-        throw Error(QStringLiteral("Cannot write file \"%1\". %2")
-                        .arg(fullPath(fileName), file.errorString()));
-    }
+    // commit() does not see a failure to write the buffer's last bytes (QTBUG-75077): the
+    // buffer is flushed, and its failure seen, first.
+    if (!file.flush() || !file.commit()) throw cannotWrite(file.errorString());
 }
-
-namespace {
-
-DataPacket readXmlFrom(FileSource& source, const QString& fileName) {
-    // What cannot begin XML is refused from its first bytes, before a stream is read to its end.
-    const QByteArrayView start = source.peek(1);
-    if (!start.isEmpty() && !QByteArrayView("<\xEF \t\r\n").contains(start[0]))
-        readXmlPacket(start, fileName);
-    return readXmlPacket(source.readRest(), fileName);
-}
-
-}  // namespace
 
 void forEachRecord(const RecordSet& layout, const QString& fileName,
                    const std::function<void(const Record&)>& each) {
@@ -69,42 +99,25 @@ void forEachRecord(const RecordSet& layout, const QString& fileName,
             record.push_back(stored[size_t(source)]);
         each(record);
     };
-    FileReader file(fileName);
-    FileSource source(file);
-    if (source.peek(binaryPacketMagic.size()) == binaryPacketMagic) {
-        std::vector<FieldDef> fields;
+    InputFile file(fileName, InputFile::Kind::Stream, InputFile::Reads::Small);
+    std::vector<FieldDef> fields;
+    if (formOfStart(file.peek(64), fileName) == DataPacketForm::Binary) {
         readBinaryRecords(
-            source, fileName,
+            file, fileName,
             [&](const std::vector<FieldDef>& stored) {
                 sources = layout.fieldSources(stored, &fields);
             },
             [&](Record&& stored) { project(stored); }, false);
         return;
     }
-    // An empty file fails as loading it into a set that never held data fails.
-    if (source.peek(1).isEmpty()) RecordSet(layout.name(), {}).open();
-    const DataPacket packet = readXmlFrom(source, fileName);
-    std::vector<FieldDef> fields;
+    const DataPacket packet = readXmlPacket(file.readAll(), fileName);
     sources = layout.fieldSources(packet.fields, &fields);
     for (const Record& stored : packet.records)
         project(stored);
 }
 
-void loadFromFile(RecordSet& set, const QString& fileName) {
-    set.close();
-    FileReader file(fileName);
-    FileSource source(file);
-    // The binary form is read straight into its values; the XML form is parsed from the whole.
-    const QByteArrayView start = source.peek(binaryPacketMagic.size());
-    if (start.isEmpty()) {
-        set.open();
-        return;
-    }
-    if (start == binaryPacketMagic) {
-        set.openFrom(readBinaryPacket(source, fileName));
-        return;
-    }
-    set.openFrom(readXmlFrom(source, fileName));
+void loadFromFile(RecordSet& set, const QString& fileName, InputFile::Kind kind) {
+    set.openFrom(readPacketFile(fileName, kind));
 }
 
 }  // namespace zephrane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/file_reader.h"
 #include "core/record_set.h"
 
 #include <functional>
@@ -11,13 +12,17 @@ enum class DataPacketForm { Xml, Binary };
 // The XML form for a name whose extension is ".xml" in any letter case, the binary form otherwise.
 DataPacketForm formForFileName(const QString& fileName);
 
-// Reads either form, told apart by the bytes themselves.
-DataPacket readDataPacket(QByteArrayView bytes, const QString& fileName);
+// Reads either form from bytes in memory, told apart by the bytes themselves.
+DataPacket readDataPacket(const QByteArray& bytes, const QString& fileName);
 
-// Saves a set to a file in the form its name chooses. A set that was never opened writes
-// nothing. A record being edited is posted first when a value of it changed, and dropped when
-// none did. The file is replaced only once it is complete: a save that fails leaves an existing
-// file as it was.
+// Reads a data-packet file of either form. A file that holds nothing, or that cannot begin
+// either form (a chart, a picture), is refused with a message that says so.
+DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind = InputFile::Kind::Stream);
+
+// Saves a set to a file in the form its name chooses. A record being edited is posted first
+// when a value of it changed, and dropped when none did. The file is replaced only once it is
+// complete: a save that fails leaves an existing file as it was. A set that was never opened
+// has nothing to save, which fails.
 void saveToFile(RecordSet& set, const QString& fileName);
 
 // Walks a file's records as `layout` would hold them (its fields, matched as loading matches
@@ -25,8 +30,8 @@ void saveToFile(RecordSet& set, const QString& fileName);
 void forEachRecord(const RecordSet& layout, const QString& fileName,
                    const std::function<void(const Record&)>& each);
 
-// Replaces a set's records with a file's: the set is closed first and opened from the file. An
-// empty file opens the set again with what it held. Any failure leaves the set closed.
-void loadFromFile(RecordSet& set, const QString& fileName);
+// Replaces a set's records with a file's. Any failure leaves the set as it was.
+void loadFromFile(RecordSet& set, const QString& fileName,
+                  InputFile::Kind kind = InputFile::Kind::Stream);
 
 }  // namespace zephrane

@@ -61,10 +61,10 @@ QByteArray PictureFolder::read(const QString& pictureName) const {
     const QString path = pathOf(pictureName);
     // The quick way: the kernel keeps the name and its links beneath the folder.
     if (folder_ >= 0 && !pictureName.isEmpty()) {
-        if (std::optional<FileReader> file = FileReader::openBeneath(folder_, pictureName, path))
+        if (std::unique_ptr<InputFile> file = InputFile::openBeneath(folder_, pictureName, path))
             return file->readRest(maxPictureFileBytes);
     }
-    FileReader file(path, FileReader::Kind::RegularOnly);
+    InputFile file(path, InputFile::Kind::RegularOnly, InputFile::Reads::Whole);
     // Links may point anywhere inside the folder, but not out of it.
     if (!file.resolvedPath().startsWith(resolvedFolder_)) throw OutsideFolderError(pictureName);
     return file.readRest(maxPictureFileBytes);

@@ -30,7 +30,10 @@ struct Form {
 Form formNamed(const QString& name) {
     if (name == u"xml") return {name, writeXmlPacket, readXmlPacket};
     return {name, writeBinaryPacket, [](QByteArrayView bytes, const QString& fileName) {
-                return readBinaryPacket(bytes, fileName);
+                QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+                QBuffer buffer(&data);
+                buffer.open(QIODevice::ReadOnly);
+                return readBinaryPacket(buffer, fileName);
             }};
 }
 
@@ -45,7 +48,8 @@ FieldDef field(const char* name, FieldKind kind, int width = 0) {
     return FieldDef{QString::fromLatin1(name), kind, width};
 }
 
-std::vector<FieldDef> emojiFields() {
+// The emoji fields as files of the earlier widths declare them.
+std::vector<FieldDef> earlierEmojiFields() {
     return {field("No", FieldKind::Integer), field("Code", FieldKind::String, 20),
             field("Name", FieldKind::String, 60), field("Image", FieldKind::Graphic)};
 }
@@ -115,8 +119,8 @@ class DataPacketTest : public QObject {
     void cannotCreateNamesTheFile();
     void loadsIntoTheViewerSet();
     void readsLargeAndTruncatedFiles();
-    void emptyFileReopensWhatWasHeld();
-    void failedLoadLeavesTheSetClosed();
+    void failedLoadKeepsTheSet_data();
+    void failedLoadKeepsTheSet();
 };
 
 void DataPacketTest::roundTrips_data() {
@@ -126,22 +130,22 @@ void DataPacketTest::roundTrips_data() {
         auto row = [&](const char* name) -> QTestData& {
             return QTest::addRow("%s: %s", qPrintable(form), name) << form;
         };
-        row("no records") << DataPacket{emojiFields(), {}};
+        row("no records") << DataPacket{earlierEmojiFields(), {}};
         row("nulls and empties") << DataPacket{
-            emojiFields(),
+            earlierEmojiFields(),
             {{Value(), Value(), Value(), Value()},
              {Value::ofInteger(0), text(""), text(""), text("")}}};
         row("full width and non-ASCII") << DataPacket{
-            emojiFields(),
+            earlierEmojiFields(),
             {{Value::ofInteger(-2147483647 - 1), text(QByteArray(20, 'c')),
               text(QStringLiteral("caf\u00e9 \U0001F600 \u2116").toUtf8()), text(everyByte(1))},
              {Value::ofInteger(2147483647), text("U+1F600"), text(QByteArray(60, 'n')),
               text(everyByte(4096))}}};
         row("characters XML must escape") << DataPacket{
-            emojiFields(),
+            earlierEmojiFields(),
             {{Value::ofInteger(1), text("<&>\"'"), text("tab\there\nline\rcr"), text("x")}}};
         row("text XML cannot carry") << DataPacket{
-            emojiFields(),
+            earlierEmojiFields(),
             {{Value::ofInteger(1), text("bell\x07"), text("bad \xC3\x28 utf-8"), Value()}}};
         DataPacket many{{field("A", FieldKind::Integer), field("B", FieldKind::WideString, 5),
                          field("C", FieldKind::Blob), field("D_9", FieldKind::String, 1),
@@ -202,10 +206,7 @@ void DataPacketTest::documentedExamplesRoundTrip() {
     QFETCH(QString, form);
     const QByteArray example = documentedExample(form);
     const DataPacket packet = readDataPacket(example, QStringLiteral("example"));
-    std::vector<FieldDef> declared;
-    for (const FieldDeclaration& declaration : exportSetFields())
-        declared.push_back(declaration.def);
-    QCOMPARE(packet.fields, declared);
+    QCOMPARE(packet.fields, zephrane::emojiFields());
     QCOMPARE(packet.records.size(), size_t(2));
     QCOMPARE(packet.records[0][imageField].bytes(), QByteArray("PNG1"));
     QCOMPARE(written(formNamed(form), packet), example);
@@ -257,8 +258,15 @@ void DataPacketTest::refusesDamage_data() {
     QTest::newRow("xml: not ours")
         << QByteArray("<datapacket format=\"other\" version=\"1\"/>")
         << damaged("this is not a Zephrane data packet (line 1, column 1)");
-    QTest::newRow("xml: not XML") << QByteArray("just text")
-                                  << damaged("text is not allowed here (line 1, column 1)");
+    QTest::newRow("not a data-packet file")
+        << QByteArray("\xE2\x84\x96;Code;Appl")
+        << QStringLiteral(
+               "The file \"/data/f.xml\" is not a data-packet file: it begins with neither form's "
+               "mark");
+    QTest::newRow("nothing at all") << QByteArray()
+                                    << QStringLiteral(
+                                           "The file \"/data/f.xml\" is not a data-packet file: it "
+                                           "is empty");
 
     QByteArray binary(
         "ZDPK\x01\x00\x01\x00"
@@ -311,7 +319,7 @@ void DataPacketTest::refusesEveryCutOfAGoodFile_data() {
 void DataPacketTest::refusesEveryCutOfAGoodFile() {
     QFETCH(QString, form);
     const Form codec = formNamed(form);
-    const DataPacket packet{emojiFields(),
+    const DataPacket packet{earlierEmojiFields(),
                             {{Value::ofInteger(1), text("a&b"), Value(), text(everyByte(1))},
                              {Value(), text(""), text("n"), text("")}}};
     const QByteArray whole = written(codec, packet);
@@ -332,7 +340,7 @@ void DataPacketTest::reportsADeviceThatFails_data() {
 void DataPacketTest::reportsADeviceThatFails() {
     QFETCH(QString, form);
     const Form codec = formNamed(form);
-    const DataPacket packet{emojiFields(),
+    const DataPacket packet{earlierEmojiFields(),
                             {{Value::ofInteger(1), text("c"), text("n"), text(everyByte(9000))}}};
     const qsizetype size = written(codec, packet).size();
     for (qint64 limit = 0; limit < size; limit += size / 40 + 1) {
@@ -359,8 +367,8 @@ void DataPacketTest::choosesFormByName() {
     QFETCH(QString, name);
     QFETCH(bool, xml);
     testing::Workspace workspace;
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     set.insert();
     set.setFieldInteger(noField, 1);
     set.post();
@@ -376,22 +384,23 @@ void DataPacketTest::choosesFormByName() {
 
 void DataPacketTest::savesNothingBeforeTheSetIsOpened() {
     testing::Workspace workspace;
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    saveToFile(set, workspace.path("emojis.xml"));
+    RecordSet set = makeExportSet();
+    QCOMPARE(failureOf([&] { saveToFile(set, workspace.path("emojis.xml")); }),
+             QStringLiteral("Export set: there is nothing to save yet"));
     QVERIFY(!QFile::exists(workspace.path("emojis.xml")));
 }
 
 void DataPacketTest::postsOrDropsAPendingRecordOnSave() {
     testing::Workspace workspace;
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     set.insert();
     set.setFieldInteger(noField, 4);
     saveToFile(set, workspace.path("a.cds"));
     QCOMPARE(set.state(), RecordSetState::Browse);
     set.insert();  // nothing changed: dropped
     saveToFile(set, workspace.path("b.cds"));
-    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    RecordSet viewer = makeViewerSet();
     loadFromFile(viewer, workspace.path("b.cds"));
     QCOMPARE(viewer.rowCount(), 1);
     QCOMPARE(viewer.fieldValue(noField).integer(), 4);
@@ -400,8 +409,8 @@ void DataPacketTest::postsOrDropsAPendingRecordOnSave() {
 void DataPacketTest::failedSaveLeavesTheOldFile() {
     testing::Workspace workspace;
     const QString path = workspace.write("emojis.xml", "the old file");
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     set.insert();
     set.setFieldInteger(noField, 4);
     Refuser refuser;
@@ -423,8 +432,8 @@ void DataPacketTest::fullDiskLeavesTheOldFile() {
     testing::Workspace workspace;
     const QString path =
         workspace.write(form == u"xml" ? "emojis.xml" : "emojis.cds", "the old file");
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     for (int number = 0; number < 20; ++number) {
         set.insert();
         set.setFieldInteger(noField, number);
@@ -458,8 +467,8 @@ void DataPacketTest::fullDiskLeavesTheOldFile() {
 
 void DataPacketTest::cannotCreateNamesTheFile() {
     testing::Workspace workspace;
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     const QString path = workspace.path("no/such/folder/emojis.xml");
     QVERIFY(failureOf([&] {
                 saveToFile(set, path);
@@ -468,8 +477,8 @@ void DataPacketTest::cannotCreateNamesTheFile() {
 
 void DataPacketTest::loadsIntoTheViewerSet() {
     testing::Workspace workspace;
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     for (int number : {1, 2, 4}) {
         set.insert();
         set.setFieldInteger(noField, number);
@@ -481,7 +490,7 @@ void DataPacketTest::loadsIntoTheViewerSet() {
         saveToFile(set, workspace.path(name));
         // The name does not matter when loading.
         QFile::rename(workspace.path(name), workspace.path(name + ".any"));
-        RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+        RecordSet viewer = makeViewerSet();
         loadFromFile(viewer, workspace.path(name + ".any"));
         QCOMPARE(viewer.storedRecords(), set.storedRecords());
         QCOMPARE(viewer.currentRow(), 0);
@@ -492,8 +501,8 @@ void DataPacketTest::loadsIntoTheViewerSet() {
 // edges, and a file cut short are all read as in memory.
 void DataPacketTest::readsLargeAndTruncatedFiles() {
     testing::Workspace workspace;
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     for (int number = 0; number < 300; ++number) {
         set.insert();
         set.setFieldInteger(noField, number);
@@ -502,7 +511,7 @@ void DataPacketTest::readsLargeAndTruncatedFiles() {
     }
     for (const QString& name : {QStringLiteral("big.cds"), QStringLiteral("big.xml")}) {
         saveToFile(set, workspace.path(name));
-        RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+        RecordSet viewer = makeViewerSet();
         loadFromFile(viewer, workspace.path(name));
         QCOMPARE(viewer.storedRecords(), set.storedRecords());
         const QByteArray whole = testing::readFile(workspace.path(name));
@@ -510,34 +519,43 @@ void DataPacketTest::readsLargeAndTruncatedFiles() {
         QVERIFY(failureOf([&] {
                     loadFromFile(viewer, cut);
                 }).startsWith(QStringLiteral("Damaged data-packet file \"%1\"").arg(cut)));
-        QVERIFY(!viewer.isActive());
+        QCOMPARE(viewer.storedRecords(), set.storedRecords());
     }
 }
 
-void DataPacketTest::emptyFileReopensWhatWasHeld() {
-    testing::Workspace workspace;
-    const QString empty = workspace.write("empty.xml", "");
-    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
-    QCOMPARE(failureOf([&] { loadFromFile(viewer, empty); }),
-             QStringLiteral("Emojis: Missing data provider or data packet"));
-    viewer.openFrom(DataPacket{emojiFields(), {{Value::ofInteger(8), Value(), Value(), Value()}}});
-    loadFromFile(viewer, empty);
-    QVERIFY(viewer.isActive());
-    QCOMPARE(viewer.fieldValue(noField).integer(), 8);
+void DataPacketTest::failedLoadKeepsTheSet_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");  // a null array: no file at all
+    QTest::addColumn<QString>("message");     // "@" stands for the file's path
+    QTest::newRow("missing") << "missing.xml" << QByteArray()
+                             << "Cannot open file \"@\". No such file or directory";
+    QTest::newRow("empty") << "empty.xml" << QByteArray("")
+                           << "The file \"@\" is not a data-packet file: it is empty";
+    QTest::newRow("damaged") << "damaged.xml" << QByteArray("<datapacket")
+                             << "Damaged data-packet file \"@\": Error parsing start element tag "
+                                "(line 1, column 11)";
+    QTest::newRow("another record set")
+        << "other.cds" << written(formNamed("binary"), {{field("Other", FieldKind::Integer)}, {}})
+        << "Viewer set: Field 'No' not found";
 }
 
-void DataPacketTest::failedLoadLeavesTheSetClosed() {
+// A load that fails says why and leaves the set as it was: open, with its records and its
+// current record.
+void DataPacketTest::failedLoadKeepsTheSet() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
     testing::Workspace workspace;
-    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
-    viewer.openFrom(DataPacket{emojiFields(), {}});
-    const QString missing = workspace.path("missing.xml");
-    QCOMPARE(failureOf([&] { loadFromFile(viewer, missing); }),
-             QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
-    QVERIFY(!viewer.isActive());
-    viewer.open();
-    const QString damaged = workspace.write("damaged.xml", "<datapacket");
-    QVERIFY(!failureOf([&] { loadFromFile(viewer, damaged); }).isEmpty());
-    QVERIFY(!viewer.isActive());
+    const QString path = content.isNull() ? workspace.path(name) : workspace.write(name, content);
+    RecordSet viewer = makeViewerSet();
+    const Record eight{Value::ofInteger(8), Value(), Value(), Value()};
+    const Record nine{Value::ofInteger(9), Value(), Value(), Value()};
+    viewer.openFrom(DataPacket{earlierEmojiFields(), {eight, nine}});
+    viewer.next();
+    QCOMPARE(failureOf([&] { loadFromFile(viewer, path); }), message.replace(u'@', path));
+    QVERIFY(viewer.isActive());
+    QCOMPARE(viewer.storedRecords(), (std::vector<Record>{eight, nine}));
+    QCOMPARE(viewer.currentRow(), 1);
 }
 
 QTEST_GUILESS_MAIN(DataPacketTest)

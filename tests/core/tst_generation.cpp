@@ -20,7 +20,7 @@ namespace {
 struct Fixture {
     testing::Workspace workspace;
     SourceGrid grid = SourceGrid::forChart();
-    RecordSet set{QStringLiteral("CDS1"), exportSetFields()};
+    RecordSet set = makeExportSet();
 
     // Row r gets the number, the code, the Goog cell and the name; other vendor cells stay empty.
     void row(int r, const QString& code, const QString& goog, const QString& name) {

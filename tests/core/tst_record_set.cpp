@@ -81,24 +81,23 @@ void RecordSetTest::refusesWhatItsStateForbids_data() {
     QTest::addColumn<std::function<void(RecordSet&)>>("operation");
     QTest::addColumn<QString>("message");
     const QString closed =
-        QStringLiteral("CDS1: Cannot perform this operation on a closed dataset");
+        QStringLiteral("Export set: Cannot perform this operation on a closed record set");
     using Op = std::function<void(RecordSet&)>;
     QTest::newRow("first on closed") << false << Op([](RecordSet& s) { s.first(); }) << closed;
     QTest::newRow("next on closed") << false << Op([](RecordSet& s) { s.next(); }) << closed;
     QTest::newRow("insert on closed") << false << Op([](RecordSet& s) { s.insert(); }) << closed;
-    QTest::newRow("empty on closed")
-        << false << Op([](RecordSet& s) { s.emptyDataSet(); }) << closed;
+    QTest::newRow("empty on closed") << false << Op([](RecordSet& s) { s.removeAll(); }) << closed;
     QTest::newRow("open without data")
         << false << Op([](RecordSet& s) { s.open(); })
-        << QStringLiteral("CDS1: Missing data provider or data packet");
+        << QStringLiteral("Export set: There is nothing to open: nothing was loaded");
     QTest::newRow("create on open")
-        << true << Op([](RecordSet& s) { s.createDataSet(); })
-        << QStringLiteral("CDS1: Cannot perform this operation on an open dataset");
+        << true << Op([](RecordSet& s) { s.create(); })
+        << QStringLiteral("Export set: Cannot perform this operation on an open record set");
     QTest::newRow("set a field while browsing")
         << true << Op([](RecordSet& s) { s.setFieldInteger(noField, 1); })
-        << QStringLiteral("CDS1: Dataset not in edit or insert mode");
+        << QStringLiteral("Export set: No record is being edited");
     QTest::newRow("unknown field") << true << Op([](RecordSet& s) { s.fieldByName(u"Nope"); })
-                                   << QStringLiteral("CDS1: Field 'Nope' not found");
+                                   << QStringLiteral("Export set: Field 'Nope' not found");
     QTest::newRow("open on open") << true << Op([](RecordSet& s) { s.open(); }) << QString();
     QTest::newRow("post while browsing") << true << Op([](RecordSet& s) { s.post(); }) << QString();
 }
@@ -107,14 +106,14 @@ void RecordSetTest::refusesWhatItsStateForbids() {
     QFETCH(bool, opened);
     QFETCH(std::function<void(RecordSet&)>, operation);
     QFETCH(QString, message);
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    if (opened) set.createDataSet();
+    RecordSet set = makeExportSet();
+    if (opened) set.create();
     QCOMPARE(failureOf([&] { operation(set); }), message);
 }
 
 void RecordSetTest::keepsRecordsInTheOrderTheyWereAdded() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     for (int number : {1, 2, 4})
         addRecord(set, number);
     QCOMPARE(numbersOf(set), (QList<int>{1, 2, 4}));
@@ -126,8 +125,8 @@ void RecordSetTest::keepsRecordsInTheOrderTheyWereAdded() {
 }
 
 void RecordSetTest::showsARecordBeingInsertedBeforeTheCurrentOne() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     addRecord(set, 1);
     addRecord(set, 2);
     set.first();
@@ -141,14 +140,14 @@ void RecordSetTest::showsARecordBeingInsertedBeforeTheCurrentOne() {
 }
 
 void RecordSetTest::cancelledInsertLeavesNothing() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     addRecord(set, 1);
     set.insert();
     set.cancel();
     QCOMPARE(numbersOf(set), (QList<int>{1}));
     QCOMPARE(set.currentRow(), 0);
-    set.emptyDataSet();
+    set.removeAll();
     set.insert();
     set.cancel();
     QCOMPARE(set.rowCount(), 0);
@@ -156,8 +155,8 @@ void RecordSetTest::cancelledInsertLeavesNothing() {
 }
 
 void RecordSetTest::movingPostsChangedAndDropsUnchanged() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     addRecord(set, 1);
     addRecord(set, 2);
     set.first();
@@ -170,13 +169,13 @@ void RecordSetTest::movingPostsChangedAndDropsUnchanged() {
     set.first();
     QCOMPARE(numbersOf(set), (QList<int>{1, 2}));
     set.edit();
-    set.checkBrowseMode();
+    set.postPending();
     QCOMPARE(set.state(), RecordSetState::Browse);
 }
 
 void RecordSetTest::anUpdateThatFailsStopsTheMove() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     addRecord(set, 1);
     addRecord(set, 2);
     Listener listener(set);
@@ -226,8 +225,8 @@ void RecordSetTest::convertsText() {
     QFETCH(QString, text);
     QFETCH(QByteArray, stored);
     QFETCH(QString, message);
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     set.insert();
     QCOMPARE(failureOf([&] { set.setFieldText(field, text); }), message);
     if (!message.isEmpty()) return;
@@ -237,8 +236,8 @@ void RecordSetTest::convertsText() {
 }
 
 void RecordSetTest::nullIsNeitherZeroNorEmpty() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     set.insert();
     set.setFieldText(codeField, u"");
     set.post();
@@ -251,10 +250,7 @@ void RecordSetTest::nullIsNeitherZeroNorEmpty() {
 }
 
 void RecordSetTest::opensFromPacketMatchingFieldsByName() {
-    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
-    QCOMPARE(viewer.fieldObjectName(codeField), QStringLiteral("StringField1"));
-    QCOMPARE(RecordSet(QStringLiteral("CDS1"), exportSetFields()).fieldObjectName(nameField),
-             QStringLiteral("CDS1Name"));
+    RecordSet viewer = makeViewerSet();
     const QByteArray longName(200, 'x');
     viewer.openFrom(
         packetOf({field("image", FieldKind::Blob), field("Extra", FieldKind::Integer),
@@ -284,30 +280,30 @@ void RecordSetTest::refusesPacketsThatDoNotFit_data() {
     const FieldDef name = field("Name", FieldKind::String, 20);
     const FieldDef image = field("Image", FieldKind::Graphic);
     QTest::newRow("missing field")
-        << packetOf({no, code, image}) << "Emojis: Field 'Name' not found";
+        << packetOf({no, code, image}) << "Viewer set: Field 'Name' not found";
     QTest::newRow("wide text") << packetOf(
                                       {no, field("Code", FieldKind::WideString, 20), name, image})
-                               << "Emojis: Type mismatch for field 'Code', expecting: String "
+                               << "Viewer set: Type mismatch for field 'Code', expecting: String "
                                   "actual: WideString";
     QTest::newRow("text for a number")
         << packetOf({field("No", FieldKind::String, 5), code, name, image})
-        << "Emojis: Type mismatch for field 'No', expecting: Integer actual: String";
+        << "Viewer set: Type mismatch for field 'No', expecting: Integer actual: String";
     QTest::newRow("number for a picture")
         << packetOf({no, code, name, field("Image", FieldKind::Integer)})
-        << "Emojis: Type mismatch for field 'Image', expecting: Graphic actual: Integer";
+        << "Viewer set: Type mismatch for field 'Image', expecting: Graphic actual: Integer";
 }
 
 void RecordSetTest::refusesPacketsThatDoNotFit() {
     QFETCH(DataPacket, packet);
     QFETCH(QString, message);
-    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    RecordSet viewer = makeViewerSet();
     QCOMPARE(failureOf([&] { viewer.openFrom(packet); }), message);
     QVERIFY(!viewer.isActive());
 }
 
 void RecordSetTest::keepsItsDataThroughClose() {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     addRecord(set, 5);
     set.close();
     QCOMPARE(set.rowCount(), 0);

@@ -91,8 +91,8 @@ void TextImportTest::markedUtf8WithInvalidSequenceFails() {
         QFAIL("an invalid sequence was taken");
     } catch (const Error& error) {
         QCOMPARE(error.message(),
-                 QStringLiteral("No mapping for the Unicode character exists in the target "
-                                "multi-byte code page"));
+                 QStringLiteral(
+                     "The text begins with the UTF-8 byte-order mark but is not valid UTF-8"));
     }
 }
 
@@ -208,7 +208,7 @@ void TextImportTest::splitCutsLongLines() {
 
 void TextImportTest::splitWithNothingLoadedFillsOnlyCaptions() {
     SourceGrid grid = SourceGrid::forChart();
-    splitTextTable(u"Memo1", u'\n', 0, grid);
+    splitTextTable(u"text that is never split", u'\n', 0, grid);
     QCOMPARE(grid.cell(3, 0), QStringLiteral("Goog"));
     QCOMPARE(grid.cell(0, 1), QString());
 }

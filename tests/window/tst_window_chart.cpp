@@ -19,7 +19,7 @@ using testing::WindowFixture;
 namespace {
 
 QString cell(const WindowFixture& window, int column, int row) {
-    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* grid = window.child<QTableView>("sourceGrid");
     const QAbstractItemModel* model = grid->model();
     const bool captions = grid->horizontalHeader()->isVisible();
     if (row == 0 && captions) return model->headerData(column - 1, Qt::Horizontal).toString();
@@ -29,7 +29,7 @@ QString cell(const WindowFixture& window, int column, int row) {
 }
 
 int gridRows(const WindowFixture& window) {
-    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* grid = window.child<QTableView>("sourceGrid");
     return grid->model()->rowCount() + (grid->horizontalHeader()->isVisible() ? 1 : 0);
 }
 
@@ -43,14 +43,15 @@ QByteArray chartOf(int emojiLines) {
 
 QStringList shownBoxes(const WindowFixture& window) {
     QStringList shown;
-    for (const char* name : {"Image1", "Image2", "Image3", "Image4", "Image5", "Image6", "Image7"})
+    for (const char* name : {"applPicture", "googPicture", "fbPicture", "windPicture",
+                             "twtrPicture", "joyPicture", "samsPicture"})
         shown.append(window.child<PictureBox>(name)->image().isNull() ? "-" : "picture");
     return shown;
 }
 
 // Clicks the middle of a source-grid cell, in grid coordinates.
 void clickCell(WindowFixture& window, int column, int row) {
-    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* grid = window.child<QTableView>("sourceGrid");
     const QRect rect = grid->visualRect(grid->model()->index(row - 1, column - 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
 }
@@ -82,9 +83,9 @@ class WindowChartTest : public QObject {
 void WindowChartTest::opensAChart() {
     WindowFixture window;
     const QString path = window.openChart(chartOf(3), false);
-    QCOMPARE(window.child<QLabel>("Label1")->text(), path);
-    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->document()->blockCount(), 4);
-    auto* spin = window.child<SpinEdit>("SpinEdit1");
+    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), path);
+    QCOMPARE(window.child<QPlainTextEdit>("chartText")->document()->blockCount(), 4);
+    auto* spin = window.child<BoundedSpinBox>("rowSpin");
     QCOMPARE(spin->upperBound(), 3);
     QCOMPARE(spin->lowerBound(), 1);
     QCOMPARE(spin->value(), 1);
@@ -99,16 +100,16 @@ void WindowChartTest::splitsUnderTheCaptions() {
     QCOMPARE(cell(window, 1, 1), QStringLiteral("U+1"));
     QCOMPARE(cell(window, 9, 2), QStringLiteral("name 2"));
     QCOMPARE(cell(window, 2, 2), QString());
-    QCOMPARE(window.form.findChild<QTableView*>("StringGrid1")->model()->rowCount(), 2);
+    QCOMPARE(window.form.findChild<QTableView*>("sourceGrid")->model()->rowCount(), 2);
     QVERIFY(window.errors.take().isEmpty());
 }
 
 void WindowChartTest::cancelledOpenChangesNothing() {
     WindowFixture window;
     window.dialogs.answers.push_back(QString());
-    window.click("Button1");
-    QCOMPARE(window.child<QLabel>("Label1")->text(), QStringLiteral("No CSV file loaded"));
-    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Memo1"));
+    window.click("openChartButton");
+    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), QStringLiteral("No CSV file loaded"));
+    QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
     QVERIFY(window.errors.take().isEmpty());
 }
 
@@ -119,7 +120,7 @@ void WindowChartTest::failedOpenKeepsTheNewPath_data() {
                              << "Cannot open file \"%1\". No such file or directory.";
     QTest::newRow("marked UTF-8, invalid")
         << QByteArray("\xEF\xBB\xBFh\r\n1;\xFF\r\n")
-        << "No mapping for the Unicode character exists in the target multi-byte code page.";
+        << "The text begins with the UTF-8 byte-order mark but is not valid UTF-8.";
 }
 
 void WindowChartTest::failedOpenKeepsTheNewPath() {
@@ -129,12 +130,12 @@ void WindowChartTest::failedOpenKeepsTheNewPath() {
     window.openChart(chartOf(5));
     const QString path = bytes.isEmpty() ? window.workspace.path("missing.csv")
                                          : window.workspace.write("bad.csv", bytes);
-    window.clickChoosing("Button1", path);
+    window.clickChoosing("openChartButton", path);
     QCOMPARE(window.errors.take(),
              QStringList{message.contains(u"%1") ? message.arg(path) : message});
-    QCOMPARE(window.child<QLabel>("Label1")->text(), path);
-    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), QString());
-    QCOMPARE(window.child<SpinEdit>("SpinEdit1")->upperBound(), 5);
+    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), path);
+    QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 5);
     QCOMPARE(gridRows(window), 5);
 }
 
@@ -142,9 +143,9 @@ void WindowChartTest::reopensTheSameFile() {
     WindowFixture window;
     const QString path = window.openChart(chartOf(2), false);
     window.workspace.write("chart.csv", chartOf(6));
-    window.click("Button6");
-    QCOMPARE(window.child<SpinEdit>("SpinEdit1")->upperBound(), 6);
-    QCOMPARE(window.child<QLabel>("Label1")->text(), path);
+    window.click("reopenButton");
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 6);
+    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), path);
     QCOMPARE(gridRows(window), 6);
 }
 
@@ -152,12 +153,12 @@ void WindowChartTest::smallFileLosesTheCaptionRowForGood() {
     WindowFixture window;
     window.openChart("caption\n1;only\n");
     QCOMPARE(gridRows(window), 1);
-    QVERIFY(!window.child<QTableView>("StringGrid1")->horizontalHeader()->isVisible());
+    QVERIFY(!window.child<QTableView>("sourceGrid")->horizontalHeader()->isVisible());
     window.openChart(chartOf(20));
     QCOMPARE(gridRows(window), 20);
-    QVERIFY(!window.child<QTableView>("StringGrid1")->horizontalHeader()->isVisible());
+    QVERIFY(!window.child<QTableView>("sourceGrid")->horizontalHeader()->isVisible());
     QCOMPARE(cell(window, 3, 0), QStringLiteral("Goog"));  // row 0 is now a data row
-    QCOMPARE(window.child<QTableView>("StringGrid1")->columnWidth(0),
+    QCOMPARE(window.child<QTableView>("sourceGrid")->columnWidth(0),
              window.form.scaler().scaled(120));
 }
 
@@ -175,7 +176,7 @@ void WindowChartTest::shorterChartKeepsTheCellsBelow() {
 void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
     WindowFixture window;
     window.openChart(chartOf(3), false);
-    auto* memo = window.child<QPlainTextEdit>("Memo1");
+    auto* memo = window.child<QPlainTextEdit>("chartText");
     memo->setFocus();
     QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(memo, QStringLiteral("caption"));
@@ -183,7 +184,7 @@ void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
     QTest::keyClicks(memo, QStringLiteral("A;B;C\u00a0D"));
     QTest::keyClick(memo, Qt::Key_Return);
     QTest::keyClicks(memo, QStringLiteral("second"));
-    window.click("Button2");
+    window.click("splitButton");
     QCOMPARE(cell(window, 0, 1), QStringLiteral("A"));
     QCOMPARE(cell(window, 2, 1), QStringLiteral("C\u00a0D"));
     QCOMPARE(cell(window, 0, 2), QStringLiteral("second"));
@@ -192,7 +193,7 @@ void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
 void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
     WindowFixture window;
     window.openChart("h\n1;a\n2;b;;;;;;;;n\nlast\n");
-    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* grid = window.child<QTableView>("sourceGrid");
     const QModelIndex target = grid->model()->index(0, 4);  // column 5, row 1
     grid->setCurrentIndex(target);
     QTest::keyClick(grid, Qt::Key_T);  // any key starts the cell's editor
@@ -201,7 +202,7 @@ void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
     QTest::keyClicks(editor, "yped");
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(cell(window, 5, 1), QStringLiteral("typed"));  // the editor commits queued
-    window.click("Button2");
+    window.click("splitButton");
     QCOMPARE(cell(window, 5, 1), QStringLiteral("typed"));
     QCOMPARE(cell(window, 1, 1), QStringLiteral("a"));
 }
@@ -210,9 +211,9 @@ void WindowChartTest::openDialogRemembersItsPath() {
     WindowFixture window;
     const QString chart = window.openChart(chartOf(2), false);
     window.dialogs.answers.push_back(QString());
-    window.click("Button5");
+    window.click("pictureFolderButton");
     window.dialogs.answers.push_back(QString());
-    window.click("Button9");
+    window.click("loadButton");
     window.errors.take();
     QCOMPARE(window.dialogs.initialPaths, (QStringList{QString(), chart, chart}));
 }
@@ -220,7 +221,7 @@ void WindowChartTest::openDialogRemembersItsPath() {
 void WindowChartTest::marksUpEmptyCells() {
     WindowFixture window;
     window.openChart("h\n1;c;;x;;\xE2\x80\x94;-;;;name\n2;c;;;;;;;;\nlast\n");
-    window.click("Button3");
+    window.click("markupButton");
     QCOMPARE(cell(window, 2, 1), QStringLiteral("image001.png"));
     QCOMPARE(cell(window, 3, 1), QStringLiteral("x"));
     QCOMPARE(cell(window, 4, 1), QStringLiteral("image002.png"));
@@ -233,12 +234,12 @@ void WindowChartTest::marksUpEmptyCells() {
 
 void WindowChartTest::choosesThePictureFolder() {
     WindowFixture window;
-    auto* prefix = window.child<QLabel>("Label5");
+    auto* prefix = window.child<QLabel>("pictureFolderLabel");
     const QString initial = prefix->text();
     window.dialogs.answers.push_back(QString());
-    window.click("Button5");
+    window.click("pictureFolderButton");
     QCOMPARE(prefix->text(), initial);
-    window.clickChoosing("Button5", window.workspace.path("pictures/image001.png"));
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/image001.png"));
     QCOMPARE(prefix->text(), window.workspace.path("pictures/"));
 }
 
@@ -250,15 +251,15 @@ void WindowChartTest::previewsARow() {
     window.openChart(
         "h\n7;U+1;image001.png;\xE2\x80\x94;image002.png;\xE2\x80\x94;\xE2\x80\x94;"
         "\xE2\x80\x94;image003.png;seven\n8;U+2;;;;;;;;eight\nlast\n");
-    window.clickChoosing("Button5", window.workspace.path("pictures/x"));
-    window.click("Button4");  // before any click: row 1
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/x"));
+    window.click("showButton");  // before any click: row 1
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.child<QLabel>("Label3")->text(), QStringLiteral("7"));
-    QCOMPARE(window.child<QLabel>("Label4")->text(), QStringLiteral("seven"));
+    QCOMPARE(window.child<QLabel>("rowNumberLabel")->text(), QStringLiteral("7"));
+    QCOMPARE(window.child<QLabel>("rowNameLabel")->text(), QStringLiteral("seven"));
     QCOMPARE(shownBoxes(window),
              (QStringList{"picture", "-", "picture", "-", "-", "-", "picture"}));
     // Drawn at its own size from the top-left corner, cut at the box.
-    auto* box = window.child<PictureBox>("Image1");
+    auto* box = window.child<PictureBox>("applPicture");
     const QImage drawn = box->grab().toImage();
     QCOMPARE(drawn.size(), box->size());
     QCOMPARE(box->image().size(), QSize(80, 80));
@@ -273,11 +274,11 @@ void WindowChartTest::previewFailuresEndTheAction() {
         "h\n1;c;image001.png;image002.png;image003.png;;;;;a\n"
         "2;c;image001.png;;image003.png;;;;;b\n"
         "3;c;image001.png;image009.txt;image003.png;;;;;c\nlast\n");
-    // Before a folder is chosen, the placeholder prefix names no folder.
-    window.click("Button4");
-    QVERIFY(window.errors.take().first().startsWith(u"Cannot open file"));
-    window.clickChoosing("Button5", window.workspace.path("pictures/any"));
-    window.click("Button4");
+    // Before a folder is chosen, the preview says which button chooses one.
+    window.click("showButton");
+    QCOMPARE(window.errors.take(), QStringList{"Choose the picture folder first (button 2)"});
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/any"));
+    window.click("showButton");
     QCOMPARE(window.errors.take(),
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                              .arg(window.workspace.path("pictures/image002.png"))});
@@ -293,11 +294,11 @@ void WindowChartTest::previewFailuresEndTheAction() {
 void WindowChartTest::gridReportsClicksAndMoves() {
     WindowFixture window;
     window.openChart("h\n1;a;;;;;;;;one\n2;b;;;;;;;;two\n3;c;;;;;;;;three\nlast\n");
-    auto* grid = window.child<QTableView>("StringGrid1");
-    auto* name = window.child<QLabel>("Label4");
+    auto* grid = window.child<QTableView>("sourceGrid");
+    auto* name = window.child<QLabel>("rowNameLabel");
     clickCell(window, 2, 3);
     QCOMPARE(name->text(), QStringLiteral("three"));
-    window.click("Button4");
+    window.click("showButton");
     QCOMPARE(name->text(), QStringLiteral("three"));
     QTest::keyClick(grid, Qt::Key_Up);
     QCOMPARE(name->text(), QStringLiteral("two"));

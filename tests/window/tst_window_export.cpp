@@ -33,9 +33,9 @@ struct ExportWindow : WindowFixture {
              {"g1.png", "g2.png", "g4.png", "a1.png", "a2.png", "a3.png", "a4.png"})
             workspace.write(QStringLiteral("pics/") + name, QByteArray("bytes of ") + name);
         openChart(exportChart());
-        clickChoosing("Button5", workspace.path("pics/any.png"));
+        clickChoosing("pictureFolderButton", workspace.path("pics/any.png"));
     }
-    QComboBox* vendorBox() const { return child<QComboBox>("ComboBox1"); }
+    QComboBox* vendorBox() const { return child<QComboBox>("vendorBox"); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
     void chooseVendor(int index) {
         vendorBox()->setCurrentIndex(index);
@@ -43,12 +43,12 @@ struct ExportWindow : WindowFixture {
     }
     QList<int> numbers() const {
         QList<int> found;
-        for (const Record& record : form.CDS1.storedRecords())
+        for (const Record& record : form.exportSet.storedRecords())
             found.append(record[noField].isNull() ? -1 : record[noField].integer());
         return found;
     }
     QStringList logLines() const {
-        return child<QPlainTextEdit>("Memo2")->toPlainText().split(u'\n');
+        return child<QPlainTextEdit>("generatorLog")->toPlainText().split(u'\n');
     }
 };
 
@@ -78,7 +78,7 @@ class WindowExportTest : public QObject {
     void generationRunsAgain();
     void exportsInTheFormTheNameChooses_data();
     void exportsInTheFormTheNameChooses();
-    void exportBeforeGenerationDoesNothing();
+    void exportBeforeGenerationSaysSo();
     void boundEdits_data();
     void boundEdits();
     void typingIntoAnEmptySetInsertsARecord();
@@ -115,8 +115,8 @@ void WindowExportTest::vendorBoxCompletesTyping() {
     QCOMPARE(window.vendorBox()->currentIndex(), index);
     QCOMPARE(edit->text(), text);
     QCOMPARE(edit->selectedText(), selected);
-    QCOMPARE(window.child<QPushButton>("Button7")->isEnabled(), index >= 0);
-    QCOMPARE(window.child<QPushButton>("Button8")->isEnabled(), index >= 0);
+    QCOMPARE(window.child<QPushButton>("generateButton")->isEnabled(), index >= 0);
+    QCOMPARE(window.child<QPushButton>("exportButton")->isEnabled(), index >= 0);
 }
 
 void WindowExportTest::backspaceClearsTheChoiceButNotTheButtons() {
@@ -128,9 +128,9 @@ void WindowExportTest::backspaceClearsTheChoiceButNotTheButtons() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     QCOMPARE(window.vendorBox()->currentIndex(), -1);
     QCOMPARE(edit->text(), QStringLiteral("G"));
-    QVERIFY(window.child<QPushButton>("Button7")->isEnabled());
+    QVERIFY(window.child<QPushButton>("generateButton")->isEnabled());
     // With no item chosen, generation reads the picture names from the code column.
-    window.click("Button7");
+    window.click("generateButton");
     QCOMPARE(window.errors.take(),
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                              .arg(window.workspace.path("pics/U+1F600"))});
@@ -139,25 +139,25 @@ void WindowExportTest::backspaceClearsTheChoiceButNotTheButtons() {
 void WindowExportTest::generatesOneRecordPerPicture() {
     ExportWindow window;
     window.chooseVendor(1);
-    window.click("Button7");
+    window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
-    const Record& clouds = window.form.CDS1.storedRecords()[1];
+    const Record& clouds = window.form.exportSet.storedRecords()[1];
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), QByteArray("bytes of g2.png"));
     QCOMPARE(window.logLines().mid(2),
              (QStringList{"Goog: 3 records made; 1 row without a picture: 3", "done"}));
     // The edits follow the records and end on the last one.
-    QCOMPARE(window.edit("No")->text(), QStringLiteral("4"));
-    QCOMPARE(window.edit("Code")->text(), QStringLiteral("U+1F601"));
-    QCOMPARE(window.edit("Name")->text(), QStringLiteral("beaming face"));
+    QCOMPARE(window.edit("exportNoEdit")->text(), QStringLiteral("4"));
+    QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
+    QCOMPARE(window.edit("exportNameEdit")->text(), QStringLiteral("beaming face"));
 }
 
 void WindowExportTest::generationStopsAtAMissingPicture() {
     ExportWindow window;
     QFile::remove(window.workspace.path("pics/g2.png"));
     window.chooseVendor(1);
-    window.click("Button7");
+    window.click("generateButton");
     QCOMPARE(window.errors.take(),
              QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
                              .arg(window.workspace.path("pics/g2.png"))});
@@ -173,19 +173,19 @@ void WindowExportTest::generationRunsAgain() {
     ExportWindow window;
     QFile::rename(window.workspace.path("pics/g2.png"), window.workspace.path("pics/g2.bak"));
     window.chooseVendor(1);
-    window.click("Button7");
+    window.click("generateButton");
     QCOMPARE(window.errors.take().size(), 1);
     QFile::rename(window.workspace.path("pics/g2.bak"), window.workspace.path("pics/g2.png"));
-    window.click("Button7");
+    window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
     window.chooseVendor(0);
-    window.click("Button7");
+    window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.form.CDS1.storedRecords()[2][imageField].bytes(),
+    QCOMPARE(window.form.exportSet.storedRecords()[2][imageField].bytes(),
              QByteArray("bytes of a3.png"));
-    QCOMPARE(window.edit("Code")->text(), QStringLiteral("U+1F601"));
+    QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(2),
              (QStringList{"Goog: stopped at row 2 (\"g2.png\"); 1 record made",
                           "Goog: 3 records made; 1 row without a picture: 3", "done",
@@ -210,22 +210,26 @@ void WindowExportTest::exportsInTheFormTheNameChooses() {
     QFETCH(bool, xml);
     ExportWindow window;
     window.chooseVendor(1);
-    window.click("Button7");
+    window.click("generateButton");
     window.workspace.write(written, "an older file is replaced");
-    window.clickChoosing("Button8", window.workspace.path(typed));
+    window.clickChoosing("exportButton", window.workspace.path(typed));
     QVERIFY(window.errors.take().isEmpty());
     const QByteArray bytes = testing::readFile(window.workspace.path(written));
     QCOMPARE(bytes.startsWith("<?xml"), xml);
-    RecordSet viewer(QStringLiteral("Emojis"), viewerSetFields());
+    RecordSet viewer = makeViewerSet();
     loadFromFile(viewer, window.workspace.path(written));
-    QCOMPARE(viewer.storedRecords(), window.form.CDS1.storedRecords());
+    QCOMPARE(viewer.storedRecords(), window.form.exportSet.storedRecords());
 }
 
-void WindowExportTest::exportBeforeGenerationDoesNothing() {
+// Export before Generate says so before any dialog, and writes nothing.
+void WindowExportTest::exportBeforeGenerationSaysSo() {
     ExportWindow window;
     window.chooseVendor(1);
-    window.clickChoosing("Button8", window.workspace.path("never.xml"));
-    QVERIFY(window.errors.take().isEmpty());
+    window.dialogs.answers.push_back(window.workspace.path("never.xml"));
+    window.click("exportButton");
+    QCOMPARE(window.errors.take(),
+             QStringList{"There is nothing to export yet: generate the record set first."});
+    QCOMPARE(window.dialogs.answers.size(), size_t(1));
     QVERIFY(!QFile::exists(window.workspace.path("never.xml")));
 }
 
@@ -241,68 +245,68 @@ void WindowExportTest::boundEdits_data() {
     using Script = std::function<void(ExportWindow&)>;
     const int browse = int(RecordSetState::Browse), edit = int(RecordSetState::Edit);
     QTest::newRow("typing starts editing")
-        << Script([](ExportWindow& w) { appendTo(w.edit("Code"), "X"); }) << edit << "4"
+        << Script([](ExportWindow& w) { appendTo(w.edit("exportCodeEdit"), "X"); }) << edit << "4"
         << "U+1F601"
         << "U+1F601X" << QStringList();
     QTest::newRow("Enter writes the field") << Script([](ExportWindow& w) {
-        appendTo(w.edit("Code"), "X");
-        QTest::keyClick(w.edit("Code"), Qt::Key_Return);
+        appendTo(w.edit("exportCodeEdit"), "X");
+        QTest::keyClick(w.edit("exportCodeEdit"), Qt::Key_Return);
     }) << edit << "4"
                                             << "U+1F601X"
                                             << "U+1F601X" << QStringList();
     QTest::newRow("Esc puts the field's text back") << Script([](ExportWindow& w) {
-        appendTo(w.edit("Code"), "X");
-        QTest::keyClick(w.edit("Code"), Qt::Key_Escape);
+        appendTo(w.edit("exportCodeEdit"), "X");
+        QTest::keyClick(w.edit("exportCodeEdit"), Qt::Key_Escape);
     }) << edit << "4"
                                                     << "U+1F601"
                                                     << "U+1F601" << QStringList();
     QTest::newRow("leaving the edit writes the field") << Script([](ExportWindow& w) {
-        appendTo(w.edit("Name"), "!");
-        w.edit("Code")->setFocus();
-        appendTo(w.edit("Code"), "Y");
-        QTest::keyClick(w.edit("Code"), Qt::Key_Tab);
+        appendTo(w.edit("exportNameEdit"), "!");
+        w.edit("exportCodeEdit")->setFocus();
+        appendTo(w.edit("exportCodeEdit"), "Y");
+        QTest::keyClick(w.edit("exportCodeEdit"), Qt::Key_Tab);
     }) << edit << "4"
                                                        << "U+1F601Y"
                                                        << "U+1F601Y" << QStringList();
     QTest::newRow("the field is cut to its width")
         << Script([](ExportWindow& w) {
-               appendTo(w.edit("Code"), QString(125, u'x'));
-               QTest::keyClick(w.edit("Code"), Qt::Key_Return);
+               appendTo(w.edit("exportCodeEdit"), QString(125, u'x'));
+               QTest::keyClick(w.edit("exportCodeEdit"), Qt::Key_Return);
            })
         << edit << "4"
         << "U+1F601" + QString(121, u'x') << "U+1F601" + QString(121, u'x') << QStringList();
     QTest::newRow("the number edit drops other keys") << Script([](ExportWindow& w) {
-        w.edit("No")->selectAll();
-        typeInto(w.edit("No"), "a-1b2");
-        QTest::keyClick(w.edit("No"), Qt::Key_Return);
+        w.edit("exportNoEdit")->selectAll();
+        typeInto(w.edit("exportNoEdit"), "a-1b2");
+        QTest::keyClick(w.edit("exportNoEdit"), Qt::Key_Return);
     }) << edit << "-12"
                                                       << "U+1F601"
                                                       << "U+1F601" << QStringList();
     QTest::newRow("a number that is not one")
         << Script([](ExportWindow& w) {
-               appendTo(w.edit("No"), "+");
-               QTest::keyClick(w.edit("No"), Qt::Key_Return);
+               appendTo(w.edit("exportNoEdit"), "+");
+               QTest::keyClick(w.edit("exportNoEdit"), Qt::Key_Return);
            })
         << edit << "4"
         << "U+1F601"
         << "U+1F601" << QStringList{"'4+' is not a valid integer value for field 'No'"};
     QTest::newRow("an empty number is null") << Script([](ExportWindow& w) {
-        appendTo(w.edit("No"), QString());
-        QTest::keyClick(w.edit("No"), Qt::Key_Backspace);
-        QTest::keyClick(w.edit("No"), Qt::Key_Return);
+        appendTo(w.edit("exportNoEdit"), QString());
+        QTest::keyClick(w.edit("exportNoEdit"), Qt::Key_Backspace);
+        QTest::keyClick(w.edit("exportNoEdit"), Qt::Key_Return);
     }) << edit << ""
                                              << "U+1F601"
                                              << "U+1F601" << QStringList();
     QTest::newRow("export posts the change") << Script([](ExportWindow& w) {
-        appendTo(w.edit("Code"), "Z");
-        w.clickChoosing("Button8", w.workspace.path("out.cds"));
+        appendTo(w.edit("exportCodeEdit"), "Z");
+        w.clickChoosing("exportButton", w.workspace.path("out.cds"));
     }) << browse << "4"
                                              << "U+1F601Z"
                                              << "U+1F601Z" << QStringList();
     QTest::newRow("an unchanged record is dropped, not posted") << Script([](ExportWindow& w) {
-        appendTo(w.edit("Code"), "Z");
-        QTest::keyClick(w.edit("Code"), Qt::Key_Escape);
-        w.clickChoosing("Button8", w.workspace.path("out.cds"));
+        appendTo(w.edit("exportCodeEdit"), "Z");
+        QTest::keyClick(w.edit("exportCodeEdit"), Qt::Key_Escape);
+        w.clickChoosing("exportButton", w.workspace.path("out.cds"));
     }) << browse << "4"
                                                                 << "U+1F601"
                                                                 << "U+1F601" << QStringList();
@@ -317,42 +321,43 @@ void WindowExportTest::boundEdits() {
     QFETCH(QStringList, errors);
     ExportWindow window;
     window.chooseVendor(1);
-    window.click("Button7");
+    window.click("generateButton");
     script(window);
-    const RecordSet& set = window.form.CDS1;
+    const RecordSet& set = window.form.exportSet;
     QCOMPARE(window.errors.take(), errors);
     QCOMPARE(int(set.state()), state);
     QCOMPARE(set.fieldText(noField), no);
     QCOMPARE(set.fieldText(codeField), code);
-    QCOMPARE(window.edit("Code")->text(), codeText);
+    QCOMPARE(window.edit("exportCodeEdit")->text(), codeText);
     QCOMPARE(set.rowCount(), 3);
 }
 
 void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
     WindowFixture window;
-    window.openChart("h\n1;c;-;-;-;-;-;-;-;n\nfooter\n");
-    window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    emit window.child<QComboBox>("ComboBox1")->activated(0);
-    window.click("Button7");
-    QCOMPARE(window.form.CDS1.rowCount(), 0);
-    auto* code = window.child<QLineEdit>("Code");
+    const QString chart = window.openChart("h\n1;c;-;-;-;-;-;-;-;n\nfooter\n");
+    window.clickChoosing("pictureFolderButton", chart);
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
+    emit window.child<QComboBox>("vendorBox")->activated(0);
+    window.click("generateButton");
+    QCOMPARE(window.form.exportSet.rowCount(), 0);
+    auto* code = window.child<QLineEdit>("exportCodeEdit");
     typeInto(code, "new");
-    QCOMPARE(window.form.CDS1.state(), RecordSetState::Insert);
+    QCOMPARE(window.form.exportSet.state(), RecordSetState::Insert);
     QCOMPARE(code->text(), QStringLiteral("new"));
     QTest::keyClick(code, Qt::Key_Return);
-    window.clickChoosing("Button8", window.workspace.path("one.xml"));
-    QCOMPARE(window.form.CDS1.rowCount(), 1);
-    QCOMPARE(window.form.CDS1.fieldText(codeField), QStringLiteral("new"));
-    QVERIFY(window.form.CDS1.fieldValue(noField).isNull());
+    window.clickChoosing("exportButton", window.workspace.path("one.xml"));
+    QCOMPARE(window.form.exportSet.rowCount(), 1);
+    QCOMPARE(window.form.exportSet.fieldText(codeField), QStringLiteral("new"));
+    QVERIFY(window.form.exportSet.fieldValue(noField).isNull());
 }
 
 void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
     WindowFixture window;
-    auto* code = window.child<QLineEdit>("Code");
+    auto* code = window.child<QLineEdit>("exportCodeEdit");
     typeInto(code, "free");
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(code->text(), QStringLiteral("free"));
-    QVERIFY(!window.form.CDS1.isActive());
+    QVERIFY(!window.form.exportSet.isActive());
     QVERIFY(window.errors.take().isEmpty());
 }
 

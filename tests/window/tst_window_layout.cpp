@@ -35,44 +35,44 @@ struct Placed {
 
 const std::vector<Placed>& placedControls() {
     static const std::vector<Placed> controls = {
-        {"Button1", {8, 9, 81, 25}, "1. Open CSV"},
-        {"Label1", {89, 8, 0, 0}, "No CSV file loaded"},
-        {"Button5", {261, 8, 207, 25}, "2. Select folder with PNG files"},
-        {"Label5", {474, 8, 0, 0}, nullptr},
-        {"Button6", {736, 8, 75, 25}, "Reopen"},
-        {"Memo1", {8, 40, 873, 89}, "Memo1"},
-        {"Label2", {8, 135, 0, 0}, "String No"},
-        {"SpinEdit1", {8, 157, 121, 26}, "1"},
-        {"Button2", {152, 158, 161, 25}, "3. Memo -> StringList"},
-        {"Button3", {319, 158, 178, 25}, "4. Markup empty cells"},
-        {"StringGrid1", {8, 189, 877, 409}, nullptr},
-        {"Button4", {760, 596, 75, 25}, "Show"},
-        {"Image1", {80, 608, 57, 57}, nullptr},
-        {"Image2", {143, 608, 57, 57}, nullptr},
-        {"Image3", {206, 608, 57, 57}, nullptr},
-        {"Image4", {269, 608, 57, 57}, nullptr},
-        {"Image5", {332, 608, 57, 57}, nullptr},
-        {"Image6", {395, 608, 57, 57}, nullptr},
-        {"Image7", {458, 608, 57, 57}, nullptr},
-        {"Label3", {8, 624, 0, 0}, "Label3"},
-        {"Label4", {521, 624, 0, 0}, "Label3"},
-        {"Label6", {904, 2, 0, 0}, "Export section"},
-        {"Label7", {904, 24, 0, 0}, "What type of emojis to export"},
-        {"ComboBox1", {1080, 21, 145, 24}, "Select emojis type"},
-        {"Button7", {909, 46, 165, 25}, "Generate record set"},
-        {"Button8", {1080, 51, 165, 25}, "Export record set to XML"},
-        {"Memo2", {909, 82, 336, 89}, "Generator's log\n"},
-        {"No", {912, 184, 89, 24}, ""},
-        {"Code", {1007, 184, 184, 24}, ""},
-        {"Name", {1197, 184, 123, 24}, ""},
-        {"Label8", {912, 274, 0, 0}, "Test section"},
-        {"Button9", {909, 296, 137, 25}, "Load XML with smiles"},
-        {"No1", {904, 327, 121, 26}, "0"},
-        {"Image8", {1251, 304, 69, 65}, nullptr},
-        {"Memo3", {1251, 375, 94, 34}, ""},
-        {"Code1", {904, 385, 129, 24}, ""},
-        {"Name1", {1039, 385, 206, 24}, ""},
-        {"StringGrid2", {904, 415, 441, 105}, nullptr},
+        {"openChartButton", {8, 9, 81, 25}, "1. Open CSV"},
+        {"chartPathLabel", {89, 8, 0, 0}, "No CSV file loaded"},
+        {"pictureFolderButton", {261, 8, 207, 25}, "2. Select folder with PNG files"},
+        {"pictureFolderLabel", {474, 8, 0, 0}, "No picture folder chosen"},
+        {"reopenButton", {736, 8, 75, 25}, "Reopen"},
+        {"chartText", {8, 40, 873, 89}, ""},
+        {"rowSpinLabel", {8, 135, 0, 0}, "String No"},
+        {"rowSpin", {8, 157, 121, 26}, "1"},
+        {"splitButton", {152, 158, 161, 25}, "3. Memo -> StringList"},
+        {"markupButton", {319, 158, 178, 25}, "4. Markup empty cells"},
+        {"sourceGrid", {8, 189, 877, 409}, nullptr},
+        {"showButton", {760, 596, 75, 25}, "Show"},
+        {"applPicture", {80, 608, 57, 57}, nullptr},
+        {"googPicture", {143, 608, 57, 57}, nullptr},
+        {"fbPicture", {206, 608, 57, 57}, nullptr},
+        {"windPicture", {269, 608, 57, 57}, nullptr},
+        {"twtrPicture", {332, 608, 57, 57}, nullptr},
+        {"joyPicture", {395, 608, 57, 57}, nullptr},
+        {"samsPicture", {458, 608, 57, 57}, nullptr},
+        {"rowNumberLabel", {8, 624, 0, 0}, ""},
+        {"rowNameLabel", {521, 624, 0, 0}, ""},
+        {"exportSectionLabel", {904, 2, 0, 0}, "Export section"},
+        {"vendorPrompt", {904, 24, 0, 0}, "What type of emojis to export"},
+        {"vendorBox", {1080, 21, 145, 24}, "Select emojis type"},
+        {"generateButton", {909, 46, 165, 25}, "Generate record set"},
+        {"exportButton", {1080, 51, 165, 25}, "Export record set to XML"},
+        {"generatorLog", {909, 82, 336, 89}, "Generator's log\n"},
+        {"exportNoEdit", {912, 184, 89, 24}, ""},
+        {"exportCodeEdit", {1007, 184, 184, 24}, ""},
+        {"exportNameEdit", {1197, 184, 123, 24}, ""},
+        {"testSectionLabel", {912, 274, 0, 0}, "Test section"},
+        {"loadButton", {909, 296, 137, 25}, "Load XML with smiles"},
+        {"viewerNoBox", {904, 327, 121, 26}, "0"},
+        {"viewerPicture", {1251, 304, 69, 65}, nullptr},
+        {"viewerPictureInfo", {1251, 375, 94, 34}, ""},
+        {"viewerCodeEdit", {904, 385, 129, 24}, ""},
+        {"viewerNameEdit", {1039, 385, 206, 24}, ""},
+        {"viewerGrid", {904, 415, 441, 105}, nullptr},
     };
     return controls;
 }
@@ -137,13 +137,13 @@ void WindowLayoutTest::placesEveryControl() {
         }
         if (placed.text) QCOMPARE(textOf(widget), QString::fromUtf8(placed.text));
     }
-    auto* sourceGrid = window.child<QTableView>("StringGrid1");
+    auto* sourceGrid = window.child<QTableView>("sourceGrid");
     QCOMPARE(sourceGrid->font().pixelSize(), scaled(12, factor));
     QCOMPARE(sourceGrid->verticalHeader()->width(), scaled(64, factor));
     QCOMPARE(sourceGrid->columnWidth(0), scaled(120, factor));
     QCOMPARE(sourceGrid->columnWidth(8), scaled(64, factor));
     QCOMPARE(sourceGrid->rowHeight(0), scaled(24, factor));
-    auto* viewerGrid = window.child<QTableView>("StringGrid2");
+    auto* viewerGrid = window.child<QTableView>("viewerGrid");
     // 64 of the screen's own pixels, whatever the density.
     QCOMPARE(qRound(viewerGrid->columnWidth(0) * viewerGrid->devicePixelRatioF()), 64);
 }
@@ -152,86 +152,88 @@ void WindowLayoutTest::followsTheScreensDensity() {
     WindowFixture window;
     QScreen* screen = window.form.windowHandle()->screen();
     const qreal dpi = screen->logicalDotsPerInch();
-    QCOMPARE(window.child<QWidget>("Button2")->geometry(),
+    QCOMPARE(window.child<QWidget>("splitButton")->geometry(),
              QRect(scaled(152, dpi / 120), scaled(158, dpi / 120),
                    scaled(152 + 161, dpi / 120) - scaled(152, dpi / 120),
                    scaled(158 + 25, dpi / 120) - scaled(158, dpi / 120)));
     emit screen->logicalDotsPerInchChanged(144);  // as when the screen's density changes
-    QCOMPARE(window.child<QWidget>("Button2")->geometry(), QRect(182, 190, 194, 30));
+    QCOMPARE(window.child<QWidget>("splitButton")->geometry(), QRect(182, 190, 194, 30));
     QCOMPARE(window.form.font().pixelSize(), 16);
     emit screen->logicalDotsPerInchChanged(dpi);
-    QCOMPARE(window.child<QWidget>("Button2")->pos(),
+    QCOMPARE(window.child<QWidget>("splitButton")->pos(),
              QPoint(scaled(152, dpi / 120), scaled(158, dpi / 120)));
 }
 
 void WindowLayoutTest::followsTheTabOrder() {
     WindowFixture window;
-    const QStringList order = {"Button1",     "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
-                               "Button3",     "Button4", "Button5",   "Button6",     "ComboBox1",
-                               "Button7",     "Button8", "Memo2",     "No",          "Code",
-                               "Name",        "Code1",   "Name1",     "Button9",     "No1",
-                               "StringGrid2", "Memo3"};
+    const QStringList order = {
+        "openChartButton", "chartText",        "rowSpin",        "sourceGrid",
+        "splitButton",     "markupButton",     "showButton",     "pictureFolderButton",
+        "reopenButton",    "vendorBox",        "generateButton", "exportButton",
+        "generatorLog",    "exportNoEdit",     "exportCodeEdit", "exportNameEdit",
+        "viewerCodeEdit",  "viewerNameEdit",   "loadButton",     "viewerNoBox",
+        "viewerGrid",      "viewerPictureInfo"};
     QStringList seen;
-    QWidget* widget = window.child<QWidget>("Button1");
+    QWidget* widget = window.child<QWidget>("openChartButton");
     do {
         if (order.contains(widget->objectName()) && !seen.contains(widget->objectName()))
             seen.append(widget->objectName());
         widget = widget->nextInFocusChain();
-    } while (widget != window.child<QWidget>("Button1"));
+    } while (widget != window.child<QWidget>("openChartButton"));
     QCOMPARE(seen, order);
 }
 
 void WindowLayoutTest::startsWithItsSettings() {
     WindowFixture window;
-    QVERIFY(!window.child<QPushButton>("Button7")->isEnabled());
-    QVERIFY(!window.child<QPushButton>("Button8")->isEnabled());
-    auto* combo = window.child<QComboBox>("ComboBox1");
+    QVERIFY(!window.child<QPushButton>("generateButton")->isEnabled());
+    QVERIFY(!window.child<QPushButton>("exportButton")->isEnabled());
+    auto* combo = window.child<QComboBox>("vendorBox");
     QCOMPARE(combo->currentIndex(), -1);
     QVERIFY(combo->isEditable());
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items.append(combo->itemText(i));
     QCOMPARE(items, (QStringList{"Appl;", "Goog;", "FB;", "Wind;", "Twtr;", "Joy;", "Sams;"}));
-    auto* spin = window.child<SpinEdit>("SpinEdit1");
+    auto* spin = window.child<BoundedSpinBox>("rowSpin");
     QCOMPARE(spin->lowerBound(), 0);
     QCOMPARE(spin->upperBound(), 0);
     QCOMPARE(spin->value(), 1);
-    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* grid = window.child<QTableView>("sourceGrid");
     QCOMPARE(grid->model()->columnCount() + 1, 10);
     QCOMPARE(grid->model()->rowCount() + 1, 7);
     QCOMPARE(grid->currentIndex(), grid->model()->index(0, 0));  // column 1, row 1
-    auto* viewer = window.child<QTableView>("StringGrid2");
+    auto* viewer = window.child<QTableView>("viewerGrid");
     QCOMPARE(viewer->model()->columnCount(), 4);
     QCOMPARE(viewer->model()->rowCount(), 1);
     QCOMPARE(viewer->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Image"));
-    auto* memo1 = window.child<QPlainTextEdit>("Memo1");
+    auto* memo1 = window.child<QPlainTextEdit>("chartText");
     QCOMPARE(memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     // Spinning by hand runs nothing and changes no record.
     QTest::keyClick(spin, Qt::Key_Up);
-    QTest::keyClick(window.child<SpinEdit>("No1"), Qt::Key_Up);
+    QTest::keyClick(window.child<BoundedSpinBox>("viewerNoBox"), Qt::Key_Up);
     QVERIFY(window.errors.take().isEmpty());
-    QVERIFY(!window.form.CDS1.isActive());
+    QVERIFY(!window.form.exportSet.isActive());
 }
 
 void WindowLayoutTest::builtInPictures() {
     WindowFixture window;
-    const QImage face = window.child<PictureBox>("Image1")->image();
+    const QImage face = window.child<PictureBox>("applPicture")->image();
     QCOMPARE(face.size(), QSize(72, 72));
     QCOMPARE(qAlpha(face.pixel(0, 0)), 0);  // the transparency table's background
     QCOMPARE(qAlpha(face.pixel(36, 36)), 255);
-    const QImage blank = window.child<PictureBox>("Image8")->image();
+    const QImage blank = window.child<PictureBox>("viewerPicture")->image();
     QCOMPARE(blank.size(), QSize(69, 65));
     for (int y = 0; y < blank.height(); y += 8)
         for (int x = 0; x < blank.width(); x += 8)
             QCOMPARE(qAlpha(blank.pixel(x, y)), 0);
-    for (const char* empty : {"Image2", "Image7"})
+    for (const char* empty : {"googPicture", "samsPicture"})
         QVERIFY(window.child<PictureBox>(empty)->image().isNull());
 }
 
 void WindowLayoutTest::errorBoxShowsTheMessage() {
     WindowFixture window;
-    window.click("Button6");  // Reopen before any Open: "No CSV file loaded" is the file name
+    window.click("reopenButton");  // Reopen before any Open: "No CSV file loaded" is the file name
     QCOMPARE(window.errors.boxes.size(), 1);
     const testing::ErrorBoxes::Box box = window.errors.boxes.first();
     QCOMPARE(box.text,
@@ -241,7 +243,7 @@ void WindowLayoutTest::errorBoxShowsTheMessage() {
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
     QCOMPARE(box.title, program.left(1) + program.mid(1).section(u'.', 0, 0).toLower());
-    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), QString());
+    QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
     // The window goes on as before.
     QVERIFY(window.form.isVisible());
 }

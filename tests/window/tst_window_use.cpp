@@ -93,17 +93,17 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
     window.workspace.write("pics/p.png", "appl picture");
     window.workspace.write("pics/g.png", "goog picture");
     window.openChart(twoRows);
-    window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
-    window.child<QPushButton>("Button6")->setFocus();
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
+    window.child<QPushButton>("reopenButton")->setFocus();
     QTest::keyClick(focused(), Qt::Key_Tab);
-    QCOMPARE(focusedControl(window), QStringLiteral("ComboBox1"));
+    QCOMPARE(focusedControl(window), QStringLiteral("vendorBox"));
     QTest::keyClicks(focused(), typed);
-    QCOMPARE(window.child<QComboBox>("ComboBox1")->currentIndex(), index);
-    QVERIFY(window.child<QPushButton>("Button7")->isEnabled());
-    window.click("Button7");
-    window.clickChoosing("Button8", window.workspace.path("out.xml"));
+    QCOMPARE(window.child<QComboBox>("vendorBox")->currentIndex(), index);
+    QVERIFY(window.child<QPushButton>("generateButton")->isEnabled());
+    window.click("generateButton");
+    window.clickChoosing("exportButton", window.workspace.path("out.xml"));
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.CDS1.storedRecords().front()[imageField].bytes(),
+    QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
              index == 1 ? QByteArray("goog picture") : QByteArray("appl picture"));
 }
 
@@ -112,30 +112,32 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
 void WindowUseTest::tabWalksEveryControl() {
     WindowFixture window;
     window.openChart(twoRows);
-    const QStringList order = {"Button1",     "Memo1",   "SpinEdit1", "StringGrid1", "Button2",
-                               "Button3",     "Button4", "Button5",   "Button6",     "ComboBox1",
-                               "Button7",     "Button8", "Memo2",     "No",          "Code",
-                               "Name",        "Code1",   "Name1",     "Button9",     "No1",
-                               "StringGrid2", "Memo3"};
+    const QStringList order = {
+        "openChartButton", "chartText",        "rowSpin",        "sourceGrid",
+        "splitButton",     "markupButton",     "showButton",     "pictureFolderButton",
+        "reopenButton",    "vendorBox",        "generateButton", "exportButton",
+        "generatorLog",    "exportNoEdit",     "exportCodeEdit", "exportNameEdit",
+        "viewerCodeEdit",  "viewerNameEdit",   "loadButton",     "viewerNoBox",
+        "viewerGrid",      "viewerPictureInfo"};
     // Disabled buttons take no focus.
     QStringList reachable = order;
-    reachable.removeAll("Button7");
-    reachable.removeAll("Button8");
-    const QString memoText = window.child<QPlainTextEdit>("Memo1")->toPlainText();
-    window.child<QWidget>("Button1")->setFocus();
+    reachable.removeAll("generateButton");
+    reachable.removeAll("exportButton");
+    const QString memoText = window.child<QPlainTextEdit>("chartText")->toPlainText();
+    window.child<QWidget>("openChartButton")->setFocus();
     QStringList forward{focusedControl(window)};
     for (int step = 1; step < reachable.size() + 1; ++step) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         forward.append(focusedControl(window));
     }
-    QCOMPARE(forward, reachable + QStringList{"Button1"});
+    QCOMPARE(forward, reachable + QStringList{"openChartButton"});
     QStringList backward{focusedControl(window)};
     for (int step = 1; step < reachable.size() + 1; ++step) {
         QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
         backward.prepend(focusedControl(window));
     }
-    QCOMPARE(backward, reachable + QStringList{"Button1"});
-    QCOMPARE(window.child<QPlainTextEdit>("Memo1")->toPlainText(), memoText);
+    QCOMPARE(backward, reachable + QStringList{"openChartButton"});
+    QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), memoText);
 }
 
 void WindowUseTest::lineSeparatorsInsideALineStay_data() {
@@ -149,7 +151,7 @@ void WindowUseTest::lineSeparatorsInsideALineStay() {
     QFETCH(QString, separator);
     WindowFixture window;
     window.openChart(("h\n1;a" + separator + "b;c\n2;d\n3;e\nend\n").toUtf8());
-    const QAbstractItemModel* grid = window.child<QTableView>("StringGrid1")->model();
+    const QAbstractItemModel* grid = window.child<QTableView>("sourceGrid")->model();
     QCOMPARE(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
     QCOMPARE(grid->index(0, 0).data().toString(), "a" + separator + "b");
     QCOMPARE(grid->headerData(1, Qt::Vertical).toString(), QStringLiteral("2"));
@@ -160,12 +162,12 @@ void WindowUseTest::lineSeparatorsInsideALineStay() {
 void WindowUseTest::textsFromDataArePlain() {
     WindowFixture window;
     window.openChart("h\n<i>1</i>;c;<b>q</b>.png;;;;;;;<b>x</b>\nend\n");
-    window.clickChoosing("Button5", window.workspace.path("pics/any.png"));
-    window.click("Button4");
-    auto* name = window.child<QLabel>("Label4");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/any.png"));
+    window.click("showButton");
+    auto* name = window.child<QLabel>("rowNameLabel");
     QCOMPARE(name->text(), QStringLiteral("<b>x</b>"));
     QCOMPARE(name->textFormat(), Qt::PlainText);
-    QCOMPARE(window.child<QLabel>("Label3")->textFormat(), Qt::PlainText);
+    QCOMPARE(window.child<QLabel>("rowNumberLabel")->textFormat(), Qt::PlainText);
     QCOMPARE(window.errors.boxes.size(), 1);
     QCOMPARE(window.errors.boxes.first().format, Qt::PlainText);
     QVERIFY(window.errors.take().first().contains(u"<b>q</b>.png"));
@@ -190,15 +192,19 @@ void WindowUseTest::captionsFitTheirRoom() {
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
     }
     const std::vector<std::pair<const char*, const char*>> besides = {
-        {"Label1", "Button5"}, {"Label5", "Button6"},   {"Label7", "ComboBox1"},
-        {"Label3", "Image1"},  {"Label6", "ComboBox1"}, {"Label8", "Image8"}};
+        {"chartPathLabel", "pictureFolderButton"},
+        {"pictureFolderLabel", "reopenButton"},
+        {"vendorPrompt", "vendorBox"},
+        {"rowNumberLabel", "applPicture"},
+        {"exportSectionLabel", "vendorBox"},
+        {"testSectionLabel", "viewerPicture"}};
     for (const auto& [name, neighbour] : besides) {
         auto* label = window.child<QLabel>(name);
         const int right = label->x() + label->fontMetrics().horizontalAdvance(label->text());
         QVERIFY2(right <= window.child<QWidget>(neighbour)->x(), name);
     }
-    const QString combo = window.child<QComboBox>("ComboBox1")->currentText();
-    auto* box = window.child<QComboBox>("ComboBox1");
+    const QString combo = window.child<QComboBox>("vendorBox")->currentText();
+    auto* box = window.child<QComboBox>("vendorBox");
     QVERIFY(box->fontMetrics().horizontalAdvance(combo) < box->lineEdit()->width());
 }
 
@@ -206,7 +212,7 @@ void WindowUseTest::viewerColumnsKeepTheirScreenWidth() {
     WindowFixture window;
     for (qreal dpi : {96.0, 144.0}) {
         window.form.scaler().apply(dpi);
-        auto* grid = window.child<QTableView>("StringGrid2");
+        auto* grid = window.child<QTableView>("viewerGrid");
         for (int column = 0; column < grid->model()->columnCount(); ++column)
             QCOMPARE(qRound(grid->columnWidth(column) * grid->devicePixelRatioF()), 64);
     }
@@ -218,12 +224,12 @@ void WindowUseTest::editsShowTheStartOfALongValue() {
     const QString longName(150, u'n');
     window.openChart(
         ("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
-    window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
-    window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    emit window.child<QComboBox>("ComboBox1")->activated(0);
-    window.click("Button7");
-    window.form.CDS1.first();
-    auto* name = window.child<QLineEdit>("Name");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
+    emit window.child<QComboBox>("vendorBox")->activated(0);
+    window.click("generateButton");
+    window.form.exportSet.first();
+    auto* name = window.child<QLineEdit>("exportNameEdit");
     QCOMPARE(name->text(), longName);
     QCOMPARE(name->cursorPosition(), 0);
 }
@@ -232,15 +238,15 @@ void WindowUseTest::tipsGiveWholeTexts() {
     WindowFixture window;
     const QString longCell = "U+1F3F4 U+E0067 U+E0062 U+E0065 U+E006E U+E0067 U+E007F <b>";
     window.openChart(("h\n1;" + longCell + ";;;;;;;;n\nend\n").toUtf8());
-    auto* grid = window.child<QTableView>("StringGrid1");
+    auto* grid = window.child<QTableView>("sourceGrid");
     const QRect cell = grid->visualRect(grid->model()->index(0, 0));
     QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(grid->viewport(), &help);
     QVERIFY(QToolTip::isVisible());
     QVERIFY(QToolTip::text().contains(longCell.toHtmlEscaped()));
     QToolTip::hideText();
-    const QString path = window.child<QLabel>("Label1")->text();
-    QVERIFY(window.child<QLabel>("Label1")->toolTip().contains(path.toHtmlEscaped()));
+    const QString path = window.child<QLabel>("chartPathLabel")->text();
+    QVERIFY(window.child<QLabel>("chartPathLabel")->toolTip().contains(path.toHtmlEscaped()));
 }
 
 // A chart dropped anywhere opens, a folder dropped on the pictures selects it, a data-packet
@@ -248,39 +254,39 @@ void WindowUseTest::tipsGiveWholeTexts() {
 void WindowUseTest::dropsOpenSelectAndLoad() {
     WindowFixture window;
     const QString chartPath = window.workspace.write("dropped.csv", twoRows);
-    drop(window, chartPath, "Memo1");
-    QCOMPARE(window.child<QLabel>("Label1")->text(), chartPath);
-    QVERIFY(window.child<QPlainTextEdit>("Memo1")->toPlainText().startsWith(u"h\n1;U+1F600"));
+    drop(window, chartPath, "chartText");
+    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), chartPath);
+    QVERIFY(window.child<QPlainTextEdit>("chartText")->toPlainText().startsWith(u"h\n1;U+1F600"));
     for (QWidget* control : window.form.findChildren<QWidget*>())
         QVERIFY2(!control->acceptDrops(), qPrintable(control->objectName()));
 
     window.workspace.write("pics/p.png", testing::rgbPng());
-    drop(window, window.workspace.path("pics"), "Image3");
-    QCOMPARE(window.child<QLabel>("Label5")->text(), window.workspace.path("pics/"));
-    drop(window, window.workspace.path("pics/p.png"), "Image7");
-    QCOMPARE(window.child<QLabel>("Label5")->text(), window.workspace.path("pics/"));
+    drop(window, window.workspace.path("pics"), "fbPicture");
+    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(), window.workspace.path("pics/"));
+    drop(window, window.workspace.path("pics/p.png"), "samsPicture");
+    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(), window.workspace.path("pics/"));
 
-    window.click("Button2");
-    window.child<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    emit window.child<QComboBox>("ComboBox1")->activated(0);
-    window.click("Button7");
-    window.clickChoosing("Button8", window.workspace.path("set.cds"));
-    drop(window, window.workspace.path("set.cds"), "StringGrid2");
+    window.click("splitButton");
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
+    emit window.child<QComboBox>("vendorBox")->activated(0);
+    window.click("generateButton");
+    window.clickChoosing("exportButton", window.workspace.path("set.cds"));
+    drop(window, window.workspace.path("set.cds"), "viewerGrid");
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.Emojis.rowCount(), 2);
-    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QStringLiteral("U+1F600"));
+    QCOMPARE(window.form.viewerSet.rowCount(), 2);
+    QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F600"));
 }
 
 // In a new run the dialogs open in the folders last used.
 void WindowUseTest::dialogsStartWhereTheyWereLastUsed() {
     WindowFixture window;
     const QString chartPath = window.openChart(twoRows, false);
-    window.clickChoosing("Button5", window.workspace.path("pics/p.png"));
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     testing::ScriptedDialogs dialogs;
     {
-        TForm2 nextRun(dialogs);
+        MainWindow nextRun(dialogs);
         dialogs.answers.push_back(QString());
-        QTest::mouseClick(nextRun.findChild<QPushButton*>(QStringLiteral("Button1")),
+        QTest::mouseClick(nextRun.findChild<QPushButton*>(QStringLiteral("openChartButton")),
                           Qt::LeftButton);
     }
     QCOMPARE(dialogs.initialPaths, QStringList{window.workspace.path("pics/")});
@@ -294,19 +300,22 @@ void WindowUseTest::closesCleanlyWithAPendingEdit() {
     testing::ErrorBoxes errors;
     testing::ScriptedDialogs dialogs;
     testing::Workspace workspace;
-    auto* form = new TForm2(dialogs);
+    auto* form = new MainWindow(dialogs);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     dialogs.answers.push_back(workspace.write("chart.csv", "h\n1;c;p.png;;;;;;;n\nend\n"));
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);
-    form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
-    emit form->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->activated(0);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("openChartButton")),
+                      Qt::LeftButton);
+    form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->setCurrentIndex(0);
+    emit form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->activated(0);
     workspace.write("p.png", "p");
     dialogs.answers.push_back(workspace.path("p.png"));
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button5")), Qt::LeftButton);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
-    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Button7")), Qt::LeftButton);
-    auto* code = form->findChild<QLineEdit*>(QStringLiteral("Code"));
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("pictureFolderButton")),
+                      Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("splitButton")), Qt::LeftButton);
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("generateButton")),
+                      Qt::LeftButton);
+    auto* code = form->findChild<QLineEdit*>(QStringLiteral("exportCodeEdit"));
     code->setFocus();
     QTest::keyClicks(focused(), QStringLiteral("not yet written"));
     delete form;

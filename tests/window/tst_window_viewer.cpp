@@ -28,8 +28,8 @@ struct Saved {
 
 QString saveRecords(const testing::Workspace& workspace, const QString& name,
                     const std::vector<Saved>& records) {
-    RecordSet set(QStringLiteral("CDS1"), exportSetFields());
-    set.createDataSet();
+    RecordSet set = makeExportSet();
+    set.create();
     for (const Saved& saved : records) {
         set.insert();
         set.setFieldInteger(noField, saved.no);
@@ -44,12 +44,12 @@ QString saveRecords(const testing::Workspace& workspace, const QString& name,
 }
 
 struct ViewerWindow : WindowFixture {
-    QTableView* grid() const { return child<QTableView>("StringGrid2"); }
+    QTableView* grid() const { return child<QTableView>("viewerGrid"); }
     QString gridText(int row, int column) const {
         return grid()->model()->index(row, column).data().toString();
     }
-    QImage shown() const { return child<PictureBox>("Image8")->image(); }
-    void load(const QString& path) { clickChoosing("Button9", path); }
+    QImage shown() const { return child<PictureBox>("viewerPicture")->image(); }
+    void load(const QString& path) { clickChoosing("loadButton", path); }
     void clickRow(int row) {
         const QRect rect = grid()->visualRect(grid()->model()->index(row, 1));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -80,8 +80,8 @@ class WindowViewerTest : public QObject {
     void drawsAlphaPicturesWithTheirOwnTransparency_data();
     void drawsAlphaPicturesWithTheirOwnTransparency();
     void refusesPicturesItCannotShow();
-    void failsBeforeAnythingIsLoaded();
-    void failedLoadLeavesTheSetClosed();
+    void beforeAnythingIsLoaded();
+    void failedLoadKeepsTheLoadedSet();
     void showsLongNamesWhole();
     void numberBoxFollowsTheRecord();
     void pictureMemoCannotBeEdited();
@@ -102,9 +102,10 @@ void WindowViewerTest::listsTheLoadedRecords() {
     QCOMPARE(window.gridText(1, 1), QStringLiteral("U+1F603"));
     for (int row = 0; row < 3; ++row)
         QCOMPARE(window.gridText(row, 3), QStringLiteral("(blob)"));
-    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QStringLiteral("U+1F600"));
-    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("grinning face"));
-    QCOMPARE(window.child<QPlainTextEdit>("Memo3")->toPlainText(), QStringLiteral("(OBJECT)"));
+    QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F600"));
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("grinning face"));
+    QCOMPARE(window.child<QPlainTextEdit>("viewerPictureInfo")->toPlainText(),
+             QStringLiteral("(OBJECT)"));
     QCOMPARE(window.grid()->columnWidth(2), 64);
 }
 
@@ -114,8 +115,8 @@ void WindowViewerTest::clickingARowShowsItsPicture() {
     window.clickRow(1);
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.shown().size(), QSize(6, 5));
-    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QStringLiteral("U+1F603"));
-    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("second"));
+    QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F603"));
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("second"));
     window.clickRow(1);  // the selected row again: still reported
     QCOMPARE(window.shown().size(), QSize(6, 5));
 }
@@ -126,11 +127,11 @@ void WindowViewerTest::arrowKeysShowThePictureOfTheRecordLeft() {
     window.grid()->setFocus();
     QTest::keyClick(window.grid(), Qt::Key_Down);
     QCOMPARE(window.shown().size(), QSize(5, 5));  // record 1's, the one it left
-    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("second"));
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("second"));
     QCOMPARE(window.grid()->currentIndex().row(), 1);
     QTest::keyClick(window.grid(), Qt::Key_End);
     QCOMPARE(window.shown().size(), QSize(6, 5));
-    QCOMPARE(window.child<QLineEdit>("Name1")->text(), QStringLiteral("fourth"));
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("fourth"));
 }
 
 void WindowViewerTest::leavesOutTheTopLeftColourEverywhere() {
@@ -145,7 +146,7 @@ void WindowViewerTest::leavesOutTheTopLeftColourEverywhere() {
     QCOMPARE(qAlpha(image.pixel(5, 5)), 255);
     QCOMPARE(qRed(image.pixel(5, 5)), 255);
     // Drawn from the top-left corner and cut to the 69 x 65 box.
-    auto* box = window.child<PictureBox>("Image8");
+    auto* box = window.child<PictureBox>("viewerPicture");
     QCOMPARE(box->size(), QSize(window.form.scaler().scaled(69), window.form.scaler().scaled(65)));
     const QImage drawn = box->grab().toImage();
     QCOMPARE(drawn.pixel(5, 5), qRgb(255, 0, 0));
@@ -195,36 +196,36 @@ void WindowViewerTest::refusesPicturesItCannotShow() {
     QCOMPARE(window.shown().size(), QSize(9, 9));  // unchanged
 }
 
-void WindowViewerTest::failsBeforeAnythingIsLoaded() {
+// Before anything is loaded, the empty row has no picture, and a cancelled load is no error.
+void WindowViewerTest::beforeAnythingIsLoaded() {
     ViewerWindow window;
     window.clickRow(0);
     QCOMPARE(window.errors.take(), QStringList{invalidHeader});
     window.dialogs.answers.push_back(QString());
-    window.click("Button9");
-    QCOMPARE(
-        window.errors.take(),
-        QStringList{QStringLiteral("Emojis: Cannot perform this operation on a closed dataset.")});
+    window.click("loadButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QVERIFY(!window.form.viewerSet.isActive());
 }
 
-void WindowViewerTest::failedLoadLeavesTheSetClosed() {
+// A load that fails says why and keeps what was loaded before.
+void WindowViewerTest::failedLoadKeepsTheLoadedSet() {
     ViewerWindow window;
     window.load(window.loadThree());
+    window.clickRow(1);
     window.load(window.workspace.write("broken.xml", "<datapacket format=\"zephrane\""));
-    QCOMPARE(window.errors.take().size(), 1);
-    QVERIFY(!window.form.Emojis.isActive());
-    QCOMPARE(window.grid()->model()->columnCount(), 1);
-    QCOMPARE(window.grid()->model()->rowCount(), 1);
-    QCOMPARE(window.child<QLineEdit>("Code1")->text(), QString());
-    window.load(window.workspace.path("three.xml"));
-    QVERIFY(window.errors.take().isEmpty());
+    window.load(window.workspace.write("empty.xml", ""));
+    QCOMPARE(window.errors.take().size(), 2);
+    QVERIFY(window.form.viewerSet.isActive());
     QCOMPARE(window.grid()->model()->rowCount(), 3);
+    QCOMPARE(window.form.viewerSet.currentRow(), 1);
+    QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F603"));
 }
 
 void WindowViewerTest::showsLongNamesWhole() {
     ViewerWindow window;
     const QString name(40, u'w');
     window.load(saveRecords(window.workspace, "long.xml", {{1, "c", name, {}}}));
-    QCOMPARE(window.child<QLineEdit>("Name1")->text(), name);
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), name);
     QCOMPARE(window.gridText(0, 2), name);
 }
 
@@ -232,7 +233,7 @@ void WindowViewerTest::numberBoxFollowsTheRecord() {
     ViewerWindow window;
     window.load(saveRecords(window.workspace, "n.cds",
                             {{7, "a", "", {}}, {-3, "b", "", {}}, {123456, "c", "", {}}}));
-    auto* number = window.child<SpinEdit>("No1");
+    auto* number = window.child<BoundedSpinBox>("viewerNoBox");
     QCOMPARE(number->value(), 7);
     window.clickRow(1);
     window.errors.take();
@@ -242,30 +243,29 @@ void WindowViewerTest::numberBoxFollowsTheRecord() {
     QCOMPARE(number->value(), 123456);
     // Spinning it by hand changes no record.
     QTest::keyClick(number, Qt::Key_Up);
-    QCOMPARE(window.form.Emojis.fieldValue(noField).integer(), 123456);
+    QCOMPARE(window.form.viewerSet.fieldValue(noField).integer(), 123456);
 }
 
 void WindowViewerTest::pictureMemoCannotBeEdited() {
     ViewerWindow window;
     window.load(window.loadThree());
-    auto* memo = window.child<QPlainTextEdit>("Memo3");
+    auto* memo = window.child<QPlainTextEdit>("viewerPictureInfo");
     memo->setFocus();
     QTest::keyClicks(memo, "x");
-    QCOMPARE(window.form.Emojis.state(), RecordSetState::Edit);
-    window.child<QLineEdit>("Code1")->setFocus();
+    QCOMPARE(window.form.viewerSet.state(), RecordSetState::Edit);
+    window.child<QLineEdit>("viewerCodeEdit")->setFocus();
     QCOMPARE(window.errors.take(),
-             QStringList{QStringLiteral(
-                 "Unable to cast or find converters between types string and GraphicField.")});
+             QStringList{"The field 'Image' holds a picture, which cannot be typed."});
     QTRY_COMPARE(window.form.focusWidget(), memo);
     window.clickRow(2);  // the move fails the same way
     QCOMPARE(window.errors.take().size(), 1);
-    QCOMPARE(window.form.Emojis.currentRow(), 0);
+    QCOMPARE(window.form.viewerSet.currentRow(), 0);
     QTest::keyClick(memo, Qt::Key_Escape);
     QCOMPARE(memo->toPlainText(), QStringLiteral("(OBJECT)"));
     window.clickRow(2);
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.Emojis.currentRow(), 2);
-    QCOMPARE(window.form.Emojis.state(), RecordSetState::Browse);
+    QCOMPARE(window.form.viewerSet.currentRow(), 2);
+    QCOMPARE(window.form.viewerSet.state(), RecordSetState::Browse);
 }
 
 void WindowViewerTest::anotherMoveOfTheRecordReportsAClick() {
@@ -273,8 +273,7 @@ void WindowViewerTest::anotherMoveOfTheRecordReportsAClick() {
     window.load(window.loadThree());
     window.clickRow(2);
     QCOMPARE(window.shown().size(), QSize(7, 7));
-    window.dialogs.answers.push_back(QString());
-    window.click("Button9");  // cancelled: the first record becomes current, and is shown
+    window.load(window.workspace.path("three.xml"));  // loaded again: the first record is current
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.grid()->currentIndex().row(), 0);
     QCOMPARE(window.shown().size(), QSize(5, 5));

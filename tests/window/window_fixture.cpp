@@ -57,7 +57,7 @@ QStringList ErrorBoxes::take() {
 }
 
 WindowFixture::WindowFixture() {
-    for (const char* grid : {"StringGrid1", "StringGrid2"}) {
+    for (const char* grid : {"sourceGrid", "viewerGrid"}) {
         modelTesters.push_back(
             new QAbstractItemModelTester(child<QAbstractItemView>(grid)->model(),
                                          QAbstractItemModelTester::FailureReportingMode::QtTest));
@@ -83,8 +83,8 @@ void WindowFixture::clickChoosing(const char* button, const QString& path) {
 
 QString WindowFixture::openChart(const QByteArray& text, bool split) {
     const QString path = workspace.write(QStringLiteral("chart.csv"), text);
-    clickChoosing("Button1", path);
-    if (split) click("Button2");
+    clickChoosing("openChartButton", path);
+    if (split) click("splitButton");
     return path;
 }
 

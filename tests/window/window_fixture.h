@@ -64,7 +64,7 @@ struct WindowFixture {
     ScriptedDialogs dialogs;
     ErrorBoxes errors;
     Workspace workspace;
-    TForm2 form{dialogs};
+    MainWindow form{dialogs};
 
     WindowFixture();
     ~WindowFixture();
