@@ -13,8 +13,7 @@ void previewRow(const SourceGrid& grid, int row, const PictureFolder& folder,
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
         const QString name = grid.cell(chart::firstVendorColumn + vendor, row);
         if (chart::isNoPictureMarker(name) || !namesPictureFile(folder.pathOf(name))) continue;
-        const PictureDecoder& decode = decoderFor(name);
-        target.showPicture(vendor, decode(folder.read(name)));
+        target.showPicture(vendor, decodePicture(name, folder.read(name)));
     }
 }
 

@@ -12,7 +12,6 @@
 #include "packet/packet_file.h"
 #include "pictures/picture_folder.h"
 #include "pictures/picture_formats.h"
-#include "pictures/png_check.h"
 
 #include <QHash>
 
@@ -53,9 +52,7 @@ QString pictureProblem(const PictureFolder& folder, const QString& name) {
                                    : QStringLiteral("not readable: ") + failure.reason();
     }
     try {
-        // Most pictures are PNG: a quick proof that they decode spares the decoding itself.
-        const PictureDecoder& decode = decoderFor(name);
-        if (!(isPngName(name) && pngSurelyDecodes(bytes))) decode(bytes);
+        checkPicture(name, bytes);
     } catch (const std::exception& failure) {
         return QStringLiteral("not a picture: ") + messageOf(failure);
     }

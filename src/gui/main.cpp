@@ -1,6 +1,5 @@
 #include "gui/file_dialogs.h"
 #include "gui/main_window.h"
-#include "pictures/qt_picture_formats.h"
 
 #include <QApplication>
 
@@ -9,7 +8,6 @@ int main(int argc, char* argv[]) {
     // The dialogs' last folders are kept between runs under these names.
     QApplication::setOrganizationName(QStringLiteral("Zephrane"));
     QApplication::setApplicationName(QStringLiteral("zephrane"));
-    zephrane::registerQtPictureFormats();
     zephrane::QtFileDialogBackend dialogs;
     zephrane::MainWindow window(dialogs);
     window.show();

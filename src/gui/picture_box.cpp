@@ -34,7 +34,7 @@ void PictureBox::setInitialPicture(const QString& resource) {
     initialPicture_ = resource;
     QFile file(resource);
     if (!file.open(QIODevice::ReadOnly)) throw Error(file.errorString());
-    Picture picture = decodePng(file.readAll()).picture;
+    Picture picture = decodePng(file.readAll());
     if (transparent_ && !picture.isEmpty()) makeColourTransparent(picture, 0, picture.height - 1);
     showPicture(picture);
 }

@@ -12,4 +12,13 @@ void makeColourTransparent(Picture& picture, int x, int y) {
         pixel[3] = std::memcmp(pixel, key, 3) == 0 ? 0 : 0xFF;
 }
 
+bool isWithinPictureLimits(qint64 width, qint64 height) {
+    return width > 0 && height > 0 && width <= maxPictureSide && height <= maxPictureSide &&
+           width * height * 4 <= maxDecodedPictureBytes;
+}
+
+QString pictureTooLargeMessage(qint64 width, qint64 height) {
+    return QStringLiteral("The picture is too large: %1 \u00D7 %2 pixels").arg(width).arg(height);
+}
+
 }  // namespace zephrane

@@ -2,25 +2,42 @@
 
 #include "core/error.h"
 #include "pictures/png_decoder.h"
+#include "pictures/qt_decoder.h"
 
-#include <QHash>
+#include <QSet>
+#include <QtEndian>
 
 namespace zephrane {
 namespace {
 
 const QString pngExtension = QStringLiteral("png");
 
-QHash<QString, PictureDecoder>& formats() {
-    static QHash<QString, PictureDecoder> table{
-        {pngExtension, [](QByteArrayView bytes) { return decodePng(bytes).picture; }}};
-    return table;
+// The formats other than PNG, as Qt's readers name them; read once, by the first reader.
+const QSet<QString>& qtFormats() {
+    static const QSet<QString> formats = [] {
+        QSet<QString> names;
+        for (const QByteArray& format : qtPictureFormats()) {
+            if (format.compare("png", Qt::CaseInsensitive) != 0)
+                names.insert(QString::fromLatin1(format).toLower());
+        }
+        return names;
+    }();
+    return formats;
+}
+
+// The reader a name chooses: an empty format for PNG, else Qt's format name.
+QByteArray formatOf(const QString& name) {
+    const QString extension = pictureExtension(name);
+    if (extension.isEmpty() || extension.compare(pngExtension, Qt::CaseInsensitive) == 0)
+        return QByteArray();
+    const QString lower = extension.toLower();
+    if (!qtFormats().contains(lower))
+        throw Error(
+            QStringLiteral("Unknown picture file extension (.%1)").arg(shortened(extension)));
+    return lower.toLatin1();
 }
 
 }  // namespace
-
-void registerPictureFormat(const QString& extension, PictureDecoder decoder) {
-    formats().insert(extension.toLower(), std::move(decoder));
-}
 
 QString pictureExtension(const QString& path) {
     const qsizetype nameStart = path.lastIndexOf(u'/') + 1;
@@ -32,19 +49,36 @@ bool namesPictureFile(const QString& path) {
     return !path.isEmpty() && !path.endsWith(u'/');
 }
 
-bool isPngName(const QString& path) {
-    const QString extension = pictureExtension(path);
-    return extension.isEmpty() || extension.compare(pngExtension, Qt::CaseInsensitive) == 0;
+Picture decodePicture(const QString& name, QByteArrayView bytes) {
+    const QByteArray format = formatOf(name);
+    return format.isEmpty() ? decodePng(bytes) : decodeWithQt(bytes, format);
 }
 
-const PictureDecoder& decoderFor(const QString& path) {
-    const QString extension = pictureExtension(path);
-    const auto format =
-        formats().constFind(extension.isEmpty() ? pngExtension : extension.toLower());
-    if (format == formats().cend())
-        throw Error(
-            QStringLiteral("Unknown picture file extension (.%1)").arg(shortened(extension)));
-    return *format;
+void checkPicture(const QString& name, QByteArrayView bytes) {
+    const QByteArray format = formatOf(name);
+    if (format.isEmpty())
+        checkPng(bytes);
+    else
+        decodeWithQt(bytes, format);
+}
+
+Picture decodePictureBytes(QByteArrayView bytes) {
+    if (isPng(bytes) || !readQtPictureHeader(bytes)) return decodePng(bytes);
+    return decodeWithQt(bytes, QByteArray());
+}
+
+std::optional<PictureInfo> pictureInfo(QByteArrayView bytes) {
+    // A PNG's size stands in its first chunk, the header, right after the signature.
+    constexpr qsizetype sizeAt = 16;
+    if (isPng(bytes)) {
+        if (bytes.size() < sizeAt + 8 || bytes.sliced(12, 4) != "IHDR") return std::nullopt;
+        return PictureInfo{QStringLiteral("PNG"),
+                           QSize(qFromBigEndian<qint32>(bytes.data() + sizeAt),
+                                 qFromBigEndian<qint32>(bytes.data() + sizeAt + 4))};
+    }
+    const std::optional<QtPictureHeader> header = readQtPictureHeader(bytes);
+    if (!header) return std::nullopt;
+    return PictureInfo{QString::fromLatin1(header->format).toUpper(), header->size};
 }
 
 }  // namespace zephrane

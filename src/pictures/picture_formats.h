@@ -3,17 +3,15 @@
 #include "pictures/picture.h"
 
 #include <QByteArrayView>
+#include <QSize>
 #include <QString>
 
-#include <functional>
+#include <optional>
 
 namespace zephrane {
 
-using PictureDecoder = std::function<Picture(QByteArrayView bytes)>;
-
-// Lets a picture format claim a file-name extension (given without the dot, any letter case).
-// PNG is claimed from the start.
-void registerPictureFormat(const QString& extension, PictureDecoder decoder);
+// The one way pictures are read, by the preview, the viewer, check and generation alike: PNG by
+// libpng, every other format that Qt's image readers know by Qt's reader for it.
 
 // The extension of a path: the text after the last "." of its last component, or an empty text.
 QString pictureExtension(const QString& path);
@@ -22,11 +20,27 @@ QString pictureExtension(const QString& path);
 // which no picture is read.
 bool namesPictureFile(const QString& path);
 
-// Whether a file name's extension chooses the PNG decoder: ".png" in any letter case, or none.
-bool isPngName(const QString& path);
+// Decodes a picture file's bytes as its name's extension says (any letter case); a name without
+// an extension is read as PNG; an extension that no format claims fails with
+// "Unknown picture file extension (.%s)". Pictures above the limits are refused from their
+// header.
+Picture decodePicture(const QString& name, QByteArrayView bytes);
 
-// The decoder that a file name's extension chooses. A name without an extension is read as PNG;
-// an extension that no format claims fails with "Unknown picture file extension (.%s)".
-const PictureDecoder& decoderFor(const QString& path);
+// Fails exactly as decodePicture fails, keeping as little of the picture as its format allows
+// (one row of a PNG).
+void checkPicture(const QString& name, QByteArrayView bytes);
+
+// Decodes bytes whose name is not known, such as a record's picture: their content tells the
+// format. Bytes that no reader knows fail with the PNG reader's message for a file without its
+// signature.
+Picture decodePictureBytes(QByteArrayView bytes);
+
+// A picture's kind ("PNG", "GIF", ...) and size, read from its header alone; nothing when no
+// reader knows the bytes.
+struct PictureInfo {
+    QString kind;
+    QSize size;
+};
+std::optional<PictureInfo> pictureInfo(QByteArrayView bytes);
 
 }  // namespace zephrane

@@ -11,6 +11,8 @@ namespace zephrane {
 namespace {
 
 constexpr size_t signatureSize = 8;
+// No chunk of a picture within the limits needs more; larger ones are refused unread.
+constexpr png_alloc_size_t maxChunkBytes = 16 * 1024 * 1024;
 
 // Everything libpng's callbacks and the jump back need; it lives in the caller's frame, so no
 // object with a destructor is skipped by libpng's long jump.
@@ -19,6 +21,8 @@ struct ReadContext {
     size_t size = 0;
     size_t position = 0;
     char message[512] = {};
+    png_uint_32 width = 0;  // set when the picture is refused for its size
+    png_uint_32 height = 0;
 };
 
 void readBytes(png_structp png, png_bytep out, size_t count) {
@@ -58,29 +62,20 @@ class ReadStruct {
     png_infop info_;
 };
 
-PngColourType colourTypeOf(int pngColourType) {
-    switch (pngColourType) {
-        case PNG_COLOR_TYPE_GRAY:
-            return PngColourType::Grey;
-        case PNG_COLOR_TYPE_PALETTE:
-            return PngColourType::Palette;
-        case PNG_COLOR_TYPE_GRAY_ALPHA:
-            return PngColourType::GreyAlpha;
-        case PNG_COLOR_TYPE_RGB_ALPHA:
-            return PngColourType::RgbAlpha;
-        default:
-            return PngColourType::Rgb;
-    }
-}
+// What is kept of the rows: the whole picture, or only the row just read.
+enum class Keep { Picture, Nothing };
 
-// The libpng part. Returns false with context.message set when libpng gave up; the row table and
-// the image belong to the caller so that nothing leaks on the jump.
-bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage& image,
-                std::vector<png_bytep>& rows) {
+// The libpng part. Returns false with the context's message set when libpng gave up, or with
+// its size set when the picture is too large. The pixels and the row table belong to the caller,
+// so that nothing leaks on the jump.
+bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, Picture& picture,
+              std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png))) return false;
 
-    png_set_user_limits(png, maxPngSide, maxPngSide);
-    png_set_chunk_malloc_max(png, maxPngChunkBytes);
+    // The size is held to our limits below, with our message; libpng's own bound would refuse
+    // a large picture with its message instead.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_chunk_malloc_max(png, maxChunkBytes);
     png_set_chunk_cache_max(png, 1000);
     // Only the chunks that make the picture are read; every other one (text, colour profiles,
     // suggested palettes, unknown ones) is skipped unread, so that none can take memory.
@@ -95,47 +90,62 @@ bool decodeInto(png_structp png, png_infop info, ReadContext& context, PngImage&
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (qint64(width) * qint64(height) > maxPngPixels) {
-        image.picture.width = int(width);  // the caller says how large
-        image.picture.height = int(height);
+    if (!isWithinPictureLimits(width, height)) {
+        context.width = width;
+        context.height = height;
         return false;
     }
     const int colourType = png_get_color_type(png, info);
-    image.colourType = colourTypeOf(colourType);
-    image.bitDepth = png_get_bit_depth(png, info);
-    image.hasTransparencyTable = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool hasTransparencyTable = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    picture.hasOwnTransparency = (colourType & PNG_COLOR_MASK_ALPHA) || hasTransparencyTable;
 
     png_set_expand(png);
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    if (!(colourType & PNG_COLOR_MASK_ALPHA) && !image.hasTransparencyTable)
-        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    if (!picture.hasOwnTransparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(width) * 4)
         png_error(png, "Unexpected row layout after conversion");
 
-    image.picture.width = int(width);
-    image.picture.height = int(height);
-    image.picture.rgba.resize(qsizetype(width) * height * 4);
+    picture.width = int(width);
+    picture.height = int(height);
+    if (keep == Keep::Nothing) {
+        // Every pass writes its pixels into the same row, which only has to exist.
+        picture.rgba.resize(qsizetype(width) * 4);
+        auto* row = reinterpret_cast<png_bytep>(picture.rgba.data());
+        for (int pass = 0; pass < passes; ++pass) {
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(png, row, nullptr);
+        }
+        return true;
+    }
+    picture.rgba.resize(qsizetype(width) * height * 4);
     rows.resize(height);
-    auto* base = reinterpret_cast<png_bytep>(image.picture.rgba.data());
+    auto* base = reinterpret_cast<png_bytep>(picture.rgba.data());
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = base + size_t(y) * width * 4;
     png_read_image(png, rows.data());
     return true;
 }
 
-}  // namespace
-
-QString pictureTooLargeMessage(qint64 width, qint64 height) {
-    return QStringLiteral(
-               "The picture is too large: %1 x %2 pixels, more than the %3 pixels that "
-               "are decoded")
-        .arg(width)
-        .arg(height)
-        .arg(maxPngPixels);
+Picture readPng(QByteArrayView bytes, Keep keep) {
+    if (!isPng(bytes)) throw Error(invalidPngHeaderMessage());
+    ReadContext context;
+    context.data = reinterpret_cast<const uchar*>(bytes.data());
+    context.size = size_t(bytes.size());
+    ReadStruct read(context);
+    Picture picture;
+    std::vector<png_bytep> rows;
+    if (!readInto(read.png(), read.info(), context, keep, picture, rows)) {
+        if (context.message[0] == 0)
+            throw Error(pictureTooLargeMessage(context.width, context.height));
+        throw Error(QString::fromUtf8(context.message));
+    }
+    return picture;
 }
+
+}  // namespace
 
 QString invalidPngHeaderMessage() {
     return QStringLiteral(
@@ -143,23 +153,17 @@ QString invalidPngHeaderMessage() {
         "contains an invalid header. This file may be corrupted, try obtaining it again");
 }
 
-PngImage decodePng(QByteArrayView bytes) {
-    const auto* data = reinterpret_cast<const uchar*>(bytes.data());
-    if (size_t(bytes.size()) < signatureSize || png_sig_cmp(data, 0, signatureSize) != 0)
-        throw Error(invalidPngHeaderMessage());
+bool isPng(QByteArrayView bytes) {
+    return size_t(bytes.size()) >= signatureSize &&
+           png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, signatureSize) == 0;
+}
 
-    ReadContext context;
-    context.data = data;
-    context.size = size_t(bytes.size());
-    ReadStruct read(context);
-    PngImage image;
-    std::vector<png_bytep> rows;
-    if (!decodeInto(read.png(), read.info(), context, image, rows)) {
-        if (context.message[0] == 0)
-            throw Error(pictureTooLargeMessage(image.picture.width, image.picture.height));
-        throw Error(QString::fromUtf8(context.message));
-    }
-    return image;
+Picture decodePng(QByteArrayView bytes) {
+    return readPng(bytes, Keep::Picture);
+}
+
+void checkPng(QByteArrayView bytes) {
+    readPng(bytes, Keep::Nothing);
 }
 
 }  // namespace zephrane

@@ -6,27 +6,19 @@
 
 namespace zephrane {
 
-enum class PngColourType { Grey, Rgb, Palette, GreyAlpha, RgbAlpha };
-
-struct PngImage {
-    Picture picture;  // transparency table applied, 16-bit samples cut to 8
-    PngColourType colourType = PngColourType::Rgb;
-    int bitDepth = 8;
-    bool hasTransparencyTable = false;
-};
-
-// Limits that keep a hostile file from taking the machine's memory.
-inline constexpr int maxPngSide = 16384;
-inline constexpr qint64 maxPngPixels = 64 * 1024 * 1024;
-inline constexpr qsizetype maxPngChunkBytes = 16 * 1024 * 1024;
-
-// The message for a picture above the pixel limit, in any format.
-QString pictureTooLargeMessage(qint64 width, qint64 height);
-
 // The message for bytes that do not begin with the PNG signature.
 QString invalidPngHeaderMessage();
 
-// Decodes PNG bytes with libpng. Damaged data fails with libpng's own message.
-PngImage decodePng(QByteArrayView bytes);
+// Whether bytes begin with the PNG signature.
+bool isPng(QByteArrayView bytes);
+
+// Decodes PNG bytes with libpng: every colour type and depth to 8-bit RGBA, a palette's or colour
+// key's transparency applied. Damaged data fails with libpng's own message; a picture above the
+// limits is refused from its header.
+Picture decodePng(QByteArrayView bytes);
+
+// Reads PNG bytes as decodePng does and fails where it fails, but one row at a time into one
+// row's memory, keeping no pixels.
+void checkPng(QByteArrayView bytes);
 
 }  // namespace zephrane

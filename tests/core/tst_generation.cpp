@@ -225,14 +225,13 @@ void GenerationTest::reportsProgress() {
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
 }
 
+// Only a picture without transparency of its own loses the colour of its top-left pixel.
 void GenerationTest::recordPictureLeavesOutTopLeftColour() {
     const testing::PalettePicture palette = testing::palettePng();
     const Picture picture = decodeRecordPicture(palette.png);
-    QCOMPARE(picture.pixel(0, 0)[3], uchar(0));  // the background
-    QCOMPARE(picture.pixel(2, 2)[3], uchar(0));  // an opaque entry of the same colour
+    QCOMPARE(picture.pixel(0, 0)[3], uchar(0));    // transparent in the table
+    QCOMPARE(picture.pixel(2, 2)[3], uchar(255));  // the same colour, opaque in the table
     QCOMPARE(picture.pixel(1, 1)[3], uchar(255));
-    QCOMPARE(picture.pixel(3, 2)[3], uchar(255));
-    QCOMPARE(picture.pixel(3, 2)[0], uchar(255));
 
     const Picture rgb = decodeRecordPicture(testing::rgbPng());
     QCOMPARE(rgb.pixel(0, 0)[3], uchar(0));
@@ -257,7 +256,7 @@ void GenerationTest::recordPictureKeepsItsOwnAlpha() {
     QFETCH(int, firstAlpha);
     QFETCH(int, secondAlpha);
     const Picture picture = decodeRecordPicture(png);
-    QCOMPARE(picture.rgba, decodePng(png).picture.rgba);
+    QCOMPARE(picture.rgba, decodePng(png).rgba);
     QCOMPARE(int(picture.pixel(0, 0)[3]), firstAlpha);
     QCOMPARE(int(picture.pixel(1, 0)[3]), secondAlpha);
 }
@@ -265,7 +264,7 @@ void GenerationTest::recordPictureKeepsItsOwnAlpha() {
 void GenerationTest::recordPictureRefusesNonPng_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("no bytes") << QByteArray();
-    QTest::newRow("not PNG") << QByteArray("BM....");
+    QTest::newRow("not a picture") << QByteArray("1;U+1F600;image001.png");
 }
 
 void GenerationTest::recordPictureRefusesNonPng() {

@@ -5,9 +5,8 @@
 #include "fixtures.h"
 #include "pictures/picture_folder.h"
 #include "pictures/picture_formats.h"
-#include "pictures/png_check.h"
 #include "pictures/png_decoder.h"
-#include "pictures/qt_picture_formats.h"
+#include "pictures/record_picture.h"
 #include "png_fixtures.h"
 
 #include <QBuffer>
@@ -71,27 +70,26 @@ class PicturesTest : public QObject {
     void folderPrefixEndsWithDelimiter();
     void previewShowsRowAndSkipsMarker();
     void previewStopsAtFirstFailure();
-    void quickCheckAgreesOnGoodPictures_data();
-    void quickCheckAgreesOnGoodPictures();
-    void refusesOversizedPicturesOfOtherFormats();
+    void checkReadsWhatDecodes_data();
+    void checkReadsWhatDecodes();
+    void readsOtherFormatsWithinTheLimits_data();
+    void readsOtherFormatsWithinTheLimits();
+    void describesPicturesFromTheirHeader_data();
+    void describesPicturesFromTheirHeader();
     void readsOnlyRegularFilesInsideTheFolder_data();
     void readsOnlyRegularFilesInsideTheFolder();
 };
 
 void PicturesTest::decodesEveryKind_data() {
     QTest::addColumn<QByteArray>("png");
-    QTest::addColumn<int>("colourType");
+    QTest::addColumn<bool>("ownTransparency");
     QTest::addColumn<QColor>("pixel21");
-    QTest::newRow("RGB") << testing::rgbPng() << int(PngColourType::Rgb)
-                         << QColor(32, 16, 128, 255);
-    QTest::newRow("RGBA") << testing::rgbaPng() << int(PngColourType::RgbAlpha)
-                          << QColor(32, 16, 128, 120);
-    QTest::newRow("grey") << testing::greyPng() << int(PngColourType::Grey)
-                          << QColor(32, 32, 32, 255);
-    QTest::newRow("grey and alpha")
-        << testing::greyAlphaPng() << int(PngColourType::GreyAlpha) << QColor(32, 32, 32, 200);
-    QTest::newRow("palette") << testing::palettePng().png << int(PngColourType::Palette)
-                             << QColor(255, 0, 0, 255);
+    QTest::newRow("RGB") << testing::rgbPng() << false << QColor(32, 16, 128, 255);
+    QTest::newRow("RGBA") << testing::rgbaPng() << true << QColor(32, 16, 128, 120);
+    QTest::newRow("grey") << testing::greyPng() << false << QColor(32, 32, 32, 255);
+    QTest::newRow("grey and alpha") << testing::greyAlphaPng() << true << QColor(32, 32, 32, 200);
+    QTest::newRow("palette with a transparency table")
+        << testing::palettePng().png << true << QColor(255, 0, 0, 255);
     PngDraft interlaced;
     interlaced.width = 4;
     interlaced.height = 3;
@@ -99,28 +97,26 @@ void PicturesTest::decodesEveryKind_data() {
     interlaced.interlaced = true;
     for (int i = 0; i < 12; ++i)
         interlaced.samples.insert(interlaced.samples.end(), {1, 2, 3});
-    QTest::newRow("interlaced") << encodePng(interlaced) << int(PngColourType::Rgb)
-                                << QColor(1, 2, 3, 255);
+    QTest::newRow("interlaced") << encodePng(interlaced) << false << QColor(1, 2, 3, 255);
 }
 
 void PicturesTest::decodesEveryKind() {
     QFETCH(QByteArray, png);
-    QFETCH(int, colourType);
+    QFETCH(bool, ownTransparency);
     QFETCH(QColor, pixel21);
-    const PngImage image = decodePng(png);
-    QCOMPARE(int(image.colourType), colourType);
-    const uchar* pixel = image.picture.pixel(2, 1);
+    const Picture picture = decodePng(png);
+    QCOMPARE(picture.hasOwnTransparency, ownTransparency);
+    const uchar* pixel = picture.pixel(2, 1);
     QCOMPARE(QColor(pixel[0], pixel[1], pixel[2], pixel[3]), pixel21);
-    QCOMPARE(image.picture.rgba.size(), qsizetype(image.picture.width) * image.picture.height * 4);
+    QCOMPARE(picture.rgba.size(), qsizetype(picture.width) * picture.height * 4);
 }
 
 void PicturesTest::appliesTransparencyTable() {
-    const testing::PalettePicture picture = testing::palettePng();
-    const PngImage image = decodePng(picture.png);
-    QVERIFY(image.hasTransparencyTable);
-    QCOMPARE(image.picture.pixel(0, 0)[3], uchar(0));    // entry 0: transparent
-    QCOMPARE(image.picture.pixel(2, 2)[3], uchar(255));  // entry 2: same colour, opaque
-    QCOMPARE(image.picture.pixel(2, 2)[0], picture.background[0]);
+    const testing::PalettePicture palette = testing::palettePng();
+    const Picture picture = decodePng(palette.png);
+    QCOMPARE(picture.pixel(0, 0)[3], uchar(0));    // entry 0: transparent
+    QCOMPARE(picture.pixel(2, 2)[3], uchar(255));  // entry 2: same colour, opaque
+    QCOMPARE(picture.pixel(2, 2)[0], palette.background[0]);
 }
 
 void PicturesTest::refusesDamagedPictures_data() {
@@ -137,11 +133,12 @@ void PicturesTest::refusesDamagedPictures_data() {
     QByteArray truncated = good.left(good.indexOf("IEND") - 20);
     QTest::newRow("truncated IDAT") << truncated << "Read Error: file truncated";
     QTest::newRow("zero width") << withSize(good, 0, 8) << "Invalid IHDR data";
-    QTest::newRow("huge") << withSize(good, 100000, 100000) << "Invalid IHDR data";
-    QTest::newRow("too many pixels")
-        << withSize(good, 16000, 16000)
-        << "The picture is too large: 16000 x 16000 pixels, more than the 67108864 pixels that "
-           "are decoded";
+    QTest::newRow("wider than the limit")
+        << withSize(good, 4097, 8) << "The picture is too large: 4097 \u00D7 8 pixels";
+    QTest::newRow("a bomb's header")
+        << withSize(good, 16384, 4096) << "The picture is too large: 16384 \u00D7 4096 pixels";
+    QTest::newRow("beyond what PNG allows")
+        << withSize(good, 0x80000000u, 1) << "PNG unsigned integer out of range";
     QTest::newRow("palette too long")
         << withChunk(testing::palettePng().png, "PLTE",
                      [](QByteArray& data) { data = QByteArray(300 * 3, '\x10'); })
@@ -156,15 +153,15 @@ void PicturesTest::refusesDamagedPictures() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const QString failure = failureOf([&] { decodePng(bytes); });
-    // The quick check that the batch tool trusts never calls good what the decoder refuses.
-    QVERIFY(failure.isEmpty() || !pngSurelyDecodes(bytes));
+    // The row-by-row check that check and generation trust fails where the decoder fails.
+    QCOMPARE(failureOf([&] { checkPng(bytes); }), failure);
     if (message.isEmpty()) return;  // decoded or refused: either way no crash
-    QCOMPARE(failure, message);
+    QCOMPARE(failure, QString(message));
 }
 
-// Every kind of picture that decodes is proven so by the quick check too, and a chunk the
-// picture does not need (four 12 MB suggested palettes here) is skipped unread.
-void PicturesTest::quickCheckAgreesOnGoodPictures_data() {
+// Every kind of picture that decodes passes the check, and a chunk the picture does not need
+// (four 12 MB suggested palettes here) is skipped unread.
+void PicturesTest::checkReadsWhatDecodes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("RGB") << testing::rgbPng(9, 7);
     QTest::newRow("RGBA") << testing::rgbaPng(64, 64);
@@ -176,29 +173,105 @@ void PicturesTest::quickCheckAgreesOnGoodPictures_data() {
         chunks.insert(chunks.begin() + 1,
                       {"sPLT", palette + QByteArray("\0\x08") + QByteArray(12 << 20, 'p')});
     QTest::newRow("a large sPLT chunk") << testing::assemblePng(chunks);
+    PngDraft interlaced;
+    interlaced.width = 9;
+    interlaced.height = 9;
+    interlaced.type = PngDraft::Type::Rgb;
+    interlaced.interlaced = true;
+    interlaced.samples.assign(9 * 9 * 3, 7);
+    QTest::newRow("interlaced") << encodePng(interlaced);
 }
 
-void PicturesTest::quickCheckAgreesOnGoodPictures() {
+void PicturesTest::checkReadsWhatDecodes() {
     QFETCH(QByteArray, bytes);
     QCOMPARE(failureOf([&] { decodePng(bytes); }), QString());
-    QVERIFY(pngSurelyDecodes(bytes));
+    QCOMPARE(failureOf([&] { checkPng(bytes); }), QString());
 }
 
-// A picture of another format above the pixel limit is refused as too large from its header.
-void PicturesTest::refusesOversizedPicturesOfOtherFormats() {
-    registerQtPictureFormats();
+namespace {
+
+// A JPEG whose frame header claims `width` x `height`.
+QByteArray jpegClaiming(quint16 width, quint16 height) {
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     QImage(16, 16, QImage::Format_RGB32).save(&buffer, "JPG");
     // The frame header (FF C0, length, precision) gives height and width.
     const qsizetype frame = jpeg.indexOf("\xFF\xC0");
-    QVERIFY(frame > 0);
-    qToBigEndian<quint16>(9000, jpeg.data() + frame + 5);
-    qToBigEndian<quint16>(9000, jpeg.data() + frame + 7);
-    QCOMPARE(failureOf([&] { decoderFor(QStringLiteral("big.jpg"))(jpeg); }),
-             QStringLiteral("The picture is too large: 9000 x 9000 pixels, more than the 67108864 "
-                            "pixels that are decoded"));
+    qToBigEndian<quint16>(height, jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(width, jpeg.data() + frame + 7);
+    return jpeg;
+}
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+}  // namespace
+
+// Formats other than PNG come through Qt's readers, under the same limits, refused from their
+// header when too large.
+void PicturesTest::readsOtherFormatsWithinTheLimits_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // empty: read, and the picture is 3 x 2
+    QImage opaque(3, 2, QImage::Format_RGB32);
+    opaque.fill(Qt::red);
+    QTest::newRow("BMP") << "face.bmp" << encoded(opaque, "BMP") << "";
+    QTest::newRow("PPM, name in capitals") << "face.PPM" << encoded(opaque, "PPM") << "";
+    QTest::newRow("a JPEG claiming 9000 x 9000")
+        << "big.jpg" << jpegClaiming(9000, 9000)
+        << "The picture is too large: 9000 \u00D7 9000 pixels";
+    QTest::newRow("a BMP that is text")
+        << "face.bmp" << QByteArray("not a picture") << "Unable to read image data";
+}
+
+void PicturesTest::readsOtherFormatsWithinTheLimits() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    Picture picture;
+    const QString failure = failureOf([&] { picture = decodePicture(name, bytes); });
+    QCOMPARE(failureOf([&] { checkPicture(name, bytes); }), failure);
+    if (!message.isEmpty()) {
+        QVERIFY2(failure.contains(message), qPrintable(failure));
+        return;
+    }
+    QCOMPARE(failure, QString());
+    QCOMPARE(QSize(picture.width, picture.height), QSize(3, 2));
+    QCOMPARE(QColor::fromRgba(qRgba(picture.pixel(1, 1)[0], picture.pixel(1, 1)[1],
+                                    picture.pixel(1, 1)[2], picture.pixel(1, 1)[3])),
+             QColor(Qt::red));
+    // A record's bytes carry no name: their content tells the format.
+    QCOMPARE(decodeRecordPicture(bytes).width, 3);
+}
+
+void PicturesTest::describesPicturesFromTheirHeader_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("kind");  // empty: not a picture
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("PNG") << testing::palettePng(72, 70).png << "PNG" << QSize(72, 70);
+    QTest::newRow("BMP") << encoded(QImage(5, 4, QImage::Format_RGB32), "BMP") << "BMP"
+                         << QSize(5, 4);
+    QTest::newRow("a bomb's header")
+        << withSize(testing::rgbPng(), 16384, 4096) << "PNG" << QSize(16384, 4096);
+    QTest::newRow("text") << QByteArray("1;U+1F600;image001.png") << "" << QSize();
+    QTest::newRow("nothing") << QByteArray() << "" << QSize();
+}
+
+void PicturesTest::describesPicturesFromTheirHeader() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    const std::optional<PictureInfo> info = pictureInfo(bytes);
+    QCOMPARE(info.has_value(), !kind.isEmpty());
+    if (!info) return;
+    QCOMPARE(info->kind, kind);
+    QCOMPARE(info->size, size);
 }
 
 void PicturesTest::choosesDecoderByExtension_data() {
@@ -231,7 +304,7 @@ void PicturesTest::choosesDecoderByExtension() {
     const PictureFolder folder(workspace.path(""));
     std::optional<Picture> loaded;
     const QString failure = failureOf([&] {
-        if (namesPictureFile(folder.pathOf(name))) loaded = decoderFor(name)(folder.read(name));
+        if (namesPictureFile(folder.pathOf(name))) loaded = decodePicture(name, folder.read(name));
     });
     QCOMPARE(loaded.has_value(), picture);
     if (message.isEmpty())

@@ -76,7 +76,7 @@ class WindowViewerTest : public QObject {
     void listsTheLoadedRecords();
     void clickingARowShowsItsPicture();
     void arrowKeysShowThePictureOfTheRecordLeft();
-    void leavesOutTheTopLeftColourEverywhere();
+    void drawsATransparencyTableAsGiven();
     void drawsAlphaPicturesWithTheirOwnTransparency_data();
     void drawsAlphaPicturesWithTheirOwnTransparency();
     void refusesPicturesItCannotShow();
@@ -134,15 +134,15 @@ void WindowViewerTest::arrowKeysShowThePictureOfTheRecordLeft() {
     QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("fourth"));
 }
 
-void WindowViewerTest::leavesOutTheTopLeftColourEverywhere() {
+void WindowViewerTest::drawsATransparencyTableAsGiven() {
     ViewerWindow window;
     const testing::PalettePicture palette = testing::palettePng(80, 70);
     window.load(saveRecords(window.workspace, "p.cds", {{1, "c", "n", palette.png}}));
     window.clickRow(0);
     const QImage image = window.shown();
     QCOMPARE(image.size(), QSize(80, 70));
-    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);  // background
-    QCOMPARE(qAlpha(image.pixel(2, 2)), 0);  // interior pixel of the same colour
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);    // background
+    QCOMPARE(qAlpha(image.pixel(2, 2)), 255);  // the same colour, opaque in the table
     QCOMPARE(qAlpha(image.pixel(5, 5)), 255);
     QCOMPARE(qRed(image.pixel(5, 5)), 255);
     // Drawn from the top-left corner and cut to the 69 x 65 box.
@@ -150,7 +150,7 @@ void WindowViewerTest::leavesOutTheTopLeftColourEverywhere() {
     QCOMPARE(box->size(), QSize(window.form.scaler().scaled(69), window.form.scaler().scaled(65)));
     const QImage drawn = box->grab().toImage();
     QCOMPARE(drawn.pixel(5, 5), qRgb(255, 0, 0));
-    QCOMPARE(drawn.pixel(2, 2), box->palette().color(QPalette::Window).rgb());
+    QCOMPARE(drawn.pixel(0, 0), box->palette().color(QPalette::Window).rgb());
 }
 
 void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency_data() {
