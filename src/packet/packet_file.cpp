@@ -63,14 +63,13 @@ DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind) {
 void saveToFile(RecordSet& set, const QString& fileName) {
     if (!set.isActive())
         throw Error(QStringLiteral("%1: there is nothing to save yet").arg(set.name()));
-    checkWriteTarget(fileName, LinkPolicy::Follow);
+    checkWriteTarget(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(cannotCreateFileMessage(fileName, file.errorString()));
     set.postPending();
     auto cannotWrite = [&](const QString& reason) {
-        return Error(QStringLiteral("Cannot write file \"%1\". %2")
-                         .arg(shortened(fullPath(fileName)), reason));
+        return Error(cannotWriteFileMessage(fileName, reason));
     };
     try {
         if (formForFileName(fileName) == DataPacketForm::Xml)
@@ -90,28 +89,31 @@ void saveToFile(RecordSet& set, const QString& fileName) {
 }
 
 void forEachRecord(const RecordSet& layout, const QString& fileName,
-                   const std::function<void(const Record&)>& each) {
+                   const std::function<void(const Record&, qsizetype)>& each) {
     std::vector<int> sources;
+    qsizetype count = 0;
     auto project = [&](const Record& stored) {
         Record record;
         record.reserve(sources.size());
         for (int source : sources)
             record.push_back(stored[size_t(source)]);
-        each(record);
+        each(record, count);
     };
     InputFile file(fileName, InputFile::Kind::Stream, InputFile::Reads::Small);
     std::vector<FieldDef> fields;
     if (formOfStart(file.peek(64), fileName) == DataPacketForm::Binary) {
         readBinaryRecords(
             file, fileName,
-            [&](const std::vector<FieldDef>& stored) {
+            [&](const std::vector<FieldDef>& stored, quint32 recordCount) {
                 sources = layout.fieldSources(stored, &fields);
+                count = qsizetype(recordCount);
             },
             [&](Record&& stored) { project(stored); }, false);
         return;
     }
     const DataPacket packet = readXmlPacket(file.readAll(), fileName);
     sources = layout.fieldSources(packet.fields, &fields);
+    count = qsizetype(packet.records.size());
     for (const Record& stored : packet.records)
         project(stored);
 }
