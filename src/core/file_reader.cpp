@@ -172,7 +172,10 @@ void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
                  ? !S_ISREG(status.st_mode)
                  : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)))
         refusal = notRegularReason(status.st_mode);
-    const OpenMode mode = reads == Reads::Whole ? ReadOnly | Unbuffered : ReadOnly;
+    // Qt fills its buffer from a pipe until it is full, waiting on the writer for bytes that no
+    // read asked for yet; unbuffered, each read returns as soon as its own bytes are there.
+    const bool buffered = reads == Reads::Small && S_ISREG(status.st_mode);
+    const OpenMode mode = buffered ? ReadOnly : ReadOnly | Unbuffered;
     if (refusal.isEmpty() && !open(descriptor, mode, AutoCloseHandle)) refusal = errorString();
     if (!refusal.isEmpty()) {
         ::close(descriptor);

@@ -37,7 +37,8 @@ class InputFile : public QFile {
                       // end, is refused
         RegularOnly,  // opened without blocking; anything but a regular file is refused
     };
-    // Many small reads want Qt's buffer; a file read whole goes without it.
+    // Many small reads of a regular file want Qt's buffer; a file read whole, and a pipe, go
+    // without it.
     enum class Reads { Small, Whole };
 
     InputFile(const QString& path, Kind kind, Reads reads);

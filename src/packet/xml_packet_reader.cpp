@@ -49,7 +49,6 @@ class PacketReader {
         if (!budget_.take(text_.size(), text_.size()) ||
             !budget_.takeBytes(text_.size(), text_.size()))
             fail(QLatin1StringView(overBudget), 0);
-        refuseWhatIsNotText();
         buffer_.reserve(text_.size() + 1);  // its own memory, with room for the closing NUL
         buffer_.append(text_);
         static const ParserMemory memory;
@@ -66,12 +65,20 @@ class PacketReader {
                                           pugi::encoding_utf8);
         parseBudget = nullptr;
         if (parsed.status == pugi::status_out_of_memory) fail(QLatin1StringView(overBudget), 0);
+        // A file in another encoding says so first; a parse that stopped at a NUL or at bytes
+        // that are not UTF-8 is told by them.
+        const pugi::xml_node first = document_.first_child();
+        if (first.type() == pugi::node_declaration) checkEncoding(first);
+        refuseWhatIsNotText();
         if (!parsed) fail(QString::fromLatin1(parsed.description()), parsed.offset);
 
         pugi::xml_node root;
         for (pugi::xml_node node : document_.children()) {
             if (node.type() == pugi::node_declaration) {
-                checkDeclaration(node);
+                // An XML declaration stands at the very start.
+                if (node != first || offsetOf(node) != (text_.startsWith("\xEF\xBB\xBF") ? 3 : 0))
+                    fail(QStringLiteral("an XML declaration is allowed only at the start"),
+                         offsetOf(node));
                 continue;
             }
             refuseOtherThanElement(node);
@@ -130,11 +137,8 @@ class PacketReader {
             fail(QStringLiteral("a NUL character"), at);
     }
 
-    // An XML declaration stands at the very start, and may name no encoding but UTF-8.
-    void checkDeclaration(const pugi::xml_node& declaration) const {
-        const qsizetype at = offsetOf(declaration);
-        if (at != (text_.startsWith("\xEF\xBB\xBF") ? 3 : 0))
-            fail(QStringLiteral("an XML declaration is allowed only at the start"), at);
+    // The form is read as UTF-8: a declaration may name no other encoding.
+    void checkEncoding(const pugi::xml_node& declaration) const {
         const pugi::xml_attribute encoding = declaration.attribute("encoding");
         if (encoding &&
             QByteArrayView(encoding.value()).compare("UTF-8", Qt::CaseInsensitive) != 0) {
