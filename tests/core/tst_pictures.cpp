@@ -247,9 +247,8 @@ void PicturesTest::readsOtherFormatsWithinTheLimits() {
     }
     QCOMPARE(failure, QString());
     QCOMPARE(QSize(picture.width, picture.height), QSize(3, 2));
-    QCOMPARE(QColor::fromRgba(qRgba(picture.pixel(1, 1)[0], picture.pixel(1, 1)[1],
-                                    picture.pixel(1, 1)[2], picture.pixel(1, 1)[3])),
-             QColor(Qt::red));
+    // Opaque red, as red, green, blue and alpha bytes.
+    QCOMPARE(picture.rgba.sliced((1 * 3 + 1) * 4, 4), QByteArray("\xFF\x00\x00\xFF", 4));
     // A record's bytes carry no name: their content tells the format.
     QCOMPARE(decodeRecordPicture(bytes).width, 3);
 }
