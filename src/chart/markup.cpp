@@ -1,24 +1,26 @@
 #include "chart/markup.h"
 
-#include <algorithm>
-
 namespace zephrane {
+namespace {
 
-qsizetype writePictureFileName(int number, char16_t* buffer) {
+// Written in place: markup names millions of cells of a large chart.
+void appendPictureFileName(int number, QString& names) {
     char16_t digits[12];
     int count = 0;
     for (unsigned rest = unsigned(number); rest > 0 || count < 3; rest /= 10)
         digits[count++] = char16_t(u'0' + rest % 10);
-    char16_t* out = std::copy_n(u"image", 5, buffer);
+    names.append(u"image");
     while (count > 0)
-        *out++ = digits[--count];
-    out = std::copy_n(u".png", 4, out);
-    return out - buffer;
+        names.append(QChar(digits[--count]));
+    names.append(u".png");
 }
 
+}  // namespace
+
 QString pictureFileName(int number) {
-    char16_t buffer[24];
-    return QString(reinterpret_cast<const QChar*>(buffer), writePictureFileName(number, buffer));
+    QString name;
+    appendPictureFileName(number, name);
+    return name;
 }
 
 int nextPictureNumber(int number) {
@@ -28,15 +30,17 @@ int nextPictureNumber(int number) {
     return number;
 }
 
+void Markup::appendNextName(QString& names) {
+    appendPictureFileName(counter_, names);
+    counter_ = nextPictureNumber(counter_);
+}
+
 void markupEmptyCells(SourceGrid& grid, int rowBound) {
     const SourceGrid::Batch batch(grid);
-    int counter = 1;
+    Markup markup;
     for (int row = 1; row < rowBound; ++row) {
-        grid.fillEmptyCells(row, grid.columnCount(), [&counter](char16_t* buffer) {
-            const qsizetype length = writePictureFileName(counter, buffer);
-            counter = nextPictureNumber(counter);
-            return length;
-        });
+        grid.fillEmptyCells(row, grid.columnCount(),
+                            [&markup](int, QString& names) { markup.appendNextName(names); });
     }
 }
 

@@ -6,14 +6,23 @@ namespace zephrane {
 
 // The picture file name for a number: "image" and the number with at least three digits, ".png".
 QString pictureFileName(int number);
-// The same name written into a buffer of at least 24 units; returns its length.
-qsizetype writePictureFileName(int number, char16_t* buffer);
 
 // The number that follows `number`; 11186 and 11535 are never used.
 int nextPictureNumber(int number);
 
-// Writes numbered picture file names into the empty cells of rows 1 to rowBound - 1, row by
-// row and left to right over every column, counting from 1.
+// Names a chart's empty cells as "4. Markup empty cells" does: walked row by row and, within a
+// row, left to right over every column, each empty cell takes the next numbered picture name,
+// counting from 1.
+class Markup {
+  public:
+    // Appends the name of the next empty cell to `names`.
+    void appendNextName(QString& names);
+
+  private:
+    int counter_ = 1;
+};
+
+// Marks up the empty cells of rows 1 to rowBound - 1 of a grid.
 void markupEmptyCells(SourceGrid& grid, int rowBound);
 
 }  // namespace zephrane
