@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::vector<int> cutRows = splitTextTable(table.text, u'\n', rowBound, window);
         markupEmptyCells(window, rowBound);
 
-        const ChartFileRows batch(bytes, true);
+        const ChartFileRows batch(bytes, Markup());
         if (batch.rowBound() != rowBound || batch.cutRows() != cutRows) __builtin_trap();
         if (rowsOf(batch) != rowsOf(GridRows(window, rowBound))) __builtin_trap();
     } catch (const Error&) {

@@ -14,17 +14,21 @@ void GridRows::forEach(const std::function<void(const ChartRow&)>& visit) const 
     }
 }
 
-ChartFileRows::ChartFileRows(QByteArray bytes, bool markup)
-    : lines_(std::move(bytes)), rowBound_(chart::rowBoundOf(lines_.lineCount())), markup_(markup) {
-    lines_.next(0);  // the captions line is never a row
-    for (int row = 1; row < rowBound_; ++row) {
-        const QStringView line = lines_.next(maxSplitLineLength + 1);
-        if (splitterLine(line).size() < line.size()) cutRows_.push_back(row);
-    }
+ChartFileRows::ChartFileRows(QByteArray bytes, std::optional<Markup> markup)
+    : lines_(std::move(bytes)),
+      rowBound_(chart::rowBoundOf(lines_.lineCount())),
+      markup_(std::move(markup)),
+      markupDone_(markup_) {
+    walk([](const ChartRow&) {}, markupDone_, &cutRows_);
 }
 
 void ChartFileRows::forEach(const std::function<void(const ChartRow&)>& visit) const {
-    Markup markup;
+    std::optional<Markup> markup = markup_;
+    walk(visit, markup, nullptr);
+}
+
+void ChartFileRows::walk(const std::function<void(const ChartRow&)>& visit,
+                         std::optional<Markup>& markup, std::vector<int>* cutRows) const {
     std::vector<QStringView> pieces;
     QString names;  // the names that markup gives a row's empty cells
     // Where each column's name stands in `names`: start and length, a length of 0 for none. The
@@ -32,16 +36,22 @@ void ChartFileRows::forEach(const std::function<void(const ChartRow&)>& visit) c
     std::array<std::pair<qsizetype, qsizetype>, chart::columnCount> named;
     ChartRow row;
     lines_.rewind();
-    lines_.next(0);
+    lines_.next(0);  // the captions line is never a row
     for (row.number = 1; row.number < rowBound_; ++row.number) {
-        splitLine(splitterLine(lines_.next(maxSplitLineLength + 1)), pieces);
+        const QStringView line = lines_.next(maxSplitLineLength + 1);
+        const QStringView taken = splitterLine(line);
+        if (cutRows && taken.size() < line.size()) cutRows->push_back(row.number);
+        splitLine(taken, pieces);
         names.clear();
         for (size_t column = 0; column < row.cells.size(); ++column) {
             row.cells[column] = column < pieces.size() ? pieces[column] : QStringView();
             named[column] = {0, 0};
-            if (!markup_ || !row.cells[column].isEmpty()) continue;
+        }
+        const QStringView code = row.cells[chart::codeColumn];
+        for (size_t column = 0; markup && column < row.cells.size(); ++column) {
+            if (!row.cells[column].isEmpty()) continue;
             const qsizetype start = names.size();
-            markup.appendNextName(names);
+            markup->appendNextName(int(column), code, names);
             named[column] = {start, names.size() - start};
         }
         for (size_t column = 0; column < row.cells.size(); ++column) {

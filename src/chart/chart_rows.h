@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/chart_layout.h"
+#include "chart/markup.h"
 #include "chart/source_grid.h"
 #include "chart/text_table.h"
 
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zephrane {
@@ -41,21 +43,27 @@ class GridRows : public ChartRows {
 
 // The rows of a chart file straight from its bytes, as the window would split them: a line is
 // decoded and split only when its row is visited, so that a large chart takes no more memory
-// than its bytes. When asked, the empty cells are named as markup names them, alike on every
-// visit.
+// than its bytes. When a markup is given, the empty cells are named as it names them, starting
+// afresh on every walk, so that every walk gives the same rows.
 class ChartFileRows : public ChartRows {
   public:
-    ChartFileRows(QByteArray bytes, bool markup);
+    ChartFileRows(QByteArray bytes, std::optional<Markup> markup);
 
     int rowBound() const { return rowBound_; }
     // The rows whose line is longer than the splitter takes; their later cells are cut off.
     const std::vector<int>& cutRows() const { return cutRows_; }
+    // The markup as it stands after a walk, with what it found by code; none when not marked up.
+    const std::optional<Markup>& markupDone() const { return markupDone_; }
     void forEach(const std::function<void(const ChartRow&)>& visit) const override;
 
   private:
+    void walk(const std::function<void(const ChartRow&)>& visit, std::optional<Markup>& markup,
+              std::vector<int>* cutRows) const;
+
     mutable ChartLines lines_;
     int rowBound_;
-    bool markup_;
+    std::optional<Markup> markup_;
+    std::optional<Markup> markupDone_;
     std::vector<int> cutRows_;
 };
 

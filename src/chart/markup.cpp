@@ -30,18 +30,46 @@ int nextPictureNumber(int number) {
     return number;
 }
 
-void Markup::appendNextName(QString& names) {
-    appendPictureFileName(counter_, names);
+void Markup::appendNextName(int column, QStringView code, QString& names) {
+    const int vendor = column - chart::firstVendorColumn;
+    const CodeFolder* folder =
+        vendor >= 0 && vendor < chart::vendorCount ? codeFolders_.forVendor(vendor) : nullptr;
+    if (!folder) {
+        appendPictureFileName(counter_, names);
+    } else if (const std::optional<QString> picture = folder->pictureFor(code)) {
+        names.append(*picture);
+        ++tallies_[size_t(vendor)].foundByCode;
+    } else {
+        names.append(u'\u2014');
+        ++tallies_[size_t(vendor)].notFound;
+    }
     counter_ = nextPictureNumber(counter_);
 }
 
-void markupEmptyCells(SourceGrid& grid, int rowBound) {
+Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup) {
     const SourceGrid::Batch batch(grid);
-    Markup markup;
     for (int row = 1; row < rowBound; ++row) {
-        grid.fillEmptyCells(row, grid.columnCount(),
-                            [&markup](int, QString& names) { markup.appendNextName(names); });
+        // The code as the row held it before markup: an empty code cell is named like the rest.
+        const QString code = grid.cell(chart::codeColumn, row);
+        grid.fillEmptyCells(row, grid.columnCount(), [&](int column, QString& names) {
+            markup.appendNextName(column, code, names);
+        });
     }
+    return markup;
+}
+
+QStringList markupSummary(const Markup& markup, const CodeFolders& folders) {
+    QStringList lines;
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (!folders.forVendor(vendor)) continue;
+        const MarkupTally& tally = markup.tallies()[size_t(vendor)];
+        lines.append(QStringLiteral("%1: %2 empty cells named by code, %3 without a picture "
+                                    "(\u2014)")
+                         .arg(chart::vendorName(vendor).toString())
+                         .arg(tally.foundByCode)
+                         .arg(tally.notFound));
+    }
+    return lines;
 }
 
 }  // namespace zephrane

@@ -23,8 +23,11 @@ struct Chart {
 };
 
 Chart readChart(const ChartSource& source, const Output& output) {
+    // Vendors with a folder of their own in the picture folder are marked up by code.
+    const CodeFolders folders = source.markup ? CodeFolders::in(source.pictures) : CodeFolders();
     Chart chart{
-        ChartFileRows(readWholeFile(source.chart), source.markup),
+        ChartFileRows(readWholeFile(source.chart),
+                      source.markup ? std::optional<Markup>(Markup(folders)) : std::nullopt),
         PictureFolder(source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/')};
     // A chart of two lines or fewer has none: its first line is its captions, its last never a
     // row. Nothing made of it could be what was meant.
@@ -32,6 +35,10 @@ Chart readChart(const ChartSource& source, const Output& output) {
         throw Error(QStringLiteral("The chart \"%1\" has no rows: its first line is the captions "
                                    "and its last line is never a row")
                         .arg(shortened(fullPath(source.chart))));
+    }
+    if (chart.rows.markupDone()) {
+        for (const QString& line : markupSummary(*chart.rows.markupDone(), folders))
+            printLine(output.warnings, line);
     }
     for (int row : chart.rows.cutRows()) {
         printLine(output.warnings,

@@ -221,7 +221,11 @@ void MainWindow::splitChart() {
 
 // Markup empty cells.
 void MainWindow::markUpEmptyCells() {
-    markupEmptyCells(*sourceGrid_, rowBound());
+    // Vendors with a folder of their own in the picture folder are named by code.
+    const CodeFolders folders = pictureFolder_ ? CodeFolders::in(*pictureFolder_) : CodeFolders();
+    const Markup markup = markupEmptyCells(*sourceGrid_, rowBound(), Markup(folders));
+    for (const QString& line : markupSummary(markup, folders))
+        ui_->generatorLog->appendPlainText(line);
 }
 
 // Select folder with PNG files.

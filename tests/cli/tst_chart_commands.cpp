@@ -6,6 +6,7 @@
 #include "png_fixtures.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -81,6 +82,7 @@ class ChartCommandsTest : public QObject {
     void refusesWrongVendorArguments();
     void failuresSayWhatTheWindowSays_data();
     void failuresSayWhatTheWindowSays();
+    void marksUpEachVendorsFolderByCode();
 };
 
 void ChartCommandsTest::generatesTheExampleInBothForms_data() {
@@ -315,6 +317,60 @@ void ChartCommandsTest::failuresSayWhatTheWindowSays() {
     QCOMPARE(QString::fromUtf8(run.err), message.replace("@WS@", workspace.root()) + u'\n');
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(testing::readFile(out), QByteArray("kept"));
+}
+
+// Seven vendor folders as seven packages name their files; every vendor cell of the chart empty.
+void ChartCommandsTest::marksUpEachVendorsFolderByCode() {
+    testing::Workspace workspace;
+    const QStringList codes = {"U+1F600", "U+2764 U+FE0F", "U+1F468 U+200D U+1F469"};
+    // How each vendor's package spells the three codes; an empty name: no picture of that emoji.
+    const std::vector<std::pair<QString, QStringList>> folders = {
+        {"Appl", {"1f600.png", "2764-fe0f.png", "1f468-200d-1f469.png"}},
+        {"goog", {"emoji_u1f600.png", "emoji_u2764.png", "emoji_u1f468_200d_1f469.png"}},
+        {"FB", {"1F600.png", "2764-FE0F.png", "1F468-200D-1F469.png"}},
+        {"WIND", {"u1f600.png", "u2764_fe0f.png", ""}},
+        {"Twtr", {"1f600.png", "2764.png", "1f468-200d-1f469.png"}},
+        {"Joy", {"1F600.png", "2764-FE0F.png", "1F468-200D-1F469.png"}},
+        {"sams", {"1f600 .png", "2764 fe0f.png", "1f468 200d 1f469.png"}}};
+    QHash<QString, QByteArray> pictures;  // "<vendor>/<row>": the bytes of its picture
+    for (int vendor = 0; vendor < 7; ++vendor) {
+        for (int row = 0; row < 3; ++row) {
+            const QString name = folders[size_t(vendor)].second[row];
+            if (name.isEmpty()) continue;
+            const QByteArray picture = testing::rgbPng(3 + vendor, 2 + row);
+            workspace.write("pics/" + folders[size_t(vendor)].first + "/" + name, picture);
+            pictures.insert(QStringLiteral("%1/%2").arg(vendor).arg(row + 1), picture);
+        }
+    }
+    QByteArray chart = "h\n";
+    for (int row = 0; row < 3; ++row)
+        chart += QByteArray::number(row + 1) + ";" + codes[row].toUtf8() + ";;;;;;;;name\n";
+    workspace.write("chart.csv", chart + "footer\n");
+    QDir(workspace.root()).mkpath("out");
+    const Run run = batch({"generate", "--chart", workspace.path("chart.csv"), "--pictures",
+                           workspace.path("pics"), "--markup", "--vendor", "all", "--out",
+                           workspace.path("out/{vendor}.cds")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(
+        run.err.startsWith("Appl: 3 empty cells named by code, 0 without a picture "
+                           "(\xE2\x80\x94)\n"));
+    QVERIFY(run.err.contains("Wind: 2 empty cells named by code, 1 without a picture"));
+    const QStringList vendors = {"Appl", "Goog", "FB", "Wind", "Twtr", "Joy", "Sams"};
+    for (int vendor = 0; vendor < 7; ++vendor) {
+        const QList<QByteArray> lines =
+            batch({"dump", workspace.path("out/" + vendors[vendor] + ".cds")}).out.split('\n');
+        int records = 0;
+        for (int row = 1; row <= 3; ++row) {
+            const QByteArray picture = pictures.value(QStringLiteral("%1/%2").arg(vendor).arg(row));
+            if (picture.isNull()) continue;
+            const QList<QByteArray> fields = lines[++records].split('\t');
+            QCOMPARE(fields[0], QByteArray::number(row));
+            QCOMPARE(fields[1], codes[row - 1].toUtf8());
+            QCOMPARE(fields[4],
+                     QCryptographicHash::hash(picture, QCryptographicHash::Sha256).toHex());
+        }
+        QCOMPARE(lines.size(), records + 2);  // the header and the final line break
+    }
 }
 
 QTEST_GUILESS_MAIN(ChartCommandsTest)

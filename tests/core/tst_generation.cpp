@@ -338,7 +338,7 @@ void GenerationTest::fileRowsAreTheGridsRows() {
     SourceGrid grid = SourceGrid::forChart();
     const std::vector<int> cutRows = splitTextTable(table.text, u'\n', rowBound, grid);
     if (markup) markupEmptyCells(grid, rowBound);
-    const ChartFileRows fileRows(chart, markup);
+    const ChartFileRows fileRows(chart, markup ? std::optional<Markup>(Markup()) : std::nullopt);
     QCOMPARE(fileRows.rowBound(), rowBound);
     QCOMPARE(fileRows.cutRows(), cutRows);
     QList<std::array<QString, chart::columnCount>> fromFile, fromGrid;
