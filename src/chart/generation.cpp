@@ -145,10 +145,6 @@ std::optional<std::vector<VendorRecords>> generateRecords(const ChartRows& rows,
     return generated;
 }
 
-QString rowList(const std::vector<int>& rows) {
-    return listedRows(rows, RowList::Whole);
-}
-
 QString generationSummary(const VendorTally& tally, RowList length) {
     const QString vendor = chart::vendorName(tally.vendor).toString();
     const QString records = counted(tally.withPicture, "record", "records");

@@ -68,7 +68,4 @@ QString checkSummary(const VendorTally& tally);
 // A problem as a line of the log: "Row 12, Goog, "image003.png": missing file".
 QString describeProblem(const PictureProblem& problem);
 
-// Row numbers as the log lists them: "3, 17, 20-25".
-QString rowList(const std::vector<int>& rows);
-
 }  // namespace zephrane

@@ -3,8 +3,32 @@
 #include "chart/chart_layout.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace zephrane {
+namespace {
+
+// Splits lines 1 to rowBound - 1, which `nextLine` gives one at a time; `units` is about how
+// long the text is, to make room at once.
+std::vector<int> splitLines(int rowBound, SourceGrid& grid, qsizetype units,
+                            const std::function<QStringView()>& nextLine) {
+    const SourceGrid::Batch batch(grid);
+    grid.reserve(rowBound, units + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
+    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
+    grid.setLeadingCells(0, captions);
+    std::vector<QStringView> pieces;
+    std::vector<int> cutRows;
+    for (int row = 1; row < rowBound; ++row) {
+        const QStringView line = nextLine();
+        const QStringView taken = splitterLine(line);
+        if (taken.size() < line.size()) cutRows.push_back(row);
+        splitLine(taken, pieces);
+        grid.setLeadingCells(row, pieces);
+    }
+    return cutRows;
+}
+
+}  // namespace
 
 QStringView splitterLine(QStringView line) {
     if (line.size() <= maxSplitLineLength) return line;
@@ -24,24 +48,6 @@ void splitLine(QStringView line, std::vector<QStringView>& pieces) {
         start = at + 1;
     }
     pieces.emplace_back(start, end - start);
-}
-
-std::vector<int> splitLines(int rowBound, SourceGrid& grid, qsizetype units,
-                            const std::function<QStringView()>& nextLine) {
-    const SourceGrid::Batch batch(grid);
-    grid.reserve(rowBound, units + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
-    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
-    grid.setLeadingCells(0, captions);
-    std::vector<QStringView> pieces;
-    std::vector<int> cutRows;
-    for (int row = 1; row < rowBound; ++row) {
-        const QStringView line = nextLine();
-        const QStringView taken = splitterLine(line);
-        if (taken.size() < line.size()) cutRows.push_back(row);
-        splitLine(taken, pieces);
-        grid.setLeadingCells(row, pieces);
-    }
-    return cutRows;
 }
 
 std::vector<int> splitTextTable(QStringView text, QChar lineSeparator, int rowBound,
