@@ -188,7 +188,7 @@ void HostileInputTest::endsWithinBounds_data() {
                QFile::link(w.path("private/secret.png"), w.path("pics/link.png"));
                return generate(w, chartNaming(w, "link.png"), w.path("out.xml"));
            })
-        << 1 << "The picture name \"link.png\" leads outside the picture folder"
+        << 1 << "link.png\tleads outside the picture folder"
         << Afterwards(
                [](const Workspace& w, const Run&) { return !QFile::exists(w.path("out.xml")); });
     // Whatever lies at the end of a link out, the same words: nothing about it shows.
@@ -199,14 +199,14 @@ void HostileInputTest::endsWithinBounds_data() {
                limits.dataBytes = 200 * megabyte;
                return generate(w, chartNaming(w, "zero.png"), w.path("out.xml"));
            })
-        << 1 << "The picture name \"zero.png\" leads outside the picture folder" << nothingToKeep;
+        << 1 << "zero.png\tleads outside the picture folder" << nothingToKeep;
     QTest::newRow("a link out of the picture folder to nothing")
         << Setup([](const Workspace& w, RunLimits&) {
                QDir().mkpath(w.path("pics"));
                QFile::link(w.path("private/none.png"), w.path("pics/none.png"));
                return generate(w, chartNaming(w, "none.png"), w.path("out.xml"));
            })
-        << 1 << "The picture name \"none.png\" leads outside the picture folder" << nothingToKeep;
+        << 1 << "none.png\tleads outside the picture folder" << nothingToKeep;
     QTest::newRow("a folder link out of the picture folder")
         << Setup([](const Workspace& w, RunLimits&) {
                w.write("private/secret.png", testing::rgbPng());
@@ -214,8 +214,7 @@ void HostileInputTest::endsWithinBounds_data() {
                QFile::link("../private", w.path("pics/up"));
                return generate(w, chartNaming(w, "up/secret.png"), w.path("out.xml"));
            })
-        << 1 << "The picture name \"up/secret.png\" leads outside the picture folder"
-        << nothingToKeep;
+        << 1 << "up/secret.png\tleads outside the picture folder" << nothingToKeep;
     QTest::newRow("an empty picture folder") << Setup([](const Workspace& w, RunLimits&) {
         return QStringList{"generate",   "--chart", chartNaming(w, "p.png"),
                            "--pictures", "",        "--vendor",
@@ -409,7 +408,7 @@ void HostileInputTest::endsWithinBounds_data() {
     QTest::newRow("20 MB of chart full of NUL bytes")
         << Setup([](const Workspace& w, RunLimits& limits) {
                limits.seconds = 30;
-               QByteArray chart = "h\n";
+               QByteArray chart = "h\n1;U+1F600;-;-;-;-;-;-;-;n\n";
                while (chart.size() < 20 * megabyte)
                    chart += QByteArray("1;U+1F600;-;-;-;-;-;-;-;n\n\0", 27);
                return QStringList{"check", "--chart", w.write("nul.csv", chart), "--pictures",
@@ -450,7 +449,7 @@ void HostileInputTest::endsWithinBounds() {
     QVERIFY2(run.exitCode == exitCode, qPrintable(said));
     QVERIFY2(said.contains(message), qPrintable(said));
     if (exitCode == 1) QVERIFY2(run.err.size() < 1000, "a message quoted too much");
-    QVERIFY2(!holdsControls(run.err, "\n"), "a control character printed raw");
+    QVERIFY2(!holdsControls(run.err, "\t\n"), "a control character printed raw");
     QVERIFY(afterwards(workspace, run));
 }
 

@@ -90,8 +90,8 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
     QFETCH(QString, typed);
     QFETCH(int, index);
     WindowFixture window;
-    window.workspace.write("pics/p.png", "appl picture");
-    window.workspace.write("pics/g.png", "goog picture");
+    window.workspace.write("pics/p.png", testing::rgbPng(4, 3));
+    window.workspace.write("pics/g.png", testing::rgbPng(4, 4));
     window.openChart(twoRows);
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     window.child<QPushButton>("reopenButton")->setFocus();
@@ -104,7 +104,7 @@ void WindowUseTest::typingInTheVendorBoxChooses() {
     window.clickChoosing("exportButton", window.workspace.path("out.xml"));
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
-             index == 1 ? QByteArray("goog picture") : QByteArray("appl picture"));
+             index == 1 ? testing::rgbPng(4, 4) : testing::rgbPng(4, 3));
 }
 
 // Tab and Shift+Tab follow the window's tab order through every control, text boxes and grids
@@ -220,7 +220,7 @@ void WindowUseTest::viewerColumnsKeepTheirScreenWidth() {
 
 void WindowUseTest::editsShowTheStartOfALongValue() {
     WindowFixture window;
-    window.workspace.write("pics/p.png", "p");
+    window.workspace.write("pics/p.png", testing::rgbPng());
     const QString longName(150, u'n');
     window.openChart(
         ("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
@@ -308,7 +308,7 @@ void WindowUseTest::closesCleanlyWithAPendingEdit() {
                       Qt::LeftButton);
     form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->setCurrentIndex(0);
     emit form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->activated(0);
-    workspace.write("p.png", "p");
+    workspace.write("p.png", testing::rgbPng());
     dialogs.answers.push_back(workspace.path("p.png"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("pictureFolderButton")),
                       Qt::LeftButton);
