@@ -154,7 +154,8 @@ os.remove(big)
 generated = path("example.cds")
 source = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
 subprocess.run([batch, "generate", "--chart", f"{source}/emoji-chart.csv", "--pictures",
-                f"{source}/pictures", "--vendor", "Goog", "--markup", "--out", generated], check=True)
+                f"{source}/pictures", "--vendor", "Goog", "--markup", "--out", generated], check=True,
+               stderr=subprocess.DEVNULL)
 feeder = subprocess.Popen(["cat", generated], stdout=subprocess.PIPE)
 run("binary data-packet file from a pipe (dump -)", ["dump", "-"], 16, os.path.getsize(generated),
     stdin=feeder.stdout)
@@ -163,8 +164,9 @@ feeder.wait()
 # Links out of the picture folder: one problem, whatever lies at their ends.
 outside = path("outside")
 pictures = path("link-pictures")
+shutil.rmtree(pictures, ignore_errors=True)
 os.makedirs(f"{outside}/folder", exist_ok=True)
-os.makedirs(pictures, exist_ok=True)
+os.makedirs(pictures)
 open(f"{outside}/secret.png", "wb").write(b"private")
 open(f"{outside}/forbidden.png", "wb").write(b"private")
 os.chmod(f"{outside}/forbidden.png", 0)
