@@ -1,5 +1,7 @@
 #include "gui/bounded_spin_box.h"
 
+#include <QLineEdit>
+
 #include <algorithm>
 #include <limits>
 
@@ -8,7 +10,12 @@ namespace zephrane {
 BoundedSpinBox::BoundedSpinBox(QWidget* parent) : QSpinBox(parent) {
     // Qt's own range never clamps; the bounds above do.
     setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
-    connect(this, &QSpinBox::editingFinished, this, [this] { setValue(clamped(value())); });
+    connect(this, &QSpinBox::editingFinished, this, [this] {
+        setValue(clamped(value()));
+        if (!lineEdit()->isModified()) return;
+        lineEdit()->setModified(false);
+        emit valueEntered(value());
+    });
 }
 
 int BoundedSpinBox::clamped(int value) const {
@@ -22,6 +29,7 @@ void BoundedSpinBox::stepBy(int steps) {
     constexpr qint64 lowest = std::numeric_limits<int>::min();
     constexpr qint64 highest = std::numeric_limits<int>::max();
     setValue(clamped(int(std::clamp(qint64(value()) + steps, lowest, highest))));
+    emit stepped(steps);
 }
 
 }  // namespace zephrane

@@ -26,6 +26,12 @@ class BoundedSpinBox : public QSpinBox, public IntegerControl {
     void showValue(int value) override { setValue(clamped(value)); }
     void stepBy(int steps) override;
 
+  signals:
+    // The user stepped the value (arrows, keys, wheel), by so many steps.
+    void stepped(int steps);
+    // The user typed a value and entered it (Enter, or leaving the box).
+    void valueEntered(int value);
+
   private:
     int lower_ = 0;
     int upper_ = 0;

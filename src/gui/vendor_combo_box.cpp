@@ -44,14 +44,20 @@ void VendorComboBox::clearChoiceKeepingText() {
 }
 
 // The typed character takes the place of the selected text; an item that begins with the
-// result is chosen and completes it.
+// result is chosen and completes it. Failing that, a character that begins an item chooses that
+// item on its own, wherever the cursor stood: a letter typed after a chosen name picks the vendor
+// it begins rather than leaving a text that names none.
 bool VendorComboBox::completeTyped(const QString& typed) {
     QLineEdit* edit = lineEdit();
     QString text = edit->text();
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     text.replace(start, int(edit->selectedText().size()), typed);
-    const QString prefix = text.left(start + typed.size());
-    const int item = text == prefix ? firstItemStartingWith(text) : -1;
+    QString prefix = text.left(start + typed.size());
+    int item = text == prefix ? firstItemStartingWith(text) : -1;
+    if (item < 0) {
+        prefix = typed;
+        item = firstItemStartingWith(typed);
+    }
     if (item < 0) return false;
     setCurrentIndex(item);
     edit->setText(itemText(item));

@@ -8,8 +8,9 @@ namespace zephrane {
 
 // A combo box with editable text that completes what is typed: after each typed character the
 // first item, in list order, that begins with the text the character makes (letter case
-// ignored) becomes the chosen item, its text filled in and the part not typed selected.
-// Backspace clears the choice; a text that begins no item leaves no item chosen. Reports each
+// ignored) becomes the chosen item, its text filled in and the part not typed selected; when no
+// item begins so, the first item that begins with the character itself is chosen. Backspace
+// clears the choice; any other text that is not an item's leaves no item chosen. Reports each
 // such change, and each choice from the list, as `choiceChanged`.
 class VendorComboBox : public QComboBox {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 
@@ -24,8 +25,25 @@ std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& ini
     return next(initialPath);
 }
 
-std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const QString& initialPath) {
-    return next(initialPath);
+std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const SaveFileRequest& request) {
+    saveFilters.clear();
+    for (const SaveFileKind& kind : request.kinds)
+        saveFilters.append(kind.filter);
+    const QString extension = request.kinds.isEmpty() ? QString() : request.kinds[0].extension;
+    for (;;) {
+        std::optional<QString> chosen = next(request.initialPath);
+        if (!chosen) return std::nullopt;
+        *chosen = withDefaultExtension(*chosen, extension);
+        if (!QFileInfo::exists(*chosen)) return chosen;
+        replaceQuestions.append(*chosen);
+        if (replace.empty()) {
+            qWarning("the save dialog asked a question that the test did not expect");
+            return std::nullopt;
+        }
+        const bool yes = replace.front();
+        replace.pop_front();
+        if (yes) return chosen;
+    }
 }
 
 IsolatedSettings::IsolatedSettings() {
@@ -41,7 +59,8 @@ ErrorBoxes::ErrorBoxes() {
 void ErrorBoxes::closeBoxes() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box || !box->isVisible()) continue;
+        // Only error boxes: a question is for the test to answer.
+        if (!box || !box->isVisible() || box->icon() != QMessageBox::Critical) continue;
         boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                       box->textFormat()});
         box->button(QMessageBox::Ok)->click();
