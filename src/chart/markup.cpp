@@ -1,6 +1,7 @@
 #include "chart/markup.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zephrane {
 
@@ -30,6 +31,12 @@ int nextPictureNumber(int number) {
 
 void markupEmptyCells(SourceGrid& grid, int rowBound) {
     const SourceGrid::Batch batch(grid);
+    // Room for every row's names at once: grown a row at a time, the grid's store is copied over
+    // and over, which on a chart of a million empty lines costs more than the markup itself.
+    const qsizetype rows = qMax(0, rowBound - 1);
+    const qsizetype longestName = pictureFileName(std::numeric_limits<int>::max()).size();
+    grid.reserve(rowBound,
+                 rows * (2 * (1 + grid.columnCount()) + grid.columnCount() * longestName));
     int counter = 1;
     for (int row = 1; row < rowBound; ++row) {
         grid.fillEmptyCells(row, grid.columnCount(), [&counter](char16_t* buffer) {
