@@ -171,7 +171,7 @@ void MainWindow::wireEvents() {
     wire(ui_->generateButton, &QPushButton::clicked, &MainWindow::generateRecordSet);
     wire(ui_->exportButton, &QPushButton::clicked, &MainWindow::exportRecordSet);
     wire(ui_->loadButton, &QPushButton::clicked, &MainWindow::loadRecordSet);
-    wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::showRow);
+    wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::previewCurrentRow);
     // The vendor box's text, however it changed, says whether Generate and Export can act.
     wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);
     // The Test section's picture follows the current record, however it became current.

@@ -107,4 +107,21 @@ QString WindowFixture::openChart(const QByteArray& text, bool split) {
     return path;
 }
 
+QRect drawnArea(QWidget* control) {
+    const QImage drawn = control->grab().toImage();
+    const QRgb background = control->palette().color(QPalette::Window).rgb();
+    QRect area;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != background) area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+QSize shownSize(QSize picture, QSize box) {
+    if (picture.width() <= box.width() && picture.height() <= box.height()) return picture;
+    return picture.scaled(box, Qt::KeepAspectRatio);
+}
+
 }  // namespace zephrane::testing

@@ -87,4 +87,11 @@ struct WindowFixture {
     QString openChart(const QByteArray& text, bool split = true);
 };
 
+// The part of a control that is drawn in other than the window's background colour.
+QRect drawnArea(QWidget* control);
+
+// What a picture of `picture` pixels takes in a box of `box` pixels: its own size when it fits,
+// else scaled down to fit with its proportions kept.
+QSize shownSize(QSize picture, QSize box);
+
 }  // namespace zephrane::testing
