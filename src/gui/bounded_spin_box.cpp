@@ -1,7 +1,5 @@
 #include "gui/bounded_spin_box.h"
 
-#include <QLineEdit>
-
 #include <algorithm>
 #include <limits>
 
@@ -12,8 +10,8 @@ BoundedSpinBox::BoundedSpinBox(QWidget* parent) : QSpinBox(parent) {
     setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     connect(this, &QSpinBox::editingFinished, this, [this] {
         setValue(clamped(value()));
-        if (!lineEdit()->isModified()) return;
-        lineEdit()->setModified(false);
+        if (value() == shown_) return;
+        shown_ = value();
         emit valueEntered(value());
     });
 }
@@ -25,10 +23,16 @@ int BoundedSpinBox::clamped(int value) const {
     return value;
 }
 
+void BoundedSpinBox::showValue(int value) {
+    setValue(clamped(value));
+    shown_ = this->value();
+}
+
 void BoundedSpinBox::stepBy(int steps) {
     constexpr qint64 lowest = std::numeric_limits<int>::min();
     constexpr qint64 highest = std::numeric_limits<int>::max();
     setValue(clamped(int(std::clamp(qint64(value()) + steps, lowest, highest))));
+    shown_ = value();
     emit stepped(steps);
 }
 

@@ -23,7 +23,7 @@ class BoundedSpinBox : public QSpinBox, public IntegerControl {
     void setUpperBound(int bound) { upper_ = bound; }
 
     int clamped(int value) const;
-    void showValue(int value) override { setValue(clamped(value)); }
+    void showValue(int value) override;
     void stepBy(int steps) override;
 
   signals:
@@ -35,6 +35,7 @@ class BoundedSpinBox : public QSpinBox, public IntegerControl {
   private:
     int lower_ = 0;
     int upper_ = 0;
+    int shown_ = 0;  // the value last shown or stepped to, to tell a value the user entered
 };
 
 }  // namespace zephrane
