@@ -76,10 +76,10 @@ void DpiScaler::place() {
         const Growth& grow = design.growth;
         const int left = scaled(g.x()) + int(std::lround(wider * grow.moveX));
         const int top = scaled(g.y()) + int(std::lround(taller * grow.moveY));
-        const int width = scaled(g.x() + g.width()) - scaled(g.x()) +
-                          int(std::lround(wider * grow.growX));
-        const int height = scaled(g.y() + g.height()) - scaled(g.y()) +
-                           int(std::lround(taller * grow.growY));
+        const int width =
+            scaled(g.x() + g.width()) - scaled(g.x()) + int(std::lround(wider * grow.growX));
+        const int height =
+            scaled(g.y() + g.height()) - scaled(g.y()) + int(std::lround(taller * grow.growY));
         design.widget->setGeometry(left, top, width, height);
         if (auto* label = qobject_cast<QLabel*>(design.widget.data())) label->adjustSize();
     }

@@ -2,13 +2,13 @@
 
 #include "ui_main_window.h"
 
+#include "chart/chart_layout.h"
 #include "chart/generation.h"
 #include "chart/markup.h"
 #include "chart/table_split.h"
 #include "chart/text_table.h"
 #include "chart/vendor.h"
 #include "core/emoji_fields.h"
-#include "chart/chart_layout.h"
 #include "core/file_reader.h"
 #include "gui/bound_edit.h"
 #include "gui/cell_tool_tip.h"
@@ -219,8 +219,7 @@ void MainWindow::loadTextTable(const QString& path) {
     showNumber(QString());
     showName(QString());
     clearPictures();
-    TextTable table =
-        cutIntoLines(decodeText(readWholeFile(path, InputFile::Kind::RegularOnly)));
+    TextTable table = cutIntoLines(decodeText(readWholeFile(path, InputFile::Kind::RegularOnly)));
     ui_->chartText->setPlainText(table.text);
     chartText_ = std::move(table.text);
     const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
@@ -231,9 +230,9 @@ void MainWindow::loadTextTable(const QString& path) {
 
 // A new grid of the same shape, with the caption row only if the grid still has it.
 void MainWindow::clearSourceGrid() {
-    auto cleared = std::make_unique<SourceGrid>(sourceGrid_->columnCount(), sourceGrid_->rowCount(),
-                                                sourceGrid_->fixedRows(),
-                                                sourceGrid_->fixedColumns());
+    auto cleared =
+        std::make_unique<SourceGrid>(sourceGrid_->columnCount(), sourceGrid_->rowCount(),
+                                     sourceGrid_->fixedRows(), sourceGrid_->fixedColumns());
     sourceGridModel_->setGrid(*cleared);
     sourceGrid_ = std::move(cleared);
 }
@@ -298,7 +297,7 @@ void MainWindow::showName(const QString& name) {
 }
 
 std::array<PictureBox*, 7> MainWindow::previewBoxes() const {
-    return {ui_->applPicture, ui_->googPicture, ui_->fbPicture, ui_->windPicture,
+    return {ui_->applPicture, ui_->googPicture, ui_->fbPicture,  ui_->windPicture,
             ui_->twtrPicture, ui_->joyPicture,  ui_->samsPicture};
 }
 

@@ -76,8 +76,10 @@ void RecordGridView::keyboardSearch(const QString& search) {
     searched_ += search;
     const int column = qBound(0, selectedColumn_, model_->columnCount() - 1);
     for (int row = 0; row < model_->rowCount(); ++row) {
-        if (model_->index(row, column).data().toString().startsWith(searched_,
-                                                                     Qt::CaseInsensitive)) {
+        if (model_->index(row, column)
+                .data()
+                .toString()
+                .startsWith(searched_, Qt::CaseInsensitive)) {
             moveRecord([row](RecordSet& set) { set.moveTo(row); });
             return;
         }

@@ -390,8 +390,8 @@ void PicturesTest::previewMarksEachFailureAndGoesOn() {
                           QStringLiteral("Cannot open file \"%1\". No such file or directory")
                               .arg(workspace.path("image002.png")),
                           failureOf([] { decodePng(QByteArray("not a picture")); }),
-                          OutsideFolderError(QStringLiteral("/etc/passwd")).message(), "4x4",
-                          "-", "-"}));
+                          OutsideFolderError(QStringLiteral("/etc/passwd")).message(), "4x4", "-",
+                          "-"}));
 }
 
 void PicturesTest::readsOnlyRegularFilesInsideTheFolder_data() {

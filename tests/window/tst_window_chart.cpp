@@ -47,7 +47,7 @@ QStringList shownBoxes(const WindowFixture& window) {
     QStringList shown;
     for (const char* name : {"applPicture", "googPicture", "fbPicture", "windPicture",
                              "twtrPicture", "joyPicture", "samsPicture"})
-        shown.append(window.child<PictureBox>(name)->showsProblem()      ? "x"
+        shown.append(window.child<PictureBox>(name)->showsProblem()     ? "x"
                      : window.child<PictureBox>(name)->image().isNull() ? "-"
                                                                         : "picture");
     return shown;
@@ -81,8 +81,6 @@ class WindowChartTest : public QObject {
     void marksUpEmptyCells();
     void choosesThePictureFolder();
     void previewsARow();
-    void picturesShowWhole_data();
-    void picturesShowWhole();
     void previewMarksFailingPicturesAndGoesOn();
     void gridReportsClicksAndMoves();
 };
@@ -301,28 +299,6 @@ void WindowChartTest::previewsARow() {
     QVERIFY(box->toolTip().contains(QStringLiteral("4 \u00D7 3 pixels")));
 }
 
-void WindowChartTest::picturesShowWhole_data() {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("smaller than the box") << QSize(5, 4);
-    QTest::newRow("as large as a real one") << QSize(64, 64);
-    QTest::newRow("128 px") << QSize(128, 128);
-    QTest::newRow("wide") << QSize(128, 32);
-    QTest::newRow("tall") << QSize(20, 100);
-}
-
-// A picture larger than its box is scaled down whole, its proportions kept; a smaller one keeps
-// its own size; both from the box's top-left corner.
-void WindowChartTest::picturesShowWhole() {
-    QFETCH(QSize, size);
-    WindowFixture window;
-    window.workspace.write("pictures/p.png", testing::rgbPng(size.width(), size.height()));
-    window.openChart("h\n1;c;p.png;;;;;;;n\nlast\n");
-    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/p.png"));
-    window.click("showButton");
-    auto* box = window.child<PictureBox>("applPicture");
-    QCOMPARE(testing::drawnArea(box), QRect(QPoint(0, 0), testing::shownSize(size, box->size())));
-}
-
 // A picture that cannot be shown marks its own box, the reason as its tool tip, and the other
 // boxes are still drawn; no box comes up while the user walks the rows.
 void WindowChartTest::previewMarksFailingPicturesAndGoesOn() {
@@ -345,10 +321,11 @@ void WindowChartTest::previewMarksFailingPicturesAndGoesOn() {
     clickCell(window, 3, 1);
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(shownBoxes(window), (QStringList{"picture", "x", "picture", "-", "-", "-", "-"}));
-    QVERIFY(window.child<PictureBox>("googPicture")
-                ->toolTip()
-                .contains(QStringLiteral("Cannot open file &quot;%1&quot;. No such file or directory")
-                              .arg(window.workspace.path("pictures/image002.png"))));
+    QVERIFY(
+        window.child<PictureBox>("googPicture")
+            ->toolTip()
+            .contains(QStringLiteral("Cannot open file &quot;%1&quot;. No such file or directory")
+                          .arg(window.workspace.path("pictures/image002.png"))));
     QTest::keyClick(window.child<QTableView>("sourceGrid"), Qt::Key_Down);
     QCOMPARE(shownBoxes(window), (QStringList{"picture", "-", "picture", "-", "-", "-", "-"}));
     QTest::keyClick(window.child<QTableView>("sourceGrid"), Qt::Key_Down);

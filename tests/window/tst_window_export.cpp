@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -109,13 +109,17 @@ void WindowExportTest::vendorBoxCompletesTyping_data() {
                        << "ppl;"
                        << "a1.png";
     QTest::newRow("tw") << false << "tw" << 4 << "Twtr;"
-                        << "tr;" << "";
+                        << "tr;"
+                        << "";
     QTest::newRow("upper case") << false << "SA" << 6 << "Sams;"
-                                << "ms;" << "";
+                                << "ms;"
+                                << "";
     QTest::newRow("j then o") << false << "jo" << 5 << "Joy;"
-                              << "y;" << "";
+                              << "y;"
+                              << "";
     QTest::newRow("no item begins so") << false << "x" << -1 << "x"
-                                       << "" << "";
+                                       << ""
+                                       << "";
     QTest::newRow("a letter after Goog;") << true << "a" << 0 << "Appl;"
                                           << "ppl;"
                                           << "a1.png";
@@ -123,7 +127,8 @@ void WindowExportTest::vendorBoxCompletesTyping_data() {
                                                 << "oog;"
                                                 << "g1.png";
     QTest::newRow("a stray key after Goog;") << true << "x" << -1 << "Goog;x"
-                                             << "" << "";
+                                             << ""
+                                             << "";
 }
 
 void WindowExportTest::vendorBoxCompletesTyping() {
@@ -269,8 +274,7 @@ void WindowExportTest::exportsInTheFormTheNameChooses() {
     window.click("generateButton");
     window.clickChoosing("exportButton", window.workspace.path(typed));
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.dialogs.saveFilters,
-             (QStringList{"XML form (*.xml)", "Binary form (*.cds)"}));
+    QCOMPARE(window.dialogs.saveFilters, (QStringList{"XML form (*.xml)", "Binary form (*.cds)"}));
     const QByteArray bytes = testing::readFile(window.workspace.path(written));
     QCOMPARE(bytes.startsWith("<?xml"), xml);
     RecordSet viewer = makeViewerSet();
@@ -345,7 +349,8 @@ void WindowExportTest::systemDialogAsksBeforeReplacing() {
     answer.start();
     QtFileDialogBackend system;
     const std::optional<QString> chosen = system.askSaveFile(
-        nullptr, {workspace.path("any"), {{"XML form (*.xml)", "xml"}, {"Binary form (*.cds)", "cds"}}});
+        nullptr,
+        {workspace.path("any"), {{"XML form (*.xml)", "xml"}, {"Binary form (*.cds)", "cds"}}});
     QVERIFY(!chosen);
     QCOMPARE(questions.size(), 1);
     QVERIFY2(questions.first().contains(u"emojis.xml"), qPrintable(questions.first()));

@@ -151,9 +151,8 @@ void WindowViewerTest::everyMoveShowsTheCurrentRecordsPicture_data() {
     QTest::newRow("PageDown") << pages(Qt::Key_PageDown) << 4;
     QTest::newRow("PageUp") << pages(Qt::Key_PageUp) << 0;
     QTest::newRow("wheel") << Move([](ViewerWindow& w) {
-        QWheelEvent wheel(QPointF(5, 5), w.grid()->viewport()->mapToGlobal(QPointF(5, 5)),
-                          QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(5, 5), w.grid()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w.grid()->viewport(), &wheel);
     }) << 2;
     QTest::newRow("a click") << Move([](ViewerWindow& w) { w.clickRow(3); }) << 3;
@@ -183,8 +182,8 @@ void WindowViewerTest::everyMoveShowsTheCurrentRecordsPicture() {
     ViewerWindow window;
     std::vector<Saved> five;
     for (int record = 1; record <= 5; ++record) {
-        five.push_back({record * 10, QStringLiteral("U+%1").arg(record), "name",
-                        testing::rgbPng(record, 2)});
+        five.push_back(
+            {record * 10, QStringLiteral("U+%1").arg(record), "name", testing::rgbPng(record, 2)});
     }
     window.load(saveRecords(window.workspace, "five.xml", five));
     window.clickRow(1);
@@ -296,8 +295,9 @@ void WindowViewerTest::failedLoadKeepsTheLoadedSet() {
     const QStringList errors = window.errors.take();
     QCOMPARE(errors.size(), 1);
     if (!reason.isEmpty()) {
-        QCOMPARE(errors.first(),
-                 QStringLiteral("The file \"%1\" is not a data-packet file: %2.").arg(path, reason));
+        QCOMPARE(
+            errors.first(),
+            QStringLiteral("The file \"%1\" is not a data-packet file: %2.").arg(path, reason));
     }
     QVERIFY(window.form.viewerSet.isActive());
     QCOMPARE(window.grid()->model()->rowCount(), 3);

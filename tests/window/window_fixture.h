@@ -22,8 +22,8 @@ class ScriptedDialogs : public FileDialogBackend {
     std::deque<QString> answers;  // a null text cancels the dialog
     std::deque<bool> replace;     // the answers to "replace it?"; none left: an unexpected question
     QStringList initialPaths;     // what each dialog was opened with
-    QStringList replaceQuestions; // the files each replace question was about
-    QStringList saveFilters;      // the kinds the last save dialog offered
+    QStringList replaceQuestions;  // the files each replace question was about
+    QStringList saveFilters;       // the kinds the last save dialog offered
 
     std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest& request) override;
