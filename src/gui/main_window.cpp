@@ -25,6 +25,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -146,6 +147,10 @@ void MainWindow::scaleGrids() {
             scaled.append(scaler.scaled(width));
         ui_->sourceGrid->setColumnWidths(scaled);
         ui_->sourceGrid->setRowHeight(scaler.scaled(rowHeight));
+        // The viewer grid's rows are as high as the source grid's, so that it lists as many
+        // records as its room holds.
+        ui_->viewerGrid->verticalHeader()->setDefaultSectionSize(scaler.scaled(rowHeight));
+        ui_->viewerGrid->horizontalHeader()->setFixedHeight(scaler.scaled(rowHeight));
     });
     // The viewer grid's columns keep their width in the screen's own pixels whatever the
     // density, while Qt counts the window's pixels in units of the screen's scale.
@@ -326,10 +331,6 @@ std::optional<int> MainWindow::chosenVendor() const {
     return vendorIndexOf(ui_->vendorBox->currentText());
 }
 
-void MainWindow::log(const QString& line) {
-    ui_->generatorLog->appendPlainText(line);
-}
-
 // Generate record set.
 void MainWindow::generateRecordSet() {
     const std::optional<int> vendor = chosenVendor();
@@ -337,10 +338,12 @@ void MainWindow::generateRecordSet() {
     GenerationSettings settings;
     settings.rowBound = rowBound();
     settings.vendorColumn = vendorColumn(*vendor);
-    settings.note = [this](const GenerationNote& note) { log(note.text); };
+    settings.note = [this](const GenerationNote& note) {
+        ui_->generatorLog->appendPlainText(note.text);
+    };
     generateExportSet(exportSet, *sourceGrid_, pictureFolder(), settings);
     unexported_ = true;
-    log(QStringLiteral("done"));
+    ui_->generatorLog->appendPlainText(QStringLiteral("done"));
 }
 
 // Export record set to XML.
@@ -353,7 +356,8 @@ void MainWindow::exportRecordSet() {
     saveToFile(exportSet, *path);
     unexported_ = false;
     const qsizetype saved = exportSet.storedRecords().size();
-    log(QStringLiteral("Saved %1 %2 to %3")
+    ui_->generatorLog->appendPlainText(
+        QStringLiteral("Saved %1 %2 to %3")
             .arg(saved)
             .arg(saved == 1 ? QStringLiteral("record") : QStringLiteral("records"),
                  QDir::toNativeSeparators(fullPath(*path))));

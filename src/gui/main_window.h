@@ -70,7 +70,6 @@ class MainWindow : public QWidget, private PreviewTarget {
     void previewCurrentRow();
     void stepViewerRecord(int steps);
     void goToViewerNumber(int number);
-    void log(const QString& line);
     PictureFolder pictureFolder() const;
     void acceptFileDrops();
     static QString droppedFile(const QMimeData* data);

@@ -75,6 +75,7 @@ class WindowUseTest : public QObject {
     void dropsAreTakenForWhatTheyHold();
     void picturesShowWholeAllAlongTheRoad_data();
     void picturesShowWholeAllAlongTheRoad();
+    void doubleClickShowsThePictureAtItsOwnSize();
     void dialogsStartWhereTheyWereLastUsed();
     void closesCleanlyWithAPendingEdit();
 };
@@ -314,6 +315,21 @@ void WindowUseTest::picturesShowWholeAllAlongTheRoad() {
     auto* viewer = window.child<PictureBox>("viewerPicture");
     QCOMPARE(testing::drawnArea(viewer),
              QRect(QPoint(0, 0), testing::shownSize(size, viewer->size())));
+}
+
+void WindowUseTest::doubleClickShowsThePictureAtItsOwnSize() {
+    WindowFixture window;
+    window.workspace.write("pics/p.png", testing::rgbPng(128, 96));
+    window.openChart("h\n1;c;p.png;;;;;;;n\nlast\n");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
+    window.click("showButton");
+    QTest::mouseDClick(window.child<PictureBox>("applPicture"), Qt::LeftButton);
+    auto* shown = window.form.findChild<QLabel*>(QStringLiteral("pictureWindow"));
+    QVERIFY(shown);
+    QVERIFY(shown->isWindow());
+    QCOMPARE(shown->pixmap().deviceIndependentSize() * shown->devicePixelRatioF(), QSizeF(128, 96));
+    QVERIFY(shown->windowTitle().contains(window.workspace.path("pics/p.png")));
+    shown->close();
 }
 
 // In a new run the dialogs open in the folders last used.
