@@ -190,7 +190,9 @@ void WindowChartTest::openingClearsTheGridAndThePreview() {
     QCOMPARE(cell(window, 9, 50), QStringLiteral("name 50"));
     window.openChart(chartOf(100), false);
     window.clickChoosing("openChartButton", window.workspace.path("missing.csv"));
-    QCOMPARE(window.errors.take().size(), 1);
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                             .arg(window.workspace.path("missing.csv"))});
     QCOMPARE(cell(window, 9, 50), QString());
 }
 
@@ -201,10 +203,10 @@ void WindowChartTest::refusesAPipeAsAChart() {
     const QString pipe = window.workspace.path("pipe.csv");
     QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     window.clickChoosing("openChartButton", pipe);
-    const QStringList errors = window.errors.take();
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(QStringLiteral("Cannot open file \"%1\".").arg(pipe)),
-             qPrintable(errors.first()));
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". It is a named pipe, not a "
+                                        "regular file.")
+                             .arg(pipe)});
 }
 
 void WindowChartTest::splitReadsWhatTheTextBoxHolds() {

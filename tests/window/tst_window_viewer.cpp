@@ -79,8 +79,7 @@ class WindowViewerTest : public QObject {
     void everyMoveShowsTheCurrentRecordsPicture_data();
     void everyMoveShowsTheCurrentRecordsPicture();
     void drawsATransparencyTableAsGiven();
-    void drawsAlphaPicturesWithTheirOwnTransparency_data();
-    void drawsAlphaPicturesWithTheirOwnTransparency();
+    void leavesOutTheKeyColourOnlyWithoutTransparency();
     void marksPicturesItCannotShow();
     void beforeAnythingIsLoaded();
     void failedLoadKeepsTheLoadedSet_data();
@@ -213,31 +212,22 @@ void WindowViewerTest::drawsATransparencyTableAsGiven() {
     QCOMPARE(drawn.pixel(2, 2), qRgb(250, 250, 250));
 }
 
-void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency_data() {
-    QTest::addColumn<QByteArray>("png");
-    QTest::addColumn<int>("firstAlpha");
-    QTest::addColumn<int>("secondAlpha");
-    // The RGBA fixture's alpha grows with x; the grey one is 200 throughout.
-    QTest::newRow("RGBA") << testing::rgbaPng(8, 8) << 0 << 60;
-    QTest::newRow("grey and alpha") << testing::greyAlphaPng(8, 8) << 200 << 200;
-}
-
-// Real emoji pictures carry an alpha channel: they are drawn with it, as the row preview draws
-// them, and no error box comes up.
-void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency() {
-    QFETCH(QByteArray, png);
-    QFETCH(int, firstAlpha);
-    QFETCH(int, secondAlpha);
+// A picture with an alpha channel of its own is drawn with it, as the row preview draws it; one
+// without any has its top-left colour left out. (Which kinds carry transparency of their own is
+// the picture layer's table.)
+void WindowViewerTest::leavesOutTheKeyColourOnlyWithoutTransparency() {
     ViewerWindow window;
-    window.load(saveRecords(
-        window.workspace, "alpha.xml",
-        {{1, "U+1F600", "grinning face", testing::rgbPng(9, 9)}, {2, "U+1F603", "alpha", png}}));
+    window.load(saveRecords(window.workspace, "alpha.xml",
+                            {{1, "U+1F600", "alpha", testing::rgbaPng(8, 8)},
+                             {2, "U+1F603", "opaque", testing::rgbPng(9, 9)}}));
+    const QImage alpha = window.shown();
+    QCOMPARE(qAlpha(alpha.pixel(0, 0)), 0);  // the fixture's alpha grows with x
+    QCOMPARE(qAlpha(alpha.pixel(1, 0)), 60);
     window.clickRow(1);
+    const QImage keyed = window.shown();
+    QCOMPARE(qAlpha(keyed.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(keyed.pixel(1, 0)), 255);
     QVERIFY(window.errors.take().isEmpty());
-    const QImage shown = window.shown();
-    QCOMPARE(shown.size(), QSize(8, 8));
-    QCOMPARE(qAlpha(shown.pixel(0, 0)), firstAlpha);
-    QCOMPARE(qAlpha(shown.pixel(1, 0)), secondAlpha);
 }
 
 // A record whose picture cannot be shown marks the box with the reason; no box comes up, so
