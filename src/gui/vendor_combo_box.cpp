@@ -10,7 +10,6 @@ VendorComboBox::VendorComboBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::activated, this, &VendorComboBox::choiceChanged);
     connect(lineEdit(), &QLineEdit::textEdited, this, &VendorComboBox::choiceFromEditedText);
 }
 
@@ -62,7 +61,6 @@ bool VendorComboBox::completeTyped(const QString& typed) {
     setCurrentIndex(item);
     edit->setText(itemText(item));
     edit->setSelection(int(itemText(item).size()), -int(itemText(item).size() - prefix.size()));
-    emit choiceChanged();
     return true;
 }
 
@@ -74,7 +72,6 @@ void VendorComboBox::choiceFromEditedText() {
         setCurrentIndex(exact);
     else
         clearChoiceKeepingText();
-    emit choiceChanged();
 }
 
 // Keys reach the box while it has the focus, which it keeps for its text; a key sent to the
@@ -84,7 +81,6 @@ bool VendorComboBox::handleKey(QKeyEvent* key, const std::function<void()>& edit
         // Let the text lose its character first, then drop the choice.
         edit();
         clearChoiceKeepingText();
-        emit choiceChanged();
         return true;
     }
     const QString typed = key->text();

@@ -40,10 +40,7 @@ struct ExportWindow : WindowFixture {
     }
     QComboBox* vendorBox() const { return child<QComboBox>("vendorBox"); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
-    void chooseVendor(int index) {
-        vendorBox()->setCurrentIndex(index);
-        emit vendorBox()->activated(index);
-    }
+    void chooseVendor(int index) { vendorBox()->setCurrentIndex(index); }
     QList<int> numbers() const {
         QList<int> found;
         for (const Record& record : form.exportSet.storedRecords())
@@ -509,7 +506,6 @@ void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
     const QString chart = window.openChart("h\n1;c;-;-;-;-;-;-;-;n\nfooter\n");
     window.clickChoosing("pictureFolderButton", chart);
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
-    emit window.child<QComboBox>("vendorBox")->activated(0);
     window.click("generateButton");
     QCOMPARE(window.form.exportSet.rowCount(), 0);
     auto* code = window.child<QLineEdit>("exportCodeEdit");

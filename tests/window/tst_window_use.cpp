@@ -206,7 +206,6 @@ void WindowUseTest::editsShowTheStartOfALongValue() {
         ("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
-    emit window.child<QComboBox>("vendorBox")->activated(0);
     window.click("generateButton");
     window.form.exportSet.first();
     auto* name = window.child<QLineEdit>("exportNameEdit");
@@ -362,7 +361,6 @@ void WindowUseTest::closesCleanlyWithAPendingEdit() {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("openChartButton")),
                       Qt::LeftButton);
     form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->setCurrentIndex(0);
-    emit form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->activated(0);
     workspace.write("p.png", "p");
     dialogs.answers.push_back(workspace.path("p.png"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("pictureFolderButton")),
