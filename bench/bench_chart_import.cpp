@@ -71,8 +71,7 @@ void BM_Decode_Peer_QStringDecoderUtf16(benchmark::State& state) {
 std::unique_ptr<SourceGrid> splitChart(const QByteArray& bytes) {
     const TextTable table = cutIntoLines(decodeText(bytes));
     const int rowBound = chart::rowBoundOf(table.lineCount);
-    auto grid = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
-                                             chart::fixedRows, chart::fixedColumns);
+    std::unique_ptr<SourceGrid> grid(new SourceGrid(SourceGrid::forChart()));
     grid->setRowCount(rowBound);
     splitTextTable(table.text, u'\n', rowBound, *grid);
     return grid;

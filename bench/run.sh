@@ -8,7 +8,8 @@ work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 
-for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_viewer; do
+for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_viewer \
+               bench_batch; do
     echo "== $program"
     "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
 done
@@ -17,24 +18,8 @@ echo "== Python csv.reader over the same 1,000,000-line chart"
 "$build/bench/bench_chart_import" --write-chart="$work/chart.csv"
 python3 bench/peers/csv_reader.py "$work/chart.csv"
 
-echo "== zephrane-batch beside cat"
+echo "== zephrane-batch's data-packet commands beside cat and openssl"
 batch="$build/src/cli/zephrane-batch"
-python3 - "$work" <<'PY'
-import os, sys
-work = sys.argv[1]
-os.makedirs(f"{work}/pictures", exist_ok=True)
-picture = open("examples/pictures/image001.png", "rb").read()
-with open(f"{work}/chart5000.csv", "w", encoding="utf-8") as chart:
-    chart.write("\u2116;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n")
-    for row in range(1, 5001):
-        name = f"image{row:03d}.png"
-        open(f"{work}/pictures/{name}", "wb").write(picture + bytes([row % 256]) * 2000)
-        chart.write(f"{row};U+1F600;{name};-;-;-;-;-;-;grinning face\n")
-    chart.write("footer\n")
-PY
-python3 bench/peers/time_commands.py 5 \
-    "generate 5,000 rows" "$batch generate --chart $work/chart5000.csv --pictures $work/pictures --vendor Appl --out $work/g.cds" \
-    "cat the pictures" "cat $work/pictures/* > /dev/null"
 # A file of about 300 MB: 20,000 records of 15 KB pictures, in both forms.
 python3 - "$work" <<'PY'
 import os, struct, sys

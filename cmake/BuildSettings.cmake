@@ -12,6 +12,9 @@ if(ZEPHRANE_SANITIZE)
     list(APPEND zephrane_instrumentation -fsanitize=address,undefined -fno-sanitize-recover=undefined
          -fno-omit-frame-pointer)
 endif()
+if(ZEPHRANE_THREAD_SANITIZER)
+    list(APPEND zephrane_instrumentation -fsanitize=thread -fno-omit-frame-pointer)
+endif()
 if(ZEPHRANE_FUZZ)
     list(APPEND zephrane_instrumentation -fsanitize=fuzzer-no-link,address,undefined
          -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
@@ -19,7 +22,7 @@ endif()
 add_compile_options(${zephrane_instrumentation})
 add_link_options(${zephrane_instrumentation})
 
-# A library of the project: strict warnings, sources of one folder.
+# A library of the project: strict warnings, its sources.
 function(zephrane_library name)
     cmake_parse_arguments(arg "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
     add_library(${name} STATIC ${arg_SOURCES})

@@ -1,8 +1,10 @@
 // Any bytes as a chart file: decoded, cut into lines, split into the grid and marked up. The
-// window's road (the whole text in the text box, then split) and the batch tool's (lines decoded
-// one at a time straight into the grid) must give the same grid.
+// window's road (the whole text in the text box, then split and marked up in the grid) and the
+// batch tool's (rows split straight from the bytes, a line at a time, and marked up as they are
+// walked) must give the same rows and the same cut lines.
 
 #include "chart/chart_layout.h"
+#include "chart/chart_rows.h"
 #include "chart/markup.h"
 #include "chart/table_split.h"
 #include "chart/text_table.h"
@@ -14,9 +16,14 @@ namespace {
 
 using namespace zephrane;
 
-SourceGrid emptyGrid() {
-    return SourceGrid(chart::columnCount, chart::startRowCount, chart::fixedRows,
-                      chart::fixedColumns);
+std::vector<std::array<QString, chart::columnCount>> rowsOf(const ChartRows& rows) {
+    std::vector<std::array<QString, chart::columnCount>> texts;
+    rows.forEach([&texts](const ChartRow& row) {
+        std::array<QString, chart::columnCount>& cells = texts.emplace_back();
+        for (int column = 0; column < chart::columnCount; ++column)
+            cells[size_t(column)] = row.cell(column).toString();
+    });
+    return texts;
 }
 
 }  // namespace
@@ -26,20 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         const TextTable table = cutIntoLines(decodeText(bytes));
         const int rowBound = chart::rowBoundOf(table.lineCount);
-        SourceGrid window = emptyGrid();
+        SourceGrid window = SourceGrid::forChart();
         window.setRowCount(rowBound);
-        splitTextTable(table.text, u'\n', rowBound, window);
-
-        ChartLines lines(bytes);
-        SourceGrid batch = emptyGrid();
-        if (splitChart(lines, batch) != rowBound || batch.rowCount() != window.rowCount())
-            __builtin_trap();
-        for (int row = 0; row < rowBound; ++row) {
-            for (int column = 0; column < chart::columnCount + 2; ++column) {
-                if (batch.cellView(column, row) != window.cellView(column, row)) __builtin_trap();
-            }
-        }
+        const std::vector<int> cutRows = splitTextTable(table.text, u'\n', rowBound, window);
         markupEmptyCells(window, rowBound);
+
+        const ChartFileRows batch(bytes, Markup());
+        if (batch.rowBound() != rowBound || batch.cutRows() != cutRows) __builtin_trap();
+        if (rowsOf(batch) != rowsOf(GridRows(window, rowBound))) __builtin_trap();
     } catch (const Error&) {
     }
     return 0;

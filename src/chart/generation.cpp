@@ -1,99 +1,173 @@
 #include "chart/generation.h"
 
-#include "chart/chart_layout.h"
+#include "chart/named_pictures.h"
 #include "core/emoji_fields.h"
+#include "core/error.h"
+#include "core/record_set.h"
 
 #include <QStringList>
 
 namespace zephrane {
 namespace {
 
-void setText(RecordSet& set, int field, QStringView text, int row,
-             const GenerationSettings& settings) {
-    if (set.setFieldText(field, text) || !settings.note) return;
-    settings.note({GenerationNote::Kind::ValueCut, QStringLiteral("Row %1: %2 cut to %3 bytes")
-                                                       .arg(row)
-                                                       .arg(set.field(field).name)
-                                                       .arg(set.field(field).width)});
-}
+// Pictures are checked a batch of rows at a time, so that what a walk holds stays small however
+// long the chart.
+constexpr size_t batchNames = 512;
+constexpr size_t batchRows = 4096;
+
+constexpr std::array<std::pair<int, int>, 2> textFields = {
+    {{codeField, chart::codeColumn}, {nameField, chart::nameColumn}}};
+
+// A shortened list names this many runs of consecutive rows.
+constexpr size_t shortListRuns = 10;
 
 QString counted(qsizetype count, const char* one, const char* many) {
     return QStringLiteral("%1 %2").arg(count).arg(QLatin1StringView(count == 1 ? one : many));
 }
 
-QString vendorLabel(int column) {
-    return column >= 0 && column < chart::columnCount ? chart::colz[size_t(column)].toString()
-                                                      : QStringLiteral("column %1").arg(column);
+// Rows as runs of consecutive numbers, "3", "20-25", at most `most` of them; `listed` tells how
+// many rows they hold.
+QStringList rowRuns(const std::vector<int>& rows, size_t most, size_t* listed) {
+    QStringList runs;
+    size_t first = 0;
+    for (; first < rows.size() && size_t(runs.size()) < most;) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        runs.append(last == first ? QString::number(rows[first])
+                                  : QStringLiteral("%1-%2").arg(rows[first]).arg(rows[last]));
+        first = last + 1;
+    }
+    *listed = first;
+    return runs;
+}
+
+QString listedRows(const std::vector<int>& rows, RowList length) {
+    size_t listed = 0;
+    const QString runs =
+        rowRuns(rows, length == RowList::Whole ? rows.size() : shortListRuns, &listed)
+            .join(QStringLiteral(", "));
+    if (listed == rows.size()) return runs;
+    return QStringLiteral("%1, \u2026 and %2")
+        .arg(runs, counted(qsizetype(rows.size() - listed), "more row", "more rows"));
+}
+
+// A row met on the walk, until its batch's pictures are checked.
+struct WalkedRow {
+    int number = 0;
+    std::vector<int> longFields;
+    std::vector<std::pair<size_t, QString>> cells;  // the asked vendors' cells naming a picture
+};
+
+// Walks the rows once, checking the pictures they name in batches, and tells what it finds in
+// row order.
+std::vector<VendorTally> walk(const ChartRows& rows, NamedPictures& pictures,
+                              const std::vector<int>& vendors, const ChartListener& listener) {
+    std::vector<VendorTally> tallies;
+    for (int vendor : vendors)
+        tallies.push_back({vendor, 0, {}, 0});
+    const std::vector<FieldDef> fields = emojiFields();
+    std::vector<WalkedRow> walked;
+    std::vector<QString> unchecked;
+    auto tell = [&] {
+        pictures.check(unchecked);
+        for (const WalkedRow& row : walked) {
+            for (int field : row.longFields) {
+                if (listener.longValue) listener.longValue(row.number, field);
+            }
+            for (const auto& [index, name] : row.cells) {
+                const QString problem = pictures.problemOf(name);
+                if (problem.isEmpty()) continue;
+                ++tallies[index].problems;
+                if (listener.problem) listener.problem({row.number, vendors[index], name, problem});
+            }
+        }
+        walked.clear();
+        unchecked.clear();
+    };
+    rows.forEach([&](const ChartRow& row) {
+        WalkedRow entry{row.number, {}, {}};
+        for (const auto& [field, column] : textFields) {
+            bool whole = true;
+            valueOfText(fields[size_t(field)], row.cell(column), &whole);
+            if (!whole) entry.longFields.push_back(field);
+        }
+        for (size_t index = 0; index < vendors.size(); ++index) {
+            const QStringView cell = row.cell(chart::firstVendorColumn + vendors[index]);
+            if (chart::isNoPictureMarker(cell)) {
+                tallies[index].rowsWithoutPicture.push_back(row.number);
+                continue;
+            }
+            ++tallies[index].withPicture;
+            QString name = cell.toString();
+            if (!pictures.isSound(name)) unchecked.push_back(name);
+            entry.cells.emplace_back(index, std::move(name));
+        }
+        walked.push_back(std::move(entry));
+        if (unchecked.size() >= batchNames || walked.size() >= batchRows) tell();
+    });
+    tell();
+    return tallies;
 }
 
 }  // namespace
 
-QString rowList(const std::vector<int>& rows) {
-    QStringList parts;
-    for (size_t first = 0; first < rows.size();) {
-        size_t last = first;
-        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
-            ++last;
-        parts.append(last == first ? QString::number(rows[first])
-                                   : QStringLiteral("%1-%2").arg(rows[first]).arg(rows[last]));
-        first = last + 1;
-    }
-    return parts.join(QStringLiteral(", "));
+std::vector<VendorTally> checkChart(const ChartRows& rows, const PictureFolder& folder,
+                                    const std::vector<int>& vendors,
+                                    const ChartListener& listener) {
+    NamedPictures pictures(folder, false);
+    return walk(rows, pictures, vendors, listener);
 }
 
-void generateExportSet(RecordSet& exportSet, const SourceGrid& grid, const PictureFolder& folder,
-                       const GenerationSettings& settings) {
-    if (exportSet.isActive())
-        exportSet.removeAll();
-    else
-        exportSet.create();
-    const QString vendor = vendorLabel(settings.vendorColumn);
-    std::vector<int> withoutPicture;
-    for (int row = 1; row < settings.rowBound; ++row) {
-        if (settings.progress) settings.progress(row, settings.rowBound);
-        const QString pictureName = grid.cell(settings.vendorColumn, row);
-        if (chart::isNoPictureMarker(pictureName)) {
-            withoutPicture.push_back(row);
-            continue;
-        }
-        QByteArray picture;
-        try {
-            picture = folder.read(pictureName);
-        } catch (...) {
-            if (settings.note) {
-                settings.note({GenerationNote::Kind::Stopped,
-                               QStringLiteral("%1: stopped at row %2 (\"%3\"); %4 made")
-                                   .arg(vendor)
-                                   .arg(row)
-                                   .arg(shortened(pictureName))
-                                   .arg(counted(exportSet.rowCount(), "record", "records"))});
-            }
-            throw;
-        }
-        exportSet.insert();
-        try {
-            exportSet.setFieldBytes(imageField, std::move(picture));
-            exportSet.setFieldInteger(noField, row);
-            setText(exportSet, codeField, grid.cellView(chart::codeColumn, row), row, settings);
-            setText(exportSet, nameField, grid.cellView(chart::nameColumn, row), row, settings);
-        } catch (...) {
-            exportSet.cancel();
-            throw;
-        }
-        exportSet.post();
+std::optional<std::vector<VendorRecords>> generateRecords(const ChartRows& rows,
+                                                          const PictureFolder& folder,
+                                                          const std::vector<int>& vendors,
+                                                          const ChartListener& listener) {
+    NamedPictures pictures(folder, true);
+    std::vector<VendorRecords> generated;
+    for (VendorTally& tally : walk(rows, pictures, vendors, listener)) {
+        if (tally.problems > 0) return std::nullopt;
+        generated.push_back({std::move(tally), {}});
+        generated.back().records.reserve(size_t(generated.back().tally.withPicture));
     }
-    if (settings.note) {
-        const QString without =
-            withoutPicture.empty()
-                ? QStringLiteral("no rows without a picture")
-                : QStringLiteral("%1 without a picture: %2")
-                      .arg(counted(qsizetype(withoutPicture.size()), "row", "rows"),
-                           rowList(withoutPicture));
-        settings.note(
-            {GenerationNote::Kind::Summary,
-             QStringLiteral("%1: %2 made; %3")
-                 .arg(vendor, counted(exportSet.rowCount(), "record", "records"), without)});
-    }
+    const std::vector<FieldDef> fields = emojiFields();
+    rows.forEach([&](const ChartRow& row) {
+        bool whole = true;
+        const Value code = valueOfText(fields[codeField], row.cell(chart::codeColumn), &whole);
+        const Value name = valueOfText(fields[nameField], row.cell(chart::nameColumn), &whole);
+        for (VendorRecords& vendor : generated) {
+            const QStringView cell = row.cell(chart::firstVendorColumn + vendor.tally.vendor);
+            if (chart::isNoPictureMarker(cell)) continue;
+            vendor.records.push_back({Value::ofInteger(row.number), code, name,
+                                      Value::ofBytes(pictures.bytesOf(cell.toString()))});
+        }
+    });
+    return generated;
+}
+
+QString generationSummary(const VendorTally& tally, RowList length) {
+    const QString vendor = chart::vendorName(tally.vendor).toString();
+    const QString records = counted(tally.withPicture, "record", "records");
+    if (tally.rowsWithoutPicture.empty())
+        return QStringLiteral("%1: %2, no rows without a picture").arg(vendor, records);
+    return QStringLiteral("%1: %2, %3 without a picture: %4")
+        .arg(vendor, records, counted(qsizetype(tally.rowsWithoutPicture.size()), "row", "rows"),
+             listedRows(tally.rowsWithoutPicture, length));
+}
+
+QString checkSummary(const VendorTally& tally) {
+    return QStringLiteral("%1: %2 with a picture, %3 without, %4")
+        .arg(chart::vendorName(tally.vendor).toString(), counted(tally.withPicture, "row", "rows"))
+        .arg(tally.rowsWithoutPicture.size())
+        .arg(counted(tally.problems, "problem", "problems"));
+}
+
+QString describeProblem(const PictureProblem& problem) {
+    const QString where = QStringLiteral("Row %1, %2")
+                              .arg(problem.row)
+                              .arg(chart::vendorName(problem.vendor).toString());
+    if (problem.picture.isEmpty()) return where + QStringLiteral(": ") + problem.problem;
+    return QStringLiteral("%1, \"%2\": %3").arg(where, shortened(problem.picture), problem.problem);
 }
 
 }  // namespace zephrane

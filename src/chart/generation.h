@@ -1,41 +1,71 @@
 #pragma once
 
-#include "chart/source_grid.h"
-#include "core/record_set.h"
+#include "chart/chart_rows.h"
+#include "core/value.h"
 #include "pictures/picture_folder.h"
 
+#include <QString>
+
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zephrane {
 
-// What generation has to tell: a line for the generator's log.
-struct GenerationNote {
-    enum class Kind {
-        ValueCut,  // a code or name did not fit its field and was cut
-        Stopped,   // the row at which a failed generation stopped
-        Summary,   // the vendor, the records made and the rows without a picture
-    };
-    Kind kind;
-    QString text;
+// What keeps a vendor cell's picture from a record, as check and generation list it.
+struct PictureProblem {
+    int row = 0;
+    int vendor = 0;
+    QString picture;  // the cell's text
+    QString problem;
 };
 
-struct GenerationSettings {
-    int rowBound = 0;      // rows 1 to rowBound - 1 are walked
-    int vendorColumn = 0;  // the source-grid column that names the pictures
-    std::function<void(const GenerationNote&)> note;
-    std::function<void(int row, int rowBound)> progress;  // as each row is reached
+// What a walk over a chart's vendor cells finds, told as it is found: row by row, and within a
+// row a code or name longer than its field first, then the vendors' problems in vendor order.
+struct ChartListener {
+    std::function<void(const PictureProblem&)> problem;
+    std::function<void(int row, int field)> longValue;  // codeField or nameField
 };
 
-// Fills the export set with one record per row whose vendor cell names a picture: `No` the row
-// number, `Image` the bytes of that picture from the folder, `Code` and `Name` the row's code and
-// name cells. Every run starts from an empty set, created on the first run. A row whose picture
-// cannot be read ends the run: the records of the rows before it stay, and no record is added
-// for it.
-void generateExportSet(RecordSet& exportSet, const SourceGrid& grid, const PictureFolder& folder,
-                       const GenerationSettings& settings);
+// The counts for one vendor of a walk.
+struct VendorTally {
+    int vendor = 0;
+    qsizetype withPicture = 0;
+    std::vector<int> rowsWithoutPicture;  // rows whose cell holds a no-picture marker
+    qsizetype problems = 0;
+};
 
-// Row numbers as the log lists them: "3, 17, 20-25".
-QString rowList(const std::vector<int>& rows);
+// Reads and decodes every picture that the vendors' columns name (each file once, on every
+// core), and holds every code and name against its field, without making records.
+std::vector<VendorTally> checkChart(const ChartRows& rows, const PictureFolder& folder,
+                                    const std::vector<int>& vendors, const ChartListener& listener);
+
+// The records of one vendor: one per row whose cell names a picture, in row order.
+struct VendorRecords {
+    VendorTally tally;
+    std::vector<Record> records;
+};
+
+// Generation, all or nothing: every picture that the vendors' columns name is read and decoded
+// first; if any is missing, unreadable or not a picture, every problem is told and nothing is
+// returned. Otherwise each vendor gets one record per row whose cell names a picture: `No` the
+// row number, `Code` and `Name` the row's cells (a value too long for its field is cut and told),
+// `Image` the picture's bytes, shared by every record that embeds the same file.
+std::optional<std::vector<VendorRecords>> generateRecords(const ChartRows& rows,
+                                                          const PictureFolder& folder,
+                                                          const std::vector<int>& vendors,
+                                                          const ChartListener& listener);
+
+// How long a summary's list of rows may be.
+enum class RowList { Shortened, Whole };
+
+// "Goog: 3786 records, 167 rows without a picture: 3, 17, 20-25, … and 312 more rows".
+QString generationSummary(const VendorTally& tally, RowList length);
+
+// "Goog: 3953 rows with a picture, 0 without, 2 problems".
+QString checkSummary(const VendorTally& tally);
+
+// A problem as a line of the log: "Row 12, Goog, "image003.png": missing file".
+QString describeProblem(const PictureProblem& problem);
 
 }  // namespace zephrane

@@ -1,25 +1,26 @@
 #include "chart/markup.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace zephrane {
+namespace {
 
-qsizetype writePictureFileName(int number, char16_t* buffer) {
+// Written in place: markup names millions of cells of a large chart.
+void appendPictureFileName(int number, QString& names) {
     char16_t digits[12];
     int count = 0;
     for (unsigned rest = unsigned(number); rest > 0 || count < 3; rest /= 10)
         digits[count++] = char16_t(u'0' + rest % 10);
-    char16_t* out = std::copy_n(u"image", 5, buffer);
+    names.append(u"image");
     while (count > 0)
-        *out++ = digits[--count];
-    out = std::copy_n(u".png", 4, out);
-    return out - buffer;
+        names.append(QChar(digits[--count]));
+    names.append(u".png");
 }
 
+}  // namespace
+
 QString pictureFileName(int number) {
-    char16_t buffer[24];
-    return QString(reinterpret_cast<const QChar*>(buffer), writePictureFileName(number, buffer));
+    QString name;
+    appendPictureFileName(number, name);
+    return name;
 }
 
 int nextPictureNumber(int number) {
@@ -29,22 +30,46 @@ int nextPictureNumber(int number) {
     return number;
 }
 
-void markupEmptyCells(SourceGrid& grid, int rowBound) {
+void Markup::appendNextName(int column, QStringView code, QString& names) {
+    const int vendor = column - chart::firstVendorColumn;
+    const CodeFolder* folder =
+        vendor >= 0 && vendor < chart::vendorCount ? codeFolders_.forVendor(vendor) : nullptr;
+    if (!folder) {
+        appendPictureFileName(counter_, names);
+    } else if (const std::optional<QString> picture = folder->pictureFor(code)) {
+        names.append(*picture);
+        ++tallies_[size_t(vendor)].foundByCode;
+    } else {
+        names.append(u'\u2014');
+        ++tallies_[size_t(vendor)].notFound;
+    }
+    counter_ = nextPictureNumber(counter_);
+}
+
+Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup) {
     const SourceGrid::Batch batch(grid);
-    // Room for every row's names at once: grown a row at a time, the grid's store is copied over
-    // and over, which on a chart of a million empty lines costs more than the markup itself.
-    const qsizetype rows = qMax(0, rowBound - 1);
-    const qsizetype longestName = pictureFileName(std::numeric_limits<int>::max()).size();
-    grid.reserve(rowBound,
-                 rows * (2 * (1 + grid.columnCount()) + grid.columnCount() * longestName));
-    int counter = 1;
     for (int row = 1; row < rowBound; ++row) {
-        grid.fillEmptyCells(row, grid.columnCount(), [&counter](char16_t* buffer) {
-            const qsizetype length = writePictureFileName(counter, buffer);
-            counter = nextPictureNumber(counter);
-            return length;
+        // The code as the row held it before markup: an empty code cell is named like the rest.
+        const QString code = grid.cell(chart::codeColumn, row);
+        grid.fillEmptyCells(row, grid.columnCount(), [&](int column, QString& names) {
+            markup.appendNextName(column, code, names);
         });
     }
+    return markup;
+}
+
+QStringList markupSummary(const Markup& markup, const CodeFolders& folders) {
+    QStringList lines;
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (!folders.forVendor(vendor)) continue;
+        const MarkupTally& tally = markup.tallies()[size_t(vendor)];
+        lines.append(QStringLiteral("%1: %2 empty cells named by code, %3 without a picture "
+                                    "(\u2014)")
+                         .arg(chart::vendorName(vendor).toString())
+                         .arg(tally.foundByCode)
+                         .arg(tally.notFound));
+    }
+    return lines;
 }
 
 }  // namespace zephrane

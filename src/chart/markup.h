@@ -1,19 +1,51 @@
 #pragma once
 
+#include "chart/code_folders.h"
 #include "chart/source_grid.h"
+
+#include <array>
 
 namespace zephrane {
 
 // The picture file name for a number: "image" and the number with at least three digits, ".png".
 QString pictureFileName(int number);
-// The same name written into a buffer of at least 24 units; returns its length.
-qsizetype writePictureFileName(int number, char16_t* buffer);
 
 // The number that follows `number`; 11186 and 11535 are never used.
 int nextPictureNumber(int number);
 
-// Writes numbered picture file names into the empty cells of rows 1 to rowBound - 1, row by
-// row and left to right over every column, counting from 1.
-void markupEmptyCells(SourceGrid& grid, int rowBound);
+// What markup gave a vendor's empty cells.
+struct MarkupTally {
+    qsizetype foundByCode = 0;  // a file of the vendor's folder that spells the row's code
+    qsizetype notFound = 0;     // no such file: "—"
+};
+
+// Names a chart's empty cells as "4. Markup empty cells" does, walked row by row and, within a
+// row, left to right over every column. Each empty cell takes the next numbered picture name,
+// counting from 1; but an empty cell of a vendor that has a folder of its own among the code
+// folders takes "<folder>/<file>" for the file that spells the row's code, or "—" when there is
+// none, and the number it would have taken is passed over, so that numbered names never shift.
+class Markup {
+  public:
+    explicit Markup(CodeFolders codeFolders = {}) : codeFolders_(std::move(codeFolders)) {}
+
+    // Appends the name of the next empty cell, in column `column` of a row whose code is `code`,
+    // to `names`.
+    void appendNextName(int column, QStringView code, QString& names);
+    // What was found by code for each vendor.
+    const std::array<MarkupTally, chart::vendorCount>& tallies() const { return tallies_; }
+
+  private:
+    CodeFolders codeFolders_;
+    int counter_ = 1;
+    std::array<MarkupTally, chart::vendorCount> tallies_{};
+};
+
+// Marks up the empty cells of rows 1 to rowBound - 1 of a grid; gives the markup as it stands
+// afterwards, with what it found by code.
+Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup = Markup());
+
+// "Goog: 3786 empty cells named by code, 167 without a picture (—)", a line for each vendor that
+// has a folder of its own.
+QStringList markupSummary(const Markup& markup, const CodeFolders& folders);
 
 }  // namespace zephrane

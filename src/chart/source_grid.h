@@ -61,9 +61,8 @@ class SourceGrid {
     void setCell(int column, int row, QStringView text);
     // Puts texts into a row from column 0 on; the row's later cells keep their texts.
     void setLeadingCells(int row, const std::vector<QStringView>& texts);
-    // Gives every empty cell among a row's first `columns` a text that `nameFor(buffer)` writes
-    // into a buffer of `maxNameLength` units, returning its length.
-    static constexpr qsizetype maxNameLength = 32;
+    // Gives every empty cell among a row's first `columns`, left to right, the text that
+    // `nameFor(column, names)` appends to `names`.
     template <typename NameFor>
     void fillEmptyCells(int row, int columns, NameFor nameFor);
 
@@ -161,23 +160,21 @@ void SourceGrid::rebuildRow(int row, int cellCount, TextOf textOf) {
 template <typename NameFor>
 void SourceGrid::fillEmptyCells(int row, int columns, NameFor nameFor) {
     const RowBlock old = rowBlock(row);
-    // Names are written side by side into one buffer: a start for each column, -1 for none.
-    QVarLengthArray<char16_t, 16 * maxNameLength> names;
-    QVarLengthArray<qsizetype, 16> starts(columns);
-    QVarLengthArray<qsizetype, 16> lengths(columns);
-    bool anyEmpty = false;
+    // Names are written side by side into one text; each column's start and length, a length of
+    // 0 for none. They are viewed only once all are written, as writing may move them.
+    QString names;
+    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> named(columns);
     for (int column = 0; column < columns; ++column) {
-        starts[column] = -1;
+        named[column] = {0, 0};
         if (!old.cell(column).isEmpty()) continue;
-        starts[column] = names.size();
-        names.resize(names.size() + maxNameLength);
-        lengths[column] = nameFor(names.data() + starts[column]);
-        anyEmpty = true;
+        const qsizetype start = names.size();
+        nameFor(column, names);
+        named[column] = {start, names.size() - start};
     }
-    if (!anyEmpty) return;
+    if (names.isEmpty()) return;
     rebuildRow(row, qMax(columns, old.cellCount()), [&](int column) {
-        return column < columns && starts[column] >= 0
-                   ? QStringView(names.data() + starts[column], lengths[column])
+        return column < columns && named[column].second > 0
+                   ? QStringView(names).sliced(named[column].first, named[column].second)
                    : old.cell(column);
     });
 }

@@ -1,23 +1,41 @@
 #include "chart/table_split.h"
 
 #include "chart/chart_layout.h"
-#include "chart/text_table.h"
-#include "core/file_reader.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace zephrane {
 namespace {
 
-// A line cut to the splitter's limit, never between the two halves of a surrogate pair.
-QStringView limited(QStringView line) {
+// Splits lines 1 to rowBound - 1, which `nextLine` gives one at a time; `units` is about how
+// long the text is, to make room at once.
+std::vector<int> splitLines(int rowBound, SourceGrid& grid, qsizetype units,
+                            const std::function<QStringView()>& nextLine) {
+    const SourceGrid::Batch batch(grid);
+    grid.reserve(rowBound, units + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
+    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
+    grid.setLeadingCells(0, captions);
+    std::vector<QStringView> pieces;
+    std::vector<int> cutRows;
+    for (int row = 1; row < rowBound; ++row) {
+        const QStringView line = nextLine();
+        const QStringView taken = splitterLine(line);
+        if (taken.size() < line.size()) cutRows.push_back(row);
+        splitLine(taken, pieces);
+        grid.setLeadingCells(row, pieces);
+    }
+    return cutRows;
+}
+
+}  // namespace
+
+QStringView splitterLine(QStringView line) {
     if (line.size() <= maxSplitLineLength) return line;
     qsizetype end = maxSplitLineLength;
     if (line[end - 1].isHighSurrogate() && line[end].isLowSurrogate()) --end;
     return line.first(end);
 }
-
-}  // namespace
 
 void splitLine(QStringView line, std::vector<QStringView>& pieces) {
     pieces.clear();
@@ -32,25 +50,13 @@ void splitLine(QStringView line, std::vector<QStringView>& pieces) {
     pieces.emplace_back(start, end - start);
 }
 
-void splitLines(int rowBound, SourceGrid& grid, qsizetype units,
-                const std::function<QStringView()>& nextLine) {
-    const SourceGrid::Batch batch(grid);
-    grid.reserve(rowBound, units + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
-    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
-    grid.setLeadingCells(0, captions);
-    std::vector<QStringView> pieces;
-    for (int row = 1; row < rowBound; ++row) {
-        splitLine(limited(nextLine()), pieces);
-        grid.setLeadingCells(row, pieces);
-    }
-}
-
-void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceGrid& grid) {
+std::vector<int> splitTextTable(QStringView text, QChar lineSeparator, int rowBound,
+                                SourceGrid& grid) {
     // Line 0 is the captions line; walk the text once, line by line.
     const char16_t separator = lineSeparator.unicode();
     const char16_t* const textEnd = text.utf16() + text.size();
     const char16_t* lineStart = std::find(text.utf16(), textEnd, separator);
-    splitLines(rowBound, grid, text.size(), [&] {
+    return splitLines(rowBound, grid, text.size(), [&] {
         if (lineStart == textEnd) return QStringView();
         ++lineStart;
         const char16_t* lineEnd = std::find(lineStart, textEnd, separator);
@@ -58,20 +64,6 @@ void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceG
         lineStart = lineEnd;
         return line;
     });
-}
-
-int splitChartFile(const QString& path, SourceGrid& grid) {
-    ChartLines lines(readWholeFile(path));
-    return splitChart(lines, grid);
-}
-
-int splitChart(ChartLines& lines, SourceGrid& grid) {
-    const int rowBound = chart::rowBoundOf(lines.lineCount());
-    grid.setRowCount(rowBound);
-    lines.next(0);  // the captions line is never split
-    splitLines(rowBound, grid, qMin(lines.units(), qsizetype(rowBound) * maxSplitLineLength),
-               [&] { return lines.next(maxSplitLineLength + 1); });
-    return rowBound;
 }
 
 }  // namespace zephrane

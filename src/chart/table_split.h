@@ -4,7 +4,6 @@
 
 #include <QStringView>
 
-#include <functional>
 #include <vector>
 
 namespace zephrane {
@@ -12,24 +11,18 @@ namespace zephrane {
 // The longest line that is handed to the splitter; longer lines are cut.
 inline constexpr qsizetype maxSplitLineLength = 4096;
 
+// A line as the splitter takes it: cut to its first maxSplitLineLength units, never between the
+// two halves of a surrogate pair.
+QStringView splitterLine(QStringView line);
+
 // Cuts a line at every ";" into the texts between them: k semicolons give k + 1 texts.
 void splitLine(QStringView line, std::vector<QStringView>& pieces);
 
-// Writes the captions into row 0, then cuts lines 1 to rowBound - 1, which `nextLine` gives one
-// at a time from line 1 on, into rows 1 to rowBound - 1, from column 0 on; cells beyond a line's
-// last piece keep their texts. `units` is about how long the text is, to make room at once.
-void splitLines(int rowBound, SourceGrid& grid, qsizetype units,
-                const std::function<QStringView()>& nextLine);
-
-// The same from a whole text whose lines are separated by `lineSeparator`; a line past the end
-// of the text is empty.
-void splitTextTable(QStringView text, QChar lineSeparator, int rowBound, SourceGrid& grid);
-
-class ChartLines;
-
-// Puts a chart straight into the grid, as opening and splitting it does: sets the row count and
-// splits. Only the rows kept take memory, not a copy of the whole text. Returns the row bound.
-int splitChart(ChartLines& lines, SourceGrid& grid);
-int splitChartFile(const QString& path, SourceGrid& grid);
+// Writes the captions into row 0, then cuts lines 1 to rowBound - 1 of a text whose lines are
+// separated by `lineSeparator` into rows 1 to rowBound - 1, from column 0 on; cells beyond a
+// line's last piece keep their texts, and a line past the end of the text is empty. Returns the
+// rows whose line was cut to the splitter's length.
+std::vector<int> splitTextTable(QStringView text, QChar lineSeparator, int rowBound,
+                                SourceGrid& grid);
 
 }  // namespace zephrane

@@ -4,49 +4,68 @@
 
 #include <QStringDecoder>
 
+#include <array>
 #include <cstring>
 
 namespace zephrane {
 namespace {
 
-constexpr QByteArrayView utf8Mark("\xEF\xBB\xBF", 3);
-constexpr QByteArrayView utf16LeMark("\xFF\xFE", 2);
-constexpr QByteArrayView utf16BeMark("\xFE\xFF", 2);
+struct Mark {
+    QByteArrayView bytes;
+    TextEncoding encoding;
+};
+
+// In the order they are tested: UTF-32 LE's mark begins with UTF-16 LE's.
+constexpr std::array<Mark, 5> marks = {{
+    {QByteArrayView("\xEF\xBB\xBF", 3), TextEncoding::Utf8},
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), TextEncoding::Utf32LittleEndian},
+    {QByteArrayView("\xFF\xFE", 2), TextEncoding::Utf16LittleEndian},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), TextEncoding::Utf32BigEndian},
+    {QByteArrayView("\xFE\xFF", 2), TextEncoding::Utf16BigEndian},
+}};
 
 // The mark has been dropped already: one more at the start is text and stays.
 constexpr auto decodingFlags =
     QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
 
-// Up to the first NUL: a zero byte in the 8-bit encodings, a zero unit in UTF-16.
-QByteArrayView upToNul(QByteArrayView content, bool wide) {
-    if (content.isEmpty()) return content;
-    if (!wide) {
-        const void* nul = std::memchr(content.data(), 0, size_t(content.size()));
-        return nul ? content.first(static_cast<const char*>(nul) - content.data()) : content;
+qsizetype unitSize(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf16LittleEndian:
+        case TextEncoding::Utf16BigEndian:
+            return 2;
+        case TextEncoding::Utf32LittleEndian:
+        case TextEncoding::Utf32BigEndian:
+            return 4;
+        default:
+            return 1;
     }
-    for (qsizetype at = 0; at + 1 < content.size(); at += 2) {
-        if (content[at] == 0 && content[at + 1] == 0) return content.first(at);
+}
+
+// Up to the first NUL character: a zero unit of the encoding's width.
+QByteArrayView upToNul(QByteArrayView content, qsizetype unit) {
+    const QByteArrayView zero("\0\0\0\0", unit);
+    for (qsizetype from = 0;;) {
+        const qsizetype at = content.indexOf(zero, from);
+        if (at < 0) return content;
+        if (at % unit == 0) return content.first(at);
+        from = at + 1;  // zero bytes that straddle two units
     }
-    return content;
 }
 
 }  // namespace
 
 EncodedText findEncoding(QByteArrayView bytes) {
-    if (bytes.startsWith(utf8Mark)) {
-        const QByteArrayView content = bytes.sliced(utf8Mark.size());
+    for (const Mark& mark : marks) {
+        if (!bytes.startsWith(mark.bytes)) continue;
+        const QByteArrayView content = bytes.sliced(mark.bytes.size());
         // The bytes after a NUL are not read, but a file that says it is UTF-8 must be.
-        if (!content.isValidUtf8()) {
+        if (mark.encoding == TextEncoding::Utf8 && !content.isValidUtf8()) {
             throw Error(QStringLiteral(
                 "The text begins with the UTF-8 byte-order mark but is not valid UTF-8"));
         }
-        return {upToNul(content, false), TextEncoding::Utf8};
+        return {upToNul(content, unitSize(mark.encoding)), mark.encoding};
     }
-    if (bytes.startsWith(utf16LeMark))
-        return {upToNul(bytes.sliced(2), true), TextEncoding::Utf16LittleEndian};
-    if (bytes.startsWith(utf16BeMark))
-        return {upToNul(bytes.sliced(2), true), TextEncoding::Utf16BigEndian};
-    return {upToNul(bytes, false),
+    return {upToNul(bytes, 1),
             bytes.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Windows1252};
 }
 
@@ -58,6 +77,10 @@ QString decode(QByteArrayView content, TextEncoding encoding) {
             return QStringDecoder(QStringConverter::Utf16LE, decodingFlags).decode(content);
         case TextEncoding::Utf16BigEndian:
             return QStringDecoder(QStringConverter::Utf16BE, decodingFlags).decode(content);
+        case TextEncoding::Utf32LittleEndian:
+            return QStringDecoder(QStringConverter::Utf32LE, decodingFlags).decode(content);
+        case TextEncoding::Utf32BigEndian:
+            return QStringDecoder(QStringConverter::Utf32BE, decodingFlags).decode(content);
         case TextEncoding::Windows1252: {
             // Qt's own decoder comes from ICU, which Debian's Qt is built with. A Qt without
             // ICU has none; Latin-1 then stands in, which differs only in 0x80 to 0x9F.
@@ -69,29 +92,8 @@ QString decode(QByteArrayView content, TextEncoding encoding) {
 }
 
 QString decodeText(QByteArrayView bytes) {
-    // The common cases in one pass each: UTF-16 decoded whole and cut at its first NUL by
-    // QString (faster than a walk over the bytes), and unmarked bytes decoded as UTF-8 with the
-    // decoder telling whether they were.
-    const bool littleEndian = bytes.startsWith(utf16LeMark);
-    if (littleEndian || bytes.startsWith(utf16BeMark)) {
-        QString text = decode(bytes.sliced(2), littleEndian ? TextEncoding::Utf16LittleEndian
-                                                            : TextEncoding::Utf16BigEndian);
-        const qsizetype nul = text.indexOf(QChar(u'\0'));
-        if (nul >= 0) text.truncate(nul);
-        return text;
-    }
-    if (bytes.startsWith(utf8Mark)) {
-        const EncodedText text = findEncoding(bytes);
-        return decode(text.content, text.encoding);
-    }
-    const QByteArrayView content = upToNul(bytes, false);
-    QStringDecoder utf8(QStringConverter::Utf8, decodingFlags);
-    QString text = utf8.decode(content);
-    // The bytes after a NUL are not read, but they too decide whether the file is UTF-8.
-    if (!utf8.hasError() &&
-        (content.size() == bytes.size() || bytes.sliced(content.size()).isValidUtf8()))
-        return text;
-    return decode(content, TextEncoding::Windows1252);
+    const EncodedText text = findEncoding(bytes);
+    return decode(text.content, text.encoding);
 }
 
 }  // namespace zephrane

@@ -5,23 +5,35 @@
 
 namespace zephrane {
 
-enum class TextEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
+enum class TextEncoding {
+    Utf8,
+    Utf16LittleEndian,
+    Utf16BigEndian,
+    Utf32LittleEndian,
+    Utf32BigEndian,
+    Windows1252
+};
 
 // A chart file's bytes as they are to be read: the content after the byte-order mark, up to the
 // first NUL character, and its encoding.
 struct EncodedText {
     QByteArrayView content;
     TextEncoding encoding = TextEncoding::Utf8;
+
+    // Whether a character takes units of two or four bytes.
+    bool isWide() const {
+        return encoding != TextEncoding::Utf8 && encoding != TextEncoding::Windows1252;
+    }
 };
 
-// A byte-order mark picks UTF-8, UTF-16 LE or UTF-16 BE (tested in that order, the mark
-// dropped); without a mark the bytes are UTF-8 when they are valid UTF-8 and Windows-1252
-// otherwise. A NUL character ends the text. A marked UTF-8 file with an invalid sequence fails
-// with the code-page mapping message.
+// The one rule by which a chart's bytes are read. A byte-order mark picks UTF-8, UTF-32 LE,
+// UTF-16 LE, UTF-32 BE or UTF-16 BE (tested in that order, the mark dropped); without a mark the
+// bytes are UTF-8 when they are valid UTF-8 and Windows-1252 otherwise. A NUL character ends the
+// text. A marked UTF-8 file with an invalid sequence fails.
 EncodedText findEncoding(QByteArrayView bytes);
 
-// Decodes content, or a piece of it cut between characters, in its encoding. An odd byte at
-// the end of UTF-16 becomes U+FFFD.
+// Decodes content, or a piece of it cut between characters, in its encoding. A cut character at
+// the end of wide text becomes U+FFFD.
 QString decode(QByteArrayView content, TextEncoding encoding);
 
 // Both at once: the text of a chart file's bytes.

@@ -67,8 +67,7 @@ TextTable loadTextTable(const QString& path) {
 
 ChartLines::ChartLines(QByteArray bytes) : bytes_(std::move(bytes)) {
     text_ = findEncoding(bytes_);
-    if (text_.encoding == TextEncoding::Utf16LittleEndian ||
-        text_.encoding == TextEncoding::Utf16BigEndian) {
+    if (text_.isWide()) {
         wide_ = decode(text_.content, text_.encoding);
         text_.content = {};
         bytes_ = QByteArray();

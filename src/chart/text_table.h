@@ -34,10 +34,12 @@ class ChartLines {
     // The next line, line 0 first, decoded no further than its first `limit` units; an empty
     // line past the end.
     QStringView next(qsizetype limit);
+    // Back to line 0.
+    void rewind() { position_ = 0; }
 
   private:
     QByteArray bytes_;  // the file, for the 8-bit encodings
-    QString wide_;      // the whole text, for UTF-16, whose text is no larger than its bytes
+    QString wide_;      // the whole text, for UTF-16 and UTF-32, no larger than their bytes
     EncodedText text_;
     qsizetype lineCount_ = 0;
     qsizetype position_ = 0;  // in bytes_'s content or in wide_

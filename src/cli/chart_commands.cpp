@@ -1,9 +1,6 @@
 #include "chart/chart_layout.h"
+#include "chart/chart_rows.h"
 #include "chart/generation.h"
-#include "chart/markup.h"
-#include "chart/source_grid.h"
-#include "chart/table_split.h"
-#include "chart/vendor.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/emoji_fields.h"
@@ -11,74 +8,49 @@
 #include "core/file_reader.h"
 #include "packet/packet_file.h"
 #include "pictures/picture_folder.h"
-#include "pictures/picture_formats.h"
 
-#include <QHash>
-
-#include <atomic>
-#include <memory>
-#include <thread>
+#include <optional>
+#include <utility>
+#include "chart/table_split.h"
 
 namespace zephrane::batch {
 namespace {
 
-// A chart read into the source grid as the window reads it, with its picture folder.
-struct LoadedChart {
-    std::unique_ptr<SourceGrid> grid;
-    int rowBound = 0;
+// A chart read once and walked as the window would split it, with its picture folder.
+struct Chart {
+    ChartFileRows rows;
     PictureFolder folder;
 };
 
-LoadedChart loadChart(const ChartSource& source) {
-    auto grid = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
-                                             chart::fixedRows, chart::fixedColumns);
-    const int rowBound = splitChartFile(source.chart, *grid);
-    if (source.markup) markupEmptyCells(*grid, rowBound);
-    const QString prefix =
-        source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/';
-    return {std::move(grid), rowBound, PictureFolder(prefix)};
+Chart readChart(const ChartSource& source, const Output& output) {
+    // Vendors with a folder of their own in the picture folder are marked up by code.
+    const CodeFolders folders = source.markup ? CodeFolders::in(source.pictures) : CodeFolders();
+    Chart chart{
+        ChartFileRows(readWholeFile(source.chart),
+                      source.markup ? std::optional<Markup>(Markup(folders)) : std::nullopt),
+        PictureFolder(source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/')};
+    // A chart of two lines or fewer has none: its first line is its captions, its last never a
+    // row. Nothing made of it could be what was meant.
+    if (chart.rows.rowBound() <= 1) {
+        throw Error(QStringLiteral("The chart \"%1\" has no rows: its first line is the captions "
+                                   "and its last line is never a row")
+                        .arg(shortened(fullPath(source.chart))));
+    }
+    if (chart.rows.markupDone()) {
+        for (const QString& line : markupSummary(*chart.rows.markupDone(), folders))
+            printLine(output.warnings, line);
+    }
+    for (int row : chart.rows.cutRows()) {
+        printLine(output.warnings,
+                  QStringLiteral("zephrane-batch: warning: Row %1: the line is longer than %2 "
+                                 "characters; the cells after them are left out")
+                      .arg(row)
+                      .arg(maxSplitLineLength));
+    }
+    return chart;
 }
 
-// What is wrong with the picture a cell names, or an empty text when nothing is.
-QString pictureProblem(const PictureFolder& folder, const QString& name) {
-    QByteArray bytes;
-    try {
-        if (!namesPictureFile(folder.pathOf(name))) return QStringLiteral("no picture named");
-        bytes = folder.read(name);
-    } catch (const OutsideFolderError&) {
-        return QStringLiteral("leads outside the picture folder");
-    } catch (const FileError& failure) {
-        return failure.isMissing() ? QStringLiteral("missing file")
-                                   : QStringLiteral("not readable: ") + failure.reason();
-    }
-    try {
-        checkPicture(name, bytes);
-    } catch (const std::exception& failure) {
-        return QStringLiteral("not a picture: ") + messageOf(failure);
-    }
-    return QString();
-}
-
-// The problems of many pictures, found side by side on every core.
-std::vector<QString> pictureProblems(const PictureFolder& folder,
-                                     const std::vector<QString>& names) {
-    std::vector<QString> verdicts(names.size());
-    std::atomic<size_t> next = 0;
-    auto work = [&] {
-        for (size_t index; (index = next++) < names.size();) {
-            try {
-                verdicts[index] = pictureProblem(folder, names[index]);
-            } catch (const std::exception& failure) {
-                verdicts[index] = messageOf(failure);
-            }
-        }
-    };
-    std::vector<std::jthread> helpers;
-    for (unsigned helper = 1; helper < std::thread::hardware_concurrency(); ++helper)
-        helpers.emplace_back(work);
-    work();
-    return verdicts;
-}
+const QString problemHeader = QStringLiteral("Row\tVendor\tPicture\tProblem");
 
 QString problemLine(int row, QStringView vendor, const QString& picture, const QString& problem) {
     return QStringLiteral("%1\t%2\t%3\t%4")
@@ -86,90 +58,79 @@ QString problemLine(int row, QStringView vendor, const QString& picture, const Q
         .arg(vendor, dumpedText(picture, false), dumpedText(problem, false));
 }
 
+QString problemLine(const PictureProblem& problem) {
+    return problemLine(problem.row, chart::vendorName(problem.vendor), problem.picture,
+                       problem.problem);
+}
+
+QString longValueProblem(int field) {
+    const FieldDef def = emojiFields()[size_t(field)];
+    return QStringLiteral("%1 longer than %2 bytes").arg(def.name).arg(def.width);
+}
+
 }  // namespace
 
+QString outputFileFor(const QString& out, int vendor) {
+    return QString(out).replace(QStringLiteral("{vendor}"), chart::vendorName(vendor).toString());
+}
+
 void generate(const GenerateOptions& options, const Output& output) {
-    const LoadedChart chart = loadChart(options.source);
-    RecordSet exportSet = makeExportSet();
-    GenerationSettings settings;
-    settings.rowBound = chart.rowBound;
-    settings.vendorColumn = vendorColumn(options.vendorIndex);
-    settings.note = [&](const GenerationNote& note) {
-        if (note.kind == GenerationNote::Kind::ValueCut)
-            printLine(output.warnings, QStringLiteral("zephrane-batch: warning: ") + note.text);
-        else if (note.kind == GenerationNote::Kind::Stopped || output.progress)
-            printLine(output.warnings, note.text);
+    const Chart chart = readChart(options.source, output);
+    bool headed = false;
+    ChartListener listener;
+    listener.problem = [&](const PictureProblem& problem) {
+        if (!std::exchange(headed, true)) printLine(output.warnings, problemHeader);
+        printLine(output.warnings, problemLine(problem));
     };
-    settings.progress = [&](int row, int bound) {
-        if (row % 64 == 0 || row == bound - 1) reportProgress(output, "row", row, bound - 1);
+    listener.longValue = [&](int row, int field) {
+        if (options.telling == Telling::Quiet) return;
+        const FieldDef def = emojiFields()[size_t(field)];
+        printLine(output.warnings, QStringLiteral("zephrane-batch: warning: Row %1: %2 cut to %3 "
+                                                  "bytes")
+                                       .arg(row)
+                                       .arg(def.name)
+                                       .arg(def.width));
     };
-    generateExportSet(exportSet, *chart.grid, chart.folder, settings);
-    saveToFile(exportSet, options.out);
+    std::optional<std::vector<VendorRecords>> generated =
+        generateRecords(chart.rows, chart.folder, options.vendors, listener);
+    if (!generated) {
+        throw Error(
+            QStringLiteral("Nothing was written: the pictures listed above cannot be "
+                           "embedded"));
+    }
+    // Every file is written whole before any replaces its name, so that a run that fails on one
+    // leaves them all as they were.
+    std::vector<PendingPacketFile> files;
+    const std::vector<FieldDef> fields = emojiFields();
+    for (const VendorRecords& vendor : *generated) {
+        files.emplace_back(outputFileFor(options.out, vendor.tally.vendor), fields, vendor.records);
+    }
+    for (PendingPacketFile& file : files)
+        file.commit();
+    if (options.telling == Telling::Quiet) return;
+    for (const VendorRecords& vendor : *generated) {
+        printLine(output.warnings,
+                  generationSummary(vendor.tally, options.telling == Telling::Verbose
+                                                      ? RowList::Whole
+                                                      : RowList::Shortened));
+    }
 }
 
 qsizetype check(const CheckOptions& options, const Output& output) {
-    const LoadedChart chart = loadChart(options.source);
-    const SourceGrid& grid = *chart.grid;
-    printLine(output.out, QStringLiteral("Row\tVendor\tPicture\tProblem"));
+    const Chart chart = readChart(options.source, output);
+    printLine(output.out, problemHeader);
     qsizetype problems = 0;
-
-    const std::vector<FieldDef> fields = emojiFields();
-    for (int row = 1; row < chart.rowBound; ++row) {
-        for (const auto& [field, column] :
-             {std::pair{codeField, chart::codeColumn}, std::pair{nameField, chart::nameColumn}}) {
-            const FieldDef& def = fields[size_t(field)];
-            bool whole = true;
-            valueOfText(def, grid.cellView(column, row), &whole);
-            if (whole) continue;
-            printLine(output.out,
-                      problemLine(
-                          row, u"", QString(),
-                          QStringLiteral("%1 longer than %2 bytes").arg(def.name).arg(def.width)));
-            ++problems;
-        }
-    }
-
-    // Each file is read and checked once, however many cells name it, on every core.
-    auto checked = [&](int vendor) {
-        return !options.vendorIndex || *options.vendorIndex == vendor;
+    ChartListener listener;
+    listener.problem = [&](const PictureProblem& problem) {
+        printLine(output.out, problemLine(problem));
+        ++problems;
     };
-    QHash<QString, qsizetype> nameIndex;
-    std::vector<QString> names;
-    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (!checked(vendor)) continue;
-        for (int row = 1; row < chart.rowBound; ++row) {
-            const QString name = grid.cell(vendorColumn(vendor), row);
-            if (chart::isNoPictureMarker(name) || nameIndex.contains(name)) continue;
-            nameIndex.insert(name, qsizetype(names.size()));
-            names.push_back(name);
-        }
-    }
-    const std::vector<QString> verdicts = pictureProblems(chart.folder, names);
-
-    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (!checked(vendor)) continue;
-        const QStringView vendorName = chart::vendorName(vendor);
-        qsizetype with = 0, without = 0, vendorProblems = 0;
-        for (int row = 1; row < chart.rowBound; ++row) {
-            const QString name = grid.cell(vendorColumn(vendor), row);
-            if (chart::isNoPictureMarker(name)) {
-                ++without;
-                continue;
-            }
-            ++with;
-            const QString& verdict = verdicts[size_t(nameIndex.value(name))];
-            if (verdict.isEmpty()) continue;
-            printLine(output.out, problemLine(row, vendorName, name, verdict));
-            ++vendorProblems;
-        }
-        problems += vendorProblems;
-        printLine(output.warnings, QStringLiteral("%1: %2 rows with a picture, %3 without, %4 %5")
-                                       .arg(vendorName)
-                                       .arg(with)
-                                       .arg(without)
-                                       .arg(vendorProblems)
-                                       .arg(vendorProblems == 1 ? "problem" : "problems"));
-    }
+    listener.longValue = [&](int row, int field) {
+        printLine(output.out, problemLine(row, u"", QString(), longValueProblem(field)));
+        ++problems;
+    };
+    for (const VendorTally& tally : checkChart(chart.rows, chart.folder, options.vendors, listener))
+        printLine(output.warnings, checkSummary(tally));
     std::fflush(output.out);
     return problems;
 }

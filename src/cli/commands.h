@@ -3,7 +3,7 @@
 #include <QString>
 
 #include <cstdio>
-#include <optional>
+#include <vector>
 
 namespace zephrane::batch {
 
@@ -22,26 +22,36 @@ struct ChartSource {
     bool markup = false;  // fill empty cells with numbered picture names first
 };
 
+// How much generate tells on `warnings`: its summaries with their row lists shortened or whole,
+// or nothing but failures.
+enum class Telling { Quiet, Normal, Verbose };
+
 struct GenerateOptions {
     ChartSource source;
-    int vendorIndex = 0;
-    QString out;
+    std::vector<int> vendors;  // in vendor order
+    QString out;               // holds "{vendor}" when there is more than one vendor
+    Telling telling = Telling::Normal;
 };
 
 struct CheckOptions {
     ChartSource source;
-    std::optional<int> vendorIndex;  // every vendor when not given
+    std::vector<int> vendors;  // in vendor order
 };
 
-// The window's road without the window: decode and split the chart, mark up empty cells when
-// asked, generate the export set for the vendor from the picture folder, and save it. Codes and
-// names cut to their fields' widths are reported as warnings.
+// The window's road without the window, for any number of vendors at once: the chart read once
+// and split as the window splits it, its empty cells marked up when asked; then, all or nothing,
+// every picture checked and one file per vendor written. Any problem is listed, as check lists
+// it, on `warnings`, and then nothing is written; codes and names cut to their fields' widths
+// are warnings. A summary per vendor ends it.
 void generate(const GenerateOptions& options, const Output& output);
 
-// Checks every picture the chart names for each vendor, and every code and name against its
-// field's width, without generating anything. Lists each problem on `out` and a summary per
-// vendor on `warnings`; returns the number of problems.
+// Checks every picture the chart names for the vendors, and every code and name against its
+// field's width, without generating anything. Lists each problem on `out` in row order and a
+// summary per vendor on `warnings`; returns the number of problems.
 qsizetype check(const CheckOptions& options, const Output& output);
+
+// The file that a vendor's records go to: "{vendor}" in the name replaced by the vendor's.
+QString outputFileFor(const QString& out, int vendor);
 
 // Lists a data-packet file's records as tab-separated text with each picture's size and SHA-256.
 void dump(const QString& file, const Output& output);

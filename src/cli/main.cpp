@@ -1,6 +1,7 @@
 // zephrane-batch: the window's road from chart to data-packet file, a check of a chart against
 // its pictures, and tools for data-packet files, on the command line.
 
+#include "chart/chart_layout.h"
 #include "chart/vendor.h"
 #include "cli/commands.h"
 #include "core/error.h"
@@ -10,6 +11,7 @@
 #include <QStringList>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -40,13 +42,15 @@ const char* const overview =
 const char* const chartNotes =
     "\n\n"
     "The chart is read as the window reads it: semicolon-separated, the first line captions, the\n"
-    "last line never a row; UTF-8 or UTF-16 with a byte-order mark, otherwise UTF-8 when valid\n"
-    "and Windows-1252 when not. A vendor cell holding \"-\" or \"\xE2\x80\x94\" (em dash) has no "
-    "picture.\n"
+    "last line never a row; UTF-8, UTF-16 or UTF-32 with a byte-order mark, otherwise UTF-8\n"
+    "when valid and Windows-1252 when not. A chart with no rows is refused, and a line longer\n"
+    "than 4096 characters is cut with a warning. A vendor cell holding \"-\" or\n"
+    "\"\xE2\x80\x94\" (em dash) has no picture.\n"
     "Picture names are looked up in the picture folder; a name that leads outside it (an\n"
     "absolute path, a \"..\" path component, or a link to a file elsewhere) is refused, and only\n"
-    "regular files are read. A name without an extension is read as PNG.\n"
-    "VENDOR is one of Appl, Goog, FB, Wind, Twtr, Joy, Sams (letter case ignored).\n";
+    "regular files are read. A picture is PNG, or any other format that Qt reads (BMP, GIF,\n"
+    "JPEG, ...), as its name's extension says; a name without an extension is read as PNG.\n"
+    "Pictures over 4096 x 4096 pixels are refused.\n";
 
 const char* const formNote =
     "\n\n"
@@ -78,11 +82,27 @@ QString value(const QCommandLineParser& parser, const QString& option) {
     return given;
 }
 
-int vendorIndex(const QString& name) {
-    const std::optional<int> index = vendorIndexOf(name);
-    if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(name)};
-    return *index;
+// "all", or vendors' names separated by commas; in vendor order, each once.
+std::vector<int> vendorList(const QString& list) {
+    std::vector<int> vendors;
+    if (list.compare(u"all", Qt::CaseInsensitive) == 0) {
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+            vendors.push_back(vendor);
+        return vendors;
+    }
+    for (const QString& name : list.split(u',')) {
+        const std::optional<int> index = vendorIndexOf(name.trimmed());
+        if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(name)};
+        vendors.push_back(*index);
+    }
+    std::sort(vendors.begin(), vendors.end());
+    vendors.erase(std::unique(vendors.begin(), vendors.end()), vendors.end());
+    return vendors;
 }
+
+const QString vendorListNote = QStringLiteral(
+    "VENDOR is one of Appl, Goog, FB, Wind, Twtr, Joy, Sams (letter case ignored), several of "
+    "them separated by commas, or all.");
 
 void declareChartOptions(QCommandLineParser& parser) {
     parser.addOption(
@@ -111,26 +131,52 @@ QStringList positional(const QCommandLineParser& parser, qsizetype count) {
 std::vector<Command> commands() {
     return {
         {QStringLiteral("generate"),
-         QStringLiteral("Makes a data-packet file with one record per chart row that has a "
-                        "picture from VENDOR: the row number, the code, the name and the "
-                        "picture file's bytes.\nA code or name longer than its field is cut and "
-                        "named in a warning.") +
+         QStringLiteral("Makes a data-packet file for each VENDOR, with one record per chart "
+                        "row that has a picture from that vendor: the row number, the code, "
+                        "the name and the picture file's bytes.\nAll or nothing: every picture "
+                        "is read and decoded first; if any is missing, unreadable or not a "
+                        "picture, every such problem is listed on standard error, as check "
+                        "lists it, and no file is written. A code or name longer than its field "
+                        "is cut and named in a warning. Standard error ends with one line per "
+                        "vendor: its records and the rows without a picture.") +
              QString::fromUtf8(chartNotes) + QString::fromUtf8(formNote),
          [](QCommandLineParser& parser) {
              declareChartOptions(parser);
              parser.addOption({QStringLiteral("vendor"),
-                               QStringLiteral("The vendor whose pictures go into the file."),
+                               QStringLiteral("The vendors whose pictures go into files, one "
+                                              "file each. ") +
+                                   vendorListNote,
                                QStringLiteral("VENDOR")});
-             parser.addOption({QStringLiteral("out"), QStringLiteral("The file to write."),
+             parser.addOption({QStringLiteral("out"),
+                               QStringLiteral("The file to write. With more than one vendor it "
+                                              "must hold {vendor}, which each vendor's name "
+                                              "replaces."),
                                QStringLiteral("FILE")});
+             parser.addOption({QStringLiteral("verbose"),
+                               QStringLiteral("List every row without a picture in the "
+                                              "summaries, not only the first.")});
+             parser.addOption({QStringLiteral("quiet"),
+                               QStringLiteral("Tell nothing but problems and failures.")});
          },
          [](const QCommandLineParser& parser) {
              positional(parser, 0);
              batch::GenerateOptions options;
              options.source = chartSource(parser);
-             options.vendorIndex = vendorIndex(value(parser, QStringLiteral("vendor")));
+             options.vendors = vendorList(value(parser, QStringLiteral("vendor")));
              options.out = value(parser, QStringLiteral("out"));
-             batch::generate(options, outputForTerminal());
+             if (options.vendors.size() > 1 && !options.out.contains(u"{vendor}")) {
+                 throw WrongArguments{
+                     QStringLiteral("--out must hold {vendor} when there is more than one "
+                                    "vendor")};
+             }
+             const bool quiet = parser.isSet(QStringLiteral("quiet"));
+             const bool verbose = parser.isSet(QStringLiteral("verbose"));
+             if (quiet && verbose)
+                 throw WrongArguments{QStringLiteral("--quiet and --verbose exclude each other")};
+             options.telling = quiet     ? batch::Telling::Quiet
+                               : verbose ? batch::Telling::Verbose
+                                         : batch::Telling::Normal;
+             batch::generate(options, batch::Output());
              return 0;
          }},
         {QStringLiteral("check"),
@@ -147,16 +193,19 @@ std::vector<Command> commands() {
          [](QCommandLineParser& parser) {
              declareChartOptions(parser);
              parser.addOption({QStringLiteral("vendor"),
-                               QStringLiteral("Check only this vendor's pictures."),
+                               QStringLiteral("Check only these vendors' pictures (all when "
+                                              "not given). ") +
+                                   vendorListNote,
                                QStringLiteral("VENDOR")});
          },
          [](const QCommandLineParser& parser) {
              positional(parser, 0);
              batch::CheckOptions options;
              options.source = chartSource(parser);
-             if (parser.isSet(QStringLiteral("vendor")))
-                 options.vendorIndex = vendorIndex(parser.value(QStringLiteral("vendor")));
-             return batch::check(options, outputForTerminal()) == 0 ? 0 : 1;
+             options.vendors = vendorList(parser.isSet(QStringLiteral("vendor"))
+                                              ? parser.value(QStringLiteral("vendor"))
+                                              : QStringLiteral("all"));
+             return batch::check(options, batch::Output()) == 0 ? 0 : 1;
          }},
         {QStringLiteral("dump"),
          QStringLiteral("Lists the records of a data-packet file of either form, one "

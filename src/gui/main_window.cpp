@@ -3,6 +3,7 @@
 #include "ui_main_window.h"
 
 #include "chart/chart_layout.h"
+#include "chart/chart_rows.h"
 #include "chart/generation.h"
 #include "chart/markup.h"
 #include "chart/table_split.h"
@@ -256,7 +257,11 @@ void MainWindow::splitChart() {
 
 // Markup empty cells.
 void MainWindow::markUpEmptyCells() {
-    markupEmptyCells(*sourceGrid_, rowBound());
+    // Vendors with a folder of their own in the picture folder are named by code.
+    const CodeFolders folders = pictureFolder_ ? CodeFolders::in(*pictureFolder_) : CodeFolders();
+    const Markup markup = markupEmptyCells(*sourceGrid_, rowBound(), Markup(folders));
+    for (const QString& line : markupSummary(markup, folders))
+        ui_->generatorLog->appendPlainText(line);
 }
 
 // Select folder with PNG files.
@@ -333,17 +338,46 @@ std::optional<int> MainWindow::chosenVendor() const {
 
 // Generate record set.
 void MainWindow::generateRecordSet() {
-    const std::optional<int> vendor = chosenVendor();
-    if (!vendor) throw Error(QStringLiteral("Choose a vendor first"));
-    GenerationSettings settings;
-    settings.rowBound = rowBound();
-    settings.vendorColumn = vendorColumn(*vendor);
-    settings.note = [this](const GenerationNote& note) {
-        ui_->generatorLog->appendPlainText(note.text);
+    const std::optional<int> chosen = chosenVendor();
+    if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
+    const int vendor = *chosen;
+    const PictureFolder folder = pictureFolder();
+    QPlainTextEdit* log = ui_->generatorLog;
+    // A chart that names thousands of missing files would bury the log; the first problems say
+    // enough, check in the batch tool lists them all.
+    constexpr qsizetype mostLogged = 200;
+    qsizetype problems = 0;
+    bool unnamed = false;
+    ChartListener listener;
+    listener.problem = [&](const PictureProblem& problem) {
+        if (++problems <= mostLogged) log->appendPlainText(describeProblem(problem));
+        unnamed |= problem.picture.isEmpty();
     };
-    generateExportSet(exportSet, *sourceGrid_, pictureFolder(), settings);
+    listener.longValue = [&](int row, int field) {
+        const FieldDef& def = exportSet.field(field);
+        log->appendPlainText(
+            QStringLiteral("Row %1: %2 cut to %3 bytes").arg(row).arg(def.name).arg(def.width));
+    };
+    std::optional<std::vector<VendorRecords>> generated =
+        generateRecords(GridRows(*sourceGrid_, rowBound()), folder, {vendor}, listener);
+    if (!generated) {
+        if (problems > mostLogged)
+            log->appendPlainText(QStringLiteral("\u2026 and %1 more").arg(problems - mostLogged));
+        throw Error(QStringLiteral("%1: nothing was generated, and the record set is as it was: "
+                                   "%2 of the log cannot be embedded.%3")
+                        .arg(chart::vendorName(vendor).toString(),
+                             problems == 1 ? QStringLiteral("the picture")
+                                           : QStringLiteral("the %1 pictures").arg(problems),
+                             unnamed ? QStringLiteral(" Cells without a picture name get one "
+                                                      "from \"4. Markup empty cells\".")
+                                     : QString()));
+    }
+    VendorRecords& records = generated->front();
+    exportSet.openFrom(DataPacket{emojiFields(), std::move(records.records)});
     unexported_ = true;
-    ui_->generatorLog->appendPlainText(QStringLiteral("done"));
+    exportSet.last();  // the edits show the last record made, as after adding them one by one
+    log->appendPlainText(generationSummary(records.tally, RowList::Shortened));
+    log->appendPlainText(QStringLiteral("done"));
 }
 
 // Export record set to XML.

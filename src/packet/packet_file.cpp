@@ -60,33 +60,51 @@ DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind) {
     return readPacket(file, fileName);
 }
 
-void saveToFile(RecordSet& set, const QString& fileName) {
-    if (!set.isActive())
-        throw Error(QStringLiteral("%1: there is nothing to save yet").arg(set.name()));
+namespace {
+
+Error cannotWrite(const QString& fileName, const QString& reason) {
+    return Error(
+        QStringLiteral("Cannot write file \"%1\". %2").arg(shortened(fullPath(fileName)), reason));
+}
+
+}  // namespace
+
+PendingPacketFile::PendingPacketFile(const QString& fileName, const std::vector<FieldDef>& fields,
+                                     const std::vector<Record>& records)
+    : fileName_(fileName) {
     checkWriteTarget(fileName, LinkPolicy::Follow);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(cannotCreateFileMessage(fileName, file.errorString()));
-    set.postPending();
-    auto cannotWrite = [&](const QString& reason) {
-        return Error(QStringLiteral("Cannot write file \"%1\". %2")
-                         .arg(shortened(fullPath(fileName)), reason));
-    };
+    file_ = std::make_unique<QSaveFile>(fileName);
+    if (!file_->open(QIODevice::WriteOnly))
+        throw Error(cannotCreateFileMessage(fileName, file_->errorString()));
     try {
         if (formForFileName(fileName) == DataPacketForm::Xml)
-            writeXmlPacket(file, set.fields(), set.storedRecords());
+            writeXmlPacket(*file_, fields, records);
         else
-            writeBinaryPacket(file, set.fields(), set.storedRecords());
+            writeBinaryPacket(*file_, fields, records);
     } catch (const Error& failure) {
-        if (file.error() == QFileDevice::NoError) throw cannotWrite(failure.message());
+        if (file_->error() == QFileDevice::NoError) throw cannotWrite(fileName, failure.message());
         // A write cut short leaves Qt without the system's reason; writing the rest again meets
         // the failure itself.
-        file.flush();
-        throw cannotWrite(file.errorString());
+        file_->flush();
+        throw cannotWrite(fileName, file_->errorString());
     }
     // commit() does not see a failure to write the buffer's last bytes (QTBUG-75077): the
     // buffer is flushed, and its failure seen, first.
-    if (!file.flush() || !file.commit()) throw cannotWrite(file.errorString());
+    if (!file_->flush()) throw cannotWrite(fileName, file_->errorString());
+}
+
+PendingPacketFile::~PendingPacketFile() = default;
+PendingPacketFile::PendingPacketFile(PendingPacketFile&&) noexcept = default;
+
+void PendingPacketFile::commit() {
+    if (!file_->commit()) throw cannotWrite(fileName_, file_->errorString());
+}
+
+void saveToFile(RecordSet& set, const QString& fileName) {
+    if (!set.isActive())
+        throw Error(QStringLiteral("%1: there is nothing to save yet").arg(set.name()));
+    set.postPending();
+    PendingPacketFile(fileName, set.fields(), set.storedRecords()).commit();
 }
 
 void forEachRecord(const RecordSet& layout, const QString& fileName,

@@ -3,7 +3,10 @@
 #include "core/file_reader.h"
 #include "core/record_set.h"
 
+#include <QSaveFile>
+
 #include <functional>
+#include <memory>
 
 namespace zephrane {
 
@@ -18,6 +21,21 @@ DataPacket readDataPacket(const QByteArray& bytes, const QString& fileName);
 // Reads a data-packet file of either form. A file that holds nothing, or that cannot begin
 // either form (a chart, a picture), is refused with a message that says so.
 DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind = InputFile::Kind::Stream);
+
+// A data-packet file written whole into a temporary file beside its name, which it replaces only
+// when committed; dropped when it never is. Fails as saveToFile does.
+class PendingPacketFile {
+  public:
+    PendingPacketFile(const QString& fileName, const std::vector<FieldDef>& fields,
+                      const std::vector<Record>& records);
+    ~PendingPacketFile();
+    PendingPacketFile(PendingPacketFile&&) noexcept;
+    void commit();
+
+  private:
+    QString fileName_;
+    std::unique_ptr<QSaveFile> file_;
+};
 
 // Saves a set to a file in the form its name chooses. A record being edited is posted first
 // when a value of it changed, and dropped when none did. The file is replaced only once it is

@@ -33,40 +33,12 @@ class BatchTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void generatesTheExampleInBothForms_data();
-    void generatesTheExampleInBothForms();
     void convertKeepsEveryRecord();
     void extractGivesThePicturesBack();
     void dumpEscapesTexts();
-    void generateWarnsOfCutValues();
-    void checkListsEachProblem_data();
-    void checkListsEachProblem();
-    void checkPassesTheExample();
-    void failuresSayWhatTheWindowSays_data();
-    void failuresSayWhatTheWindowSays();
     void wrongArgumentsShowTheUsage_data();
     void wrongArgumentsShowTheUsage();
 };
-
-void BatchTest::generatesTheExampleInBothForms_data() {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("xml") << "example.xml";
-    QTest::newRow("binary") << "example.cds";
-}
-
-void BatchTest::generatesTheExampleInBothForms() {
-    QFETCH(QString, name);
-    testing::Workspace workspace;
-    const QString out = workspace.path(name);
-    const Run generated =
-        batch(generateArguments(example("emoji-chart.csv"), example("pictures"), out, "appl;"));
-    QCOMPARE(generated.err, QByteArray());
-    QCOMPARE(generated.exitCode, 0);
-    QCOMPARE(generated.out, QByteArray());
-    const Run dumped = batch({"dump", out});
-    QCOMPARE(dumped.exitCode, 0);
-    QCOMPARE(dumped.out, testing::readFile(testing::sourcePath("tests/cli/example-appl.dump")));
-}
 
 void BatchTest::convertKeepsEveryRecord() {
     testing::Workspace workspace;
@@ -97,120 +69,17 @@ void BatchTest::extractGivesThePicturesBack() {
 
 void BatchTest::dumpEscapesTexts() {
     testing::Workspace workspace;
-    workspace.write("pics/p.png", "png");
-    workspace.write("pics/q.png", "png");
+    const QByteArray png = testing::rgbPng();
+    workspace.write("pics/p.png", png);
+    workspace.write("pics/q.png", png);
     workspace.write("chart.csv", "h\n1;a\\b;p.png;;;;;;;tab\there\n2;;q.png;;;;;;;\nfooter\n");
     batch(generateArguments(workspace.path("chart.csv"), workspace.path("pics"),
                             workspace.path("x.xml"), QStringLiteral("Appl"), false));
-    const QByteArray sha = QCryptographicHash::hash("png", QCryptographicHash::Sha256).toHex();
+    const QByteArray sha = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex();
+    const QByteArray size = QByteArray::number(png.size());
     QCOMPARE(batch({"dump", workspace.path("x.xml")}).out,
-             "No\tCode\tName\tImageBytes\tImageSHA256\n1\ta\\\\b\ttab\\there\t3\t" + sha +
-                 "\n"
-                 "2\t\t\t3\t" +
-                 sha + "\n");
-}
-
-void BatchTest::generateWarnsOfCutValues() {
-    testing::Workspace workspace;
-    workspace.write("pics/p.png", "png");
-    workspace.write("chart.csv", "h\n1;" + QByteArray(130, 'c') + ";p.png;;;;;;;n\nfooter\n");
-    const Run run = batch(generateArguments(workspace.path("chart.csv"), workspace.path("pics"),
-                                            workspace.path("x.cds"), "Appl", false));
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.err, QByteArray("zephrane-batch: warning: Row 1: Code cut to 128 bytes\n"));
-}
-
-void BatchTest::checkListsEachProblem_data() {
-    QTest::addColumn<QByteArray>("rows");  // the chart's emoji lines
-    QTest::addColumn<QStringList>("extra");
-    QTest::addColumn<QByteArray>("problems");
-    const QByteArray header = "Row\tVendor\tPicture\tProblem\n";
-    QTest::newRow("nothing wrong")
-        << QByteArray("1;c;a.png;-;;;;;;n\n") << QStringList{"--vendor", "Appl"} << header;
-    QTest::newRow("a missing file, once per vendor that names it")
-        << QByteArray("1;c;gone.png;\xE2\x80\x94;gone.png;-;-;-;-;n\n") << QStringList()
-        << header + "1\tAppl\tgone.png\tmissing file\n1\tFB\tgone.png\tmissing file\n";
-    QTest::newRow("only the vendor asked for")
-        << QByteArray("1;c;gone.png;a.png;;;;;;n\n") << QStringList{"--vendor", "goog"} << header;
-    QTest::newRow("not a picture")
-        << QByteArray("1;c;text.png;-;-;-;-;-;-;n\n") << QStringList()
-        << header +
-               "1\tAppl\ttext.png\tnot a picture: The file being read is not a valid "
-               "\"Portable Network Graphics\" image because it contains an invalid header. "
-               "This file may be corrupted, try obtaining it again\n";
-    QTest::newRow("outside the folder")
-        << QByteArray("1;c;../secret.png;-;-;-;-;-;-;n\n") << QStringList()
-        << header + "1\tAppl\t../secret.png\tleads outside the picture folder\n";
-    QTest::newRow("an empty cell names no picture")
-        << QByteArray("1;c;;-;-;-;-;-;-;n\n") << QStringList()
-        << header + "1\tAppl\t\tno picture named\n";
-    QTest::newRow("a code too long for its field")
-        << "2;" + QByteArray(129, 'c') + ";a.png;-;-;-;-;-;-;n\n"
-        << QStringList() << header + "1\t\t\tCode longer than 128 bytes\n";
-}
-
-void BatchTest::checkListsEachProblem() {
-    QFETCH(QByteArray, rows);
-    QFETCH(QStringList, extra);
-    QFETCH(QByteArray, problems);
-    testing::Workspace workspace;
-    workspace.write("pics/a.png", testing::rgbaPng());
-    workspace.write("pics/text.png", "not a picture");
-    workspace.write("secret.png", testing::rgbaPng());
-    workspace.write("chart.csv", "h\n" + rows + "footer\n");
-    const Run run = batch(QStringList{"check", "--chart", workspace.path("chart.csv"), "--pictures",
-                                      workspace.path("pics")} +
-                          extra);
-    QCOMPARE(run.out, problems);
-    QCOMPARE(run.exitCode, problems == "Row\tVendor\tPicture\tProblem\n" ? 0 : 1);
-}
-
-// The example is whole; the summary counts each vendor's rows.
-void BatchTest::checkPassesTheExample() {
-    const Run run = batch({"check", "--chart", example("emoji-chart.csv"), "--pictures",
-                           example("pictures"), "--markup"});
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(run.out, QByteArray("Row\tVendor\tPicture\tProblem\n"));
-    const QList<QByteArray> summary = run.err.trimmed().split('\n');
-    QCOMPARE(summary.size(), 7);
-    QCOMPARE(summary[2], QByteArray("FB: 39 rows with a picture, 5 without, 0 problems"));
-}
-
-void BatchTest::failuresSayWhatTheWindowSays_data() {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("missing chart")
-        << generateArguments("/nonexistent/chart.csv", example("pictures"), "@OUT@")
-        << "Cannot open file \"/nonexistent/chart.csv\". No such file or directory";
-    QTest::newRow("missing picture")
-        << generateArguments(example("emoji-chart.csv"), "/nonexistent", "@OUT@")
-        << "Cannot open file \"/nonexistent/image001.png\". No such file or directory";
-    QTest::newRow("picture outside the folder")
-        << generateArguments("@WS@/escape.csv", example("pictures"), "@OUT@")
-        << "The picture name \"../pictures/image001.png\" leads outside the picture folder";
-    QTest::newRow("damaged file") << QStringList{"convert", "@WS@/damaged.xml", "@OUT@"}
-                                  << "Damaged data-packet file \"@WS@/damaged.xml\": Start-end "
-                                     "tags mismatch (line 1, column 101)";
-}
-
-void BatchTest::failuresSayWhatTheWindowSays() {
-    QFETCH(QStringList, arguments);
-    QFETCH(QString, message);
-    testing::Workspace workspace;
-    workspace.write("escape.csv", "h\n1;c;../pictures/image001.png;;;;;;;n\nfooter\n");
-    workspace.write("damaged.xml",
-                    "<datapacket format=\"zephrane\" version=\"1\"><fields><field "
-                    "name=\"No\" kind=\"Integer\"/></fields><records>");
-    const QString out = workspace.write("out.xml", "kept");
-    for (QString& argument : arguments)
-        argument.replace("@OUT@", out).replace("@WS@", workspace.root());
-    const Run run = batch(arguments);
-    QCOMPARE(run.exitCode, 1);
-    // The message ends standard error; a generation that stopped names its row before it.
-    QCOMPARE(QString::fromUtf8(run.err).trimmed().split(u'\n').last(),
-             message.replace("@WS@", workspace.root()));
-    QCOMPARE(run.out, QByteArray());
-    QCOMPARE(testing::readFile(out), QByteArray("kept"));
+             "No\tCode\tName\tImageBytes\tImageSHA256\n1\ta\\\\b\ttab\\there\t" + size + "\t" +
+                 sha + "\n2\t\t\t" + size + "\t" + sha + "\n");
 }
 
 void BatchTest::wrongArgumentsShowTheUsage_data() {

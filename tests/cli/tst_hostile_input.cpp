@@ -164,7 +164,7 @@ void HostileInputTest::endsWithinBounds_data() {
                QFile::link(w.path("private/secret.png"), w.path("pics/link.png"));
                return generate(w, chartNaming(w, "link.png"), w.path("out.xml"));
            })
-        << 1 << "The picture name \"link.png\" leads outside the picture folder"
+        << 1 << "link.png\tleads outside the picture folder"
         << Unchanged([](const Workspace& w) { return !QFile::exists(w.path("out.xml")); });
     QTest::newRow("a folder link out of the picture folder")
         << Setup([](const Workspace& w, RunLimits&) {
@@ -173,8 +173,7 @@ void HostileInputTest::endsWithinBounds_data() {
                QFile::link("../private", w.path("pics/up"));
                return generate(w, chartNaming(w, "up/secret.png"), w.path("out.xml"));
            })
-        << 1 << "The picture name \"up/secret.png\" leads outside the picture folder"
-        << nothingToKeep;
+        << 1 << "up/secret.png\tleads outside the picture folder" << nothingToKeep;
     QTest::newRow("an empty picture folder") << Setup([](const Workspace& w, RunLimits&) {
         return QStringList{"generate",   "--chart", chartNaming(w, "p.png"),
                            "--pictures", "",        "--vendor",
@@ -278,7 +277,7 @@ void HostileInputTest::endsWithinBounds_data() {
     QTest::newRow("20 MB of chart full of NUL bytes")
         << Setup([](const Workspace& w, RunLimits& limits) {
                limits.seconds = 30;
-               QByteArray chart = "h\n";
+               QByteArray chart = "h\n1;U+1F600;-;-;-;-;-;-;-;n\n";
                while (chart.size() < 20 * megabyte)
                    chart += QByteArray("1;U+1F600;-;-;-;-;-;-;-;n\n\0", 27);
                return QStringList{"check", "--chart", w.write("nul.csv", chart), "--pictures",

@@ -18,6 +18,7 @@
 
 using namespace zephrane;
 using testing::failureOf;
+using testing::field;
 
 namespace {
 
@@ -42,10 +43,6 @@ QByteArray written(const Form& form, const DataPacket& packet) {
     buffer.open(QIODevice::WriteOnly);
     form.write(buffer, packet.fields, packet.records);
     return buffer.data();
-}
-
-FieldDef field(const char* name, FieldKind kind, int width = 0) {
-    return FieldDef{QString::fromLatin1(name), kind, width};
 }
 
 // The emoji fields as files of the earlier widths declare them.

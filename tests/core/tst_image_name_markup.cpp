@@ -1,8 +1,12 @@
-// Numbered picture names for the empty cells of the source grid.
+// Picture names for the empty cells of the source grid: numbered, or found by the emoji's code in
+// a vendor's folder of its own.
 
 #include "chart/markup.h"
 #include "chart/source_grid.h"
+#include "fixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace zephrane;
@@ -20,6 +24,12 @@ class ImageNameMarkupTest : public QObject {
     void leavesCellsThatHoldAnything();
     void startsAgainAtOneEachRun();
     void walksOnlyRowsBelowTheBound();
+    void spellsCodesAsPackagesDo_data();
+    void spellsCodesAsPackagesDo();
+    void findsEachVendorsFolderOnce();
+    void namesCellsByCodeWhereAVendorHasAFolder();
+    void prefersTheFileThatKeepsTheCodesSelector_data();
+    void prefersTheFileThatKeepsTheCodesSelector();
 };
 
 void ImageNameMarkupTest::namesNumbers_data() {
@@ -124,6 +134,105 @@ void ImageNameMarkupTest::walksOnlyRowsBelowTheBound() {
     QCOMPARE(grid.cell(0, 0), QString());  // the caption row is not walked
     QCOMPARE(grid.cell(0, 1), QStringLiteral("image001.png"));
     QCOMPARE(grid.cell(0, 2), QString());
+}
+
+void ImageNameMarkupTest::spellsCodesAsPackagesDo_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isFileName");
+    QTest::addColumn<QString>("key");  // empty: it spells no code
+    QTest::newRow("chart code") << "U+1F600" << false << "1f600";
+    QTest::newRow("chart sequence") << "U+1F468 U+200D U+1F469" << false << "1f468-200d-1f469";
+    QTest::newRow("chart code with its selector") << "U+2764 U+FE0F" << false << "2764";
+    QTest::newRow("chart code with zeros") << "U+00A9" << false << "a9";
+    QTest::newRow("not a code") << "grinning face" << false << "";
+    QTest::newRow("an empty cell") << "" << false << "";
+    QTest::newRow("hyphens") << "1f468-200d-1f469.png" << true << "1f468-200d-1f469";
+    QTest::newRow("emoji_u and underscores")
+        << "emoji_u1f468_200d_1f469.png" << true << "1f468-200d-1f469";
+    QTest::newRow("upper case") << "1F600.png" << true << "1f600";
+    QTest::newRow("a leading u") << "u1f600.png" << true << "1f600";
+    QTest::newRow("spaces") << "1f1ec 1f1e7.png" << true << "1f1ec-1f1e7";
+    QTest::newRow("the selector kept") << "2764-fe0f.png" << true << "2764";
+    QTest::newRow("zeros kept") << "emoji_u00a9.png" << true << "a9";
+    QTest::newRow("another extension") << "1f600.webp" << true << "1f600";
+    QTest::newRow("a numbered name") << "image001.png" << true << "";
+    QTest::newRow("a name") << "smile.png" << true << "";
+}
+
+void ImageNameMarkupTest::spellsCodesAsPackagesDo() {
+    QFETCH(QString, text);
+    QFETCH(bool, isFileName);
+    QFETCH(QString, key);
+    QCOMPARE((isFileName ? fileCodeKey(text) : codeKey(text)).value_or(QString()), key);
+}
+
+// A folder named after a vendor, in any letter case, is that vendor's; a file of that name is
+// not, and neither are the folders inside it.
+void ImageNameMarkupTest::findsEachVendorsFolderOnce() {
+    testing::Workspace pictures;
+    pictures.write("GOOG/emoji_u1f600.png", "g");
+    pictures.write("twtr/1f600.png", "t");
+    pictures.write("twtr/sub/1f603.png", "not in the folder itself");
+    pictures.write("Appl", "a file, not a folder");
+    pictures.write("image001.png", "numbered");
+    const CodeFolders folders = CodeFolders::in(pictures.root());
+    QVERIFY(!folders.isEmpty());
+    QVERIFY(!folders.forVendor(0));
+    QCOMPARE(folders.forVendor(1)->pictureFor(u"U+1F600").value_or(QString()),
+             QStringLiteral("GOOG/emoji_u1f600.png"));
+    QCOMPARE(folders.forVendor(4)->pictureFor(u"U+1F600").value_or(QString()),
+             QStringLiteral("twtr/1f600.png"));
+    QVERIFY(!folders.forVendor(4)->pictureFor(u"U+1F603"));
+    QVERIFY(CodeFolders::in(pictures.path("nowhere")).isEmpty());
+}
+
+// Goog has a folder of its own; Appl is numbered as before, and its names do not shift.
+void ImageNameMarkupTest::namesCellsByCodeWhereAVendorHasAFolder() {
+    testing::Workspace pictures;
+    pictures.write("Goog/emoji_u1f600.png", "g");
+    pictures.write("Goog/emoji_u1f468_200d_1f469.png", "g");
+    auto fill = [](SourceGrid& grid) {
+        grid.setLeadingCells(
+            1, {u"1", u"U+1F600", u"", u"", u"kept.png", u"-", u"-", u"-", u"-", u"grinning face"});
+        grid.setLeadingCells(2, {u"2", u"U+1F603", u"", u"", u"-", u"-", u"-", u"-", u"-", u"n"});
+        grid.setLeadingCells(
+            3, {u"3", u"U+1F468 U+200D U+1F469", u"", u"", u"-", u"-", u"-", u"-", u"-", u"n"});
+    };
+    SourceGrid numbered = SourceGrid::forChart(5);
+    fill(numbered);
+    markupEmptyCells(numbered, 4);
+    SourceGrid byCode = SourceGrid::forChart(5);
+    fill(byCode);
+    const CodeFolders folders = CodeFolders::in(pictures.root());
+    const Markup markup = markupEmptyCells(byCode, 4, Markup(folders));
+    for (int row = 1; row < 4; ++row)
+        QCOMPARE(byCode.cell(2, row), numbered.cell(2, row));
+    QCOMPARE(byCode.cell(2, 3), QStringLiteral("image005.png"));
+    QCOMPARE(byCode.cell(3, 1), QStringLiteral("Goog/emoji_u1f600.png"));
+    QCOMPARE(byCode.cell(3, 2), QStringLiteral("\u2014"));
+    QCOMPARE(byCode.cell(3, 3), QStringLiteral("Goog/emoji_u1f468_200d_1f469.png"));
+    QCOMPARE(byCode.cell(4, 1), QStringLiteral("kept.png"));
+    QCOMPARE(markupSummary(markup, folders),
+             QStringList{"Goog: 2 empty cells named by code, 1 without a picture (\u2014)"});
+}
+
+void ImageNameMarkupTest::prefersTheFileThatKeepsTheCodesSelector_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("with the selector") << "U+2764 U+FE0F"
+                                       << "Joy/2764-fe0f.png";
+    QTest::newRow("without it") << "U+2764"
+                                << "Joy/2764.png";
+    QTest::newRow("neither spelled exactly, the first by name") << "U+263A"
+                                                                << "Joy/263A-FE0F.png";
+}
+
+void ImageNameMarkupTest::prefersTheFileThatKeepsTheCodesSelector() {
+    QFETCH(QString, code);
+    QFETCH(QString, picture);
+    const CodeFolder folder(QStringLiteral("Joy"),
+                            {"2764-fe0f.png", "2764.png", "263A-FE0F.png", "263a_fe0f.png"});
+    QCOMPARE(folder.pictureFor(code).value_or(QString()), picture);
 }
 
 QTEST_GUILESS_MAIN(ImageNameMarkupTest)

@@ -77,6 +77,11 @@ class PicturesTest : public QObject {
     void readsOtherFormatsWithinTheLimits();
     void describesPicturesFromTheirHeader_data();
     void describesPicturesFromTheirHeader();
+    void recordPictureLeavesOutTopLeftColour();
+    void recordPictureKeepsItsOwnAlpha_data();
+    void recordPictureKeepsItsOwnAlpha();
+    void recordPictureRefusesNonPng_data();
+    void recordPictureRefusesNonPng();
     void readsOnlyRegularFilesInsideTheFolder_data();
     void readsOnlyRegularFilesInsideTheFolder();
 };
@@ -449,6 +454,52 @@ void PicturesTest::readsOnlyRegularFilesInsideTheFolder() {
     } else {
         QVERIFY2(failure.endsWith(message), qPrintable(failure));
     }
+}
+
+void PicturesTest::recordPictureLeavesOutTopLeftColour() {
+    const testing::PalettePicture palette = testing::palettePng();
+    const Picture picture = decodeRecordPicture(palette.png);
+    QCOMPARE(picture.pixel(0, 0)[3], uchar(0));    // transparent in the table
+    QCOMPARE(picture.pixel(2, 2)[3], uchar(255));  // the same colour, opaque in the table
+    QCOMPARE(picture.pixel(1, 1)[3], uchar(255));
+
+    const Picture rgb = decodeRecordPicture(testing::rgbPng());
+    QCOMPARE(rgb.pixel(0, 0)[3], uchar(0));
+    QCOMPARE(rgb.pixel(1, 0)[3], uchar(255));
+    const Picture grey = decodeRecordPicture(testing::greyPng());
+    QCOMPARE(grey.pixel(0, 2)[3], uchar(0));  // the same grey as the top-left pixel
+    QCOMPARE(grey.pixel(1, 2)[3], uchar(255));
+}
+
+void PicturesTest::recordPictureKeepsItsOwnAlpha_data() {
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<int>("firstAlpha");
+    QTest::addColumn<int>("secondAlpha");
+    // The RGBA fixture's alpha grows with x; the grey one is 200 throughout.
+    QTest::newRow("RGBA") << testing::rgbaPng() << 0 << 60;
+    QTest::newRow("grey and alpha") << testing::greyAlphaPng() << 200 << 200;
+}
+
+// A picture with an alpha channel of its own is shown as the row preview shows it.
+void PicturesTest::recordPictureKeepsItsOwnAlpha() {
+    QFETCH(QByteArray, png);
+    QFETCH(int, firstAlpha);
+    QFETCH(int, secondAlpha);
+    const Picture picture = decodeRecordPicture(png);
+    QCOMPARE(picture.rgba, decodePng(png).rgba);
+    QCOMPARE(int(picture.pixel(0, 0)[3]), firstAlpha);
+    QCOMPARE(int(picture.pixel(1, 0)[3]), secondAlpha);
+}
+
+void PicturesTest::recordPictureRefusesNonPng_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("no bytes") << QByteArray();
+    QTest::newRow("not a picture") << QByteArray("1;U+1F600;image001.png");
+}
+
+void PicturesTest::recordPictureRefusesNonPng() {
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(failureOf([&] { decodeRecordPicture(bytes); }), invalidPngHeaderMessage());
 }
 
 QTEST_GUILESS_MAIN(PicturesTest)

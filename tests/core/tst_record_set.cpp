@@ -9,6 +9,7 @@
 
 using namespace zephrane;
 using testing::failureOf;
+using testing::field;
 
 namespace {
 
@@ -29,10 +30,6 @@ void addRecord(RecordSet& set, int number) {
 
 DataPacket packetOf(std::vector<FieldDef> fields, std::vector<Record> records = {}) {
     return DataPacket{std::move(fields), std::move(records)};
-}
-
-FieldDef field(const char* name, FieldKind kind, int width = 0) {
-    return FieldDef{QString::fromLatin1(name), kind, width};
 }
 
 // Counts what the set tells its observers, and can refuse to let it move.
@@ -187,8 +184,8 @@ void RecordSetTest::anUpdateThatFailsStopsTheMove() {
     listener.refuse = false;
     set.first();
     QCOMPARE(set.currentRow(), 0);
-    QVERIFY(listener.updates >= 2);
-    QVERIFY(listener.currentChanges >= 1);
+    QCOMPARE(listener.updates, 2);         // the refused move, then the one that posts
+    QCOMPARE(listener.currentChanges, 2);  // the posted record put back, then the move
 }
 
 void RecordSetTest::convertsText_data() {

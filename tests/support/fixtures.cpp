@@ -39,6 +39,10 @@ QString failureOf(const std::function<void()>& action) {
     return QString();
 }
 
+FieldDef field(const char* name, FieldKind kind, int width) {
+    return FieldDef{QString::fromLatin1(name), kind, width};
+}
+
 QString sourcePath(const QString& relative) {
     return qEnvironmentVariable("ZEPHRANE_SOURCE_DIR") + u'/' + relative;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/field.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,6 +28,9 @@ QByteArray readFile(const QString& path);
 
 // The message of the error an action fails with, or an empty text when it succeeds.
 QString failureOf(const std::function<void()>& action);
+
+// A field as files declare it.
+FieldDef field(const char* name, FieldKind kind, int width = 0);
 
 // A file of the source tree, such as the bundled example chart.
 QString sourcePath(const QString& relative);

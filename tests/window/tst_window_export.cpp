@@ -30,11 +30,18 @@ QByteArray exportChart() {
            "footer\n";
 }
 
+const QStringList pictureNames = {"g1.png", "g2.png", "g4.png", "a1.png",
+                                  "a2.png", "a3.png", "a4.png"};
+
+// A picture of its own for each name, told apart by its height.
+QByteArray pictureNamed(const QString& name) {
+    return testing::rgbPng(4, 2 + int(pictureNames.indexOf(name)));
+}
+
 struct ExportWindow : WindowFixture {
     ExportWindow() {
-        for (const char* name :
-             {"g1.png", "g2.png", "g4.png", "a1.png", "a2.png", "a3.png", "a4.png"})
-            workspace.write(QStringLiteral("pics/") + name, QByteArray("bytes of ") + name);
+        for (const QString& name : pictureNames)
+            workspace.write(QStringLiteral("pics/") + name, pictureNamed(name));
         openChart(exportChart());
         clickChoosing("pictureFolderButton", workspace.path("pics/any.png"));
     }
@@ -75,7 +82,7 @@ class WindowExportTest : public QObject {
     void backspaceClearsTheChoiceAndTheButtons();
     void strayKeyChangesNothing();
     void generatesOneRecordPerPicture();
-    void generationStopsAtAMissingPicture();
+    void generationMakesNothingWhileAPictureIsMissing();
     void generationRunsAgain();
     void exportsInTheFormTheNameChooses_data();
     void exportsInTheFormTheNameChooses();
@@ -157,7 +164,7 @@ void WindowExportTest::vendorBoxCompletesTyping() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
-             "bytes of " + firstPicture.toLatin1());
+             pictureNamed(firstPicture));
 }
 
 // Backspace leaves a text that names no vendor: Generate and Export wait for one.
@@ -202,27 +209,33 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
     const Record& clouds = window.form.exportSet.storedRecords()[1];
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
-    QCOMPARE(clouds[imageField].bytes(), QByteArray("bytes of g2.png"));
+    QCOMPARE(clouds[imageField].bytes(), pictureNamed("g2.png"));
     QCOMPARE(window.logLines().mid(2),
-             (QStringList{"Goog: 3 records made; 1 row without a picture: 3", "done"}));
+             (QStringList{"Goog: 3 records, 1 row without a picture: 3", "done"}));
     // The edits follow the records and end on the last one.
     QCOMPARE(window.edit("exportNoEdit")->text(), QStringLiteral("4"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.edit("exportNameEdit")->text(), QStringLiteral("beaming face"));
 }
 
-void WindowExportTest::generationStopsAtAMissingPicture() {
+// A picture that cannot be embedded changes nothing: the set made before stays as it was.
+void WindowExportTest::generationMakesNothingWhileAPictureIsMissing() {
     ExportWindow window;
+    window.chooseVendor(0);
+    window.click("generateButton");
     QFile::remove(window.workspace.path("pics/g2.png"));
+    window.workspace.write("pics/g4.png", "not a picture");
     window.chooseVendor(1);
     window.click("generateButton");
     QCOMPARE(window.errors.take(),
-             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                             .arg(window.workspace.path("pics/g2.png"))});
-    // The records before the failing row stay; no half-made record is added.
-    QCOMPARE(window.numbers(), QList<int>{1});
-    QCOMPARE(window.logLines().mid(2),
-             QStringList{"Goog: stopped at row 2 (\"g2.png\"); 1 record made"});
+             QStringList{"Goog: nothing was generated, and the record set is as it was: the 2 "
+                         "pictures of the log cannot be embedded."});
+    QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(window.logLines().mid(4, 2),
+             (QStringList{"Row 2, Goog, \"g2.png\": missing file",
+                          "Row 4, Goog, \"g4.png\": not a picture: The file being read is not a "
+                          "valid \"Portable Network Graphics\" image because it contains an "
+                          "invalid header. This file may be corrupted, try obtaining it again"}));
 }
 
 // A retry after the folder is mended, and another vendor, need no restart: each run starts from
@@ -241,13 +254,12 @@ void WindowExportTest::generationRunsAgain() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.form.exportSet.storedRecords()[2][imageField].bytes(),
-             QByteArray("bytes of a3.png"));
+    QCOMPARE(window.form.exportSet.storedRecords()[2][imageField].bytes(), pictureNamed("a3.png"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(2),
-             (QStringList{"Goog: stopped at row 2 (\"g2.png\"); 1 record made",
-                          "Goog: 3 records made; 1 row without a picture: 3", "done",
-                          "Appl: 4 records made; no rows without a picture", "done"}));
+             (QStringList{"Row 2, Goog, \"g2.png\": missing file",
+                          "Goog: 3 records, 1 row without a picture: 3", "done",
+                          "Appl: 4 records, no rows without a picture", "done"}));
 }
 
 void WindowExportTest::exportsInTheFormTheNameChooses_data() {

@@ -200,7 +200,7 @@ void WindowUseTest::viewerColumnsKeepTheirScreenWidth() {
 
 void WindowUseTest::editsShowTheStartOfALongValue() {
     WindowFixture window;
-    window.workspace.write("pics/p.png", "p");
+    window.workspace.write("pics/p.png", testing::rgbPng());
     const QString longName(150, u'n');
     window.openChart(
         ("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
@@ -361,7 +361,7 @@ void WindowUseTest::closesCleanlyWithAPendingEdit() {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("openChartButton")),
                       Qt::LeftButton);
     form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->setCurrentIndex(0);
-    workspace.write("p.png", "p");
+    workspace.write("p.png", testing::rgbPng());
     dialogs.answers.push_back(workspace.path("p.png"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("pictureFolderButton")),
                       Qt::LeftButton);

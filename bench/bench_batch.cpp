@@ -1,0 +1,174 @@
+// zephrane-batch as a user runs it, one whole process a run, beside `cat` of the same pictures in
+// the same run: generate for all seven vendors and check, on a chart of 4,000 rows whose 28,000
+// empty vendor cells markup names after numbered emoji pictures of 20 to 128 pixels; and the same
+// generation from the same pictures laid out as packages ship them, a folder per vendor with its
+// files named after the codes, each vendor in its own spelling.
+
+#include "bench_data.h"
+#include "chart/chart_layout.h"
+#include "chart/markup.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+extern char** environ;
+
+using namespace zephrane;
+
+namespace {
+
+constexpr int rows = 4000;
+constexpr int vendors = 7;
+
+// Writes the chart and its pictures into a folder.
+// The code of row `row`: a single code point, or now and then a ZWJ sequence.
+QString codeOf(int row) {
+    const QString point = QStringLiteral("U+") + QString::number(0x1F300 + row, 16).toUpper();
+    return row % 5 == 0 ? QStringLiteral("U+1F468 U+200D ") + point : point;
+}
+
+// How each vendor's package names the picture of a code, given as hexadecimal code points.
+QString packageName(int vendor, const QStringList& points) {
+    switch (vendor) {
+        case 0:
+            return points.join(u'-') + QStringLiteral(".png");
+        case 1:
+            return QStringLiteral("emoji_u") + points.join(u'_') + QStringLiteral(".png");
+        case 2:
+            return points.join(u'-').toUpper() + QStringLiteral(".png");
+        case 3:
+            return QStringLiteral("u") + points.join(u'_') + QStringLiteral(".png");
+        case 4:
+            return points.join(u'-') + QStringLiteral("-fe0f.png");
+        case 5:
+            return points.join(u' ') + QStringLiteral(".png");
+        default:
+            return QStringLiteral("emoji_u") + points.join(u'-').toUpper() + QStringLiteral(".png");
+    }
+}
+
+// The chart, its pictures numbered in one folder, and the same pictures in a folder per vendor.
+struct Chart {
+    bench::Folder folder;
+    QString chart;
+    QString numbered;
+    QString byCode;
+
+    Chart() {
+        QByteArray text = "\xE2\x84\x96;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n";
+        for (int row = 1; row <= rows; ++row)
+            text += QByteArray::number(row) + ';' + codeOf(row).toUtf8() + ";;;;;;;;an emoji\n";
+        chart = folder.write(QStringLiteral("chart.csv"), text + "Total\n");
+        numbered = folder.path(QStringLiteral("numbered"));
+        byCode = folder.path(QStringLiteral("by-code"));
+        QDir().mkpath(numbered);
+        QDir().mkpath(folder.path(QStringLiteral("out")));
+        for (int vendor = 0; vendor < vendors; ++vendor)
+            QDir().mkpath(byCode + u'/' + chart::vendorName(vendor).toString());
+        // Markup numbers a row's empty cells left to right: its seven vendor cells.
+        for (int row = 1, number = 1; row <= rows; ++row) {
+            QStringList points = codeOf(row).toLower().remove(QStringLiteral("u+")).split(u' ');
+            for (int vendor = 0; vendor < vendors; ++vendor, number = nextPictureNumber(number)) {
+                const QByteArray picture = bench::emojiPicture((row - 1) * vendors + vendor);
+                folder.write(QStringLiteral("numbered/") + pictureFileName(number), picture);
+                folder.write(
+                    QStringLiteral("by-code/%1/%2")
+                        .arg(chart::vendorName(vendor).toString(), packageName(vendor, points)),
+                    picture);
+            }
+        }
+    }
+};
+
+Chart& batchChart() {
+    static Chart made;
+    return made;
+}
+
+// Runs a program to its end, its output thrown away, and fails the benchmark unless it exits 0.
+void run(benchmark::State& state, const std::vector<QByteArray>& arguments) {
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int status = -1;
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(child, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        state.SkipWithError(("failed: " + arguments[0] + ' ' + arguments[1]).constData());
+}
+
+QByteArray bytes(const QString& text) {
+    return text.toLocal8Bit();
+}
+
+void generateAllVendors(benchmark::State& state, const QString& pictures) {
+    const Chart& source = batchChart();
+    for (auto _ : state) {
+        run(state, {ZEPHRANE_BATCH, "generate", "--chart", bytes(source.chart), "--pictures",
+                    bytes(pictures), "--markup", "--vendor", "all", "--out",
+                    bytes(source.folder.path(QStringLiteral("out/{vendor}.cds"))), "--quiet"});
+    }
+    state.SetItemsProcessed(state.iterations() * rows * vendors);
+}
+
+void BM_Batch_GenerateAllVendors(benchmark::State& state) {
+    generateAllVendors(state, batchChart().numbered);
+}
+
+void BM_Batch_GenerateAllVendorsByCode(benchmark::State& state) {
+    generateAllVendors(state, batchChart().byCode);
+}
+
+void BM_Batch_CheckAllVendors(benchmark::State& state) {
+    const Chart& source = batchChart();
+    for (auto _ : state) {
+        run(state, {ZEPHRANE_BATCH, "check", "--chart", bytes(source.chart), "--pictures",
+                    bytes(source.numbered), "--markup"});
+    }
+    state.SetItemsProcessed(state.iterations() * rows * vendors);
+}
+
+void BM_Batch_Peer_CatPictures(benchmark::State& state) {
+    const Chart& source = batchChart();
+    for (auto _ : state)
+        run(state, {"sh", "-c", "cd '" + bytes(source.numbered) + "' && cat -- * > /dev/null"});
+    state.SetItemsProcessed(state.iterations() * rows * vendors);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Batch_GenerateAllVendors)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch_GenerateAllVendorsByCode)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch_CheckAllVendors)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch_Peer_CatPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+// --write-fixture=DIR writes the chart and its pictures into DIR instead, for timing by hand.
+int main(int argc, char** argv) {
+    const QString fixture = bench::takeArgument(argc, argv, "write-fixture");
+    if (!fixture.isEmpty()) {
+        const Chart& source = batchChart();
+        QDir().mkpath(fixture);
+        return std::system(("cp -r '" + bytes(source.chart) + "' '" + bytes(source.numbered) +
+                            "' '" + bytes(source.byCode) + "' '" + bytes(fixture) + "'")
+                               .constData());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

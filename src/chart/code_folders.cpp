@@ -1,0 +1,161 @@
+#include "chart/code_folders.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace zephrane {
+namespace {
+
+constexpr QStringView variationSelector16 = u"fe0f";
+
+bool isHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+}
+
+// Code points written in hexadecimal, as lower-case text; nothing when a part is not one.
+std::optional<QStringList> codePoints(const QList<QStringView>& parts) {
+    QStringList points;
+    for (QStringView part : parts) {
+        if (part.isEmpty()) continue;
+        QString point = part.toString().toLower();
+        if (point.size() > 8 || !std::all_of(point.begin(), point.end(), isHexDigit))
+            return std::nullopt;
+        // "00a9" and "a9" are one code point.
+        while (point.size() > 1 && point.front() == u'0')
+            point.remove(0, 1);
+        points.append(point);
+    }
+    if (points.isEmpty()) return std::nullopt;
+    return points;
+}
+
+QString keyOf(QStringList points) {
+    points.removeAll(variationSelector16.toString());
+    return points.join(u'-');
+}
+
+// The spelling of a code with every U+FE0F as it stands, to tell which of two files keeps it.
+std::optional<QString> exactSpelling(QStringView text, bool isFileName) {
+    std::optional<QStringList> points;
+    if (isFileName) {
+        QStringView name = text;
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot > 0) name = name.first(dot);
+        if (name.startsWith(u"emoji_u", Qt::CaseInsensitive))
+            name = name.sliced(7);
+        else if (name.startsWith(u"u", Qt::CaseInsensitive))
+            name = name.sliced(1);
+        QList<QStringView> parts;
+        for (QStringView part : name.split(u'-')) {
+            for (QStringView piece : part.split(u'_')) {
+                for (QStringView point : piece.split(u' '))
+                    parts.append(point);
+            }
+        }
+        points = codePoints(parts);
+    } else {
+        QList<QStringView> parts;
+        for (QStringView part : text.trimmed().split(u' ', Qt::SkipEmptyParts)) {
+            if (part.startsWith(u"U+", Qt::CaseInsensitive)) part = part.sliced(2);
+            parts.append(part);
+        }
+        points = codePoints(parts);
+    }
+    if (!points) return std::nullopt;
+    return points->join(u'-');
+}
+
+// The files of a folder, without looking at each: what the listing says is a folder is left out.
+QStringList filesOf(int folder) {
+    QStringList names;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* entries = ::fdopendir(listing);
+    if (!entries) {
+        ::close(listing);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        if (entry->d_type == DT_DIR || entry->d_name[0] == '.') continue;
+        names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(entries);
+    names.sort();
+    return names;
+}
+
+}  // namespace
+
+std::optional<QString> codeKey(QStringView code) {
+    const std::optional<QString> spelling = exactSpelling(code, false);
+    if (!spelling) return std::nullopt;
+    return keyOf(spelling->split(u'-'));
+}
+
+std::optional<QString> fileCodeKey(QStringView fileName) {
+    const std::optional<QString> spelling = exactSpelling(fileName, true);
+    if (!spelling) return std::nullopt;
+    return keyOf(spelling->split(u'-'));
+}
+
+CodeFolder::CodeFolder(QString folderName, QStringList names) : folderName_(std::move(folderName)) {
+    for (const QString& name : names) {
+        if (const std::optional<QString> key = fileCodeKey(name)) files_[*key].append(name);
+    }
+}
+
+std::optional<QString> CodeFolder::pictureFor(QStringView code) const {
+    const std::optional<QString> spelling = exactSpelling(code, false);
+    if (!spelling) return std::nullopt;
+    const auto found = files_.constFind(keyOf(spelling->split(u'-')));
+    if (found == files_.cend()) return std::nullopt;
+    const QStringList& candidates = *found;
+    if (candidates.size() == 1) return folderName_ + u'/' + candidates.front();
+    const auto exact = std::find_if(candidates.begin(), candidates.end(), [&](const QString& name) {
+        return exactSpelling(name, true) == spelling;
+    });
+    return folderName_ + u'/' + (exact != candidates.end() ? *exact : candidates.front());
+}
+
+CodeFolders CodeFolders::in(const QString& path) {
+    CodeFolders folders;
+    const int top =
+        ::open(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(),
+               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return folders;
+    DIR* entries = ::fdopendir(top);
+    if (!entries) {
+        ::close(top);
+        return folders;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+            if (folders.vendors_[size_t(vendor)] ||
+                name.compare(chart::vendorName(vendor), Qt::CaseInsensitive) != 0)
+                continue;
+            const int folder = ::openat(::dirfd(entries), entry->d_name,
+                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (folder < 0) continue;  // a file of that name, or a link
+            folders.vendors_[size_t(vendor)] =
+                std::make_shared<const CodeFolder>(name, filesOf(folder));
+            ::close(folder);
+        }
+    }
+    ::closedir(entries);
+    return folders;
+}
+
+bool CodeFolders::isEmpty() const {
+    return std::none_of(vendors_.begin(), vendors_.end(),
+                        [](const auto& folder) { return folder; });
+}
+
+}  // namespace zephrane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "chart/chart_layout.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace zephrane {
+
+// The spelling of an emoji's code that file names and chart cells are matched by: its code
+// points in lower-case hexadecimal joined by "-", without U+FE0F (variation selector 16, which
+// some packages keep in their names and others leave out). Nothing when the text spells no code.
+std::optional<QString> codeKey(QStringView code);
+
+// The same for a picture file's name: the extension, a leading "emoji_u" or "u" left out, and
+// "-", "_" and space all separating code points ("emoji_u1f468_200d_1f469.png",
+// "1F600.png", "2764-fe0f.png").
+std::optional<QString> fileCodeKey(QStringView fileName);
+
+// A vendor's folder of pictures named after the emojis' codes, read once: which file spells each
+// code. Where two files spell the same code, the one that keeps the code's U+FE0F exactly wins,
+// then the first by name.
+class CodeFolder {
+  public:
+    // `folderName` as it stands in the picture folder; `names` its files.
+    CodeFolder(QString folderName, QStringList names);
+
+    // "<folder>/<file>" for the file that spells a chart cell's code, or nothing.
+    std::optional<QString> pictureFor(QStringView code) const;
+
+  private:
+    QString folderName_;
+    // By code key: the files that spell it, the first by name first.
+    QHash<QString, QStringList> files_;
+};
+
+// The vendors' folders inside a picture folder: a folder named after a vendor (letter case
+// ignored) holds that vendor's pictures, named after codes. Each folder is listed once; no file
+// is looked at on its own.
+class CodeFolders {
+  public:
+    // Finds them in the folder at `path`; a folder that cannot be listed has none.
+    static CodeFolders in(const QString& path);
+
+    bool isEmpty() const;
+    const CodeFolder* forVendor(int vendor) const { return vendors_[size_t(vendor)].get(); }
+
+  private:
+    std::array<std::shared_ptr<const CodeFolder>, chart::vendorCount> vendors_;
+};
+
+}  // namespace zephrane

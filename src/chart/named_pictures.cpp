@@ -1,0 +1,81 @@
+#include "chart/named_pictures.h"
+
+#include "core/file_reader.h"
+#include "pictures/picture_formats.h"
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+namespace zephrane {
+namespace {
+
+struct Verdict {
+    QByteArray bytes;  // the picture, when sound
+    QString problem;
+};
+
+Verdict verdictOn(const PictureFolder& folder, const QString& name) {
+    Verdict verdict;
+    try {
+        if (!namesPictureFile(folder.pathOf(name))) return {{}, QStringLiteral("no picture name")};
+        verdict.bytes = folder.read(name);
+    } catch (const OutsideFolderError&) {
+        return {{}, QStringLiteral("leads outside the picture folder")};
+    } catch (const FileError& failure) {
+        return {{},
+                failure.isMissing() ? QStringLiteral("missing file")
+                                    : QStringLiteral("not readable: ") + failure.reason()};
+    }
+    try {
+        checkPicture(name, verdict.bytes);
+    } catch (const std::exception& failure) {
+        return {{}, QStringLiteral("not a picture: ") + messageOf(failure)};
+    }
+    return verdict;
+}
+
+}  // namespace
+
+NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes)
+    : folder_(folder), keepBytes_(keepBytes) {}
+
+void NamedPictures::check(const std::vector<QString>& names) {
+    problems_.clear();
+    std::vector<QString> unknown;
+    for (const QString& name : names) {
+        if (!sound_.contains(name) && !problems_.contains(name)) {
+            problems_.insert(name, QString());
+            unknown.push_back(name);
+        }
+    }
+    // Each thread holds one picture at a time, within the decoders' limits.
+    std::vector<Verdict> verdicts(unknown.size());
+    std::atomic<size_t> next = 0;
+    auto work = [&] {
+        for (size_t index; (index = next++) < unknown.size();) {
+            try {
+                verdicts[index] = verdictOn(folder_, unknown[index]);
+            } catch (const std::exception& failure) {
+                verdicts[index] = {{}, messageOf(failure)};
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned helper = 1; helper < cores && helper < unknown.size(); ++helper)
+            helpers.emplace_back(work);
+        work();
+    }
+    for (size_t index = 0; index < unknown.size(); ++index) {
+        if (!verdicts[index].problem.isEmpty()) {
+            problems_[unknown[index]] = verdicts[index].problem;
+        } else {
+            problems_.remove(unknown[index]);
+            sound_.insert(unknown[index], keepBytes_ ? verdicts[index].bytes : QByteArray());
+        }
+    }
+}
+
+}  // namespace zephrane

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "pictures/picture_folder.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <vector>
+
+namespace zephrane {
+
+// The pictures that a chart's vendor cells name, each file read and decoded once, side by side
+// on every core, however many cells name it. The bytes of sound pictures are kept, shared by
+// every record that embeds them; what is wrong with the others is kept only for the names of
+// the last check, so that a chart naming millions of missing files takes no memory for them.
+class NamedPictures {
+  public:
+    // `keepBytes`: whether sound pictures' bytes are kept, to be embedded.
+    NamedPictures(const PictureFolder& folder, bool keepBytes);
+
+    // Reads and checks those of the names not yet known to be sound.
+    void check(const std::vector<QString>& names);
+    // Whether a name is known to be sound.
+    bool isSound(const QString& name) const { return sound_.contains(name); }
+    // What is wrong with a name of the last check: "missing file", "not readable: ...",
+    // "not a picture: ...", "leads outside the picture folder", "no picture name"; an empty
+    // text when nothing is.
+    QString problemOf(const QString& name) const { return problems_.value(name); }
+    // A sound picture's bytes.
+    QByteArray bytesOf(const QString& name) const { return sound_.value(name); }
+
+  private:
+    const PictureFolder& folder_;
+    bool keepBytes_;
+    QHash<QString, QByteArray> sound_;
+    QHash<QString, QString> problems_;
+};
+
+}  // namespace zephrane
