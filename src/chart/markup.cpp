@@ -1,5 +1,7 @@
 #include "chart/markup.h"
 
+#include <limits>
+
 namespace zephrane {
 namespace {
 
@@ -48,6 +50,12 @@ void Markup::appendNextName(int column, QStringView code, QString& names) {
 
 Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup) {
     const SourceGrid::Batch batch(grid);
+    // Room for every row's names at once: grown a row at a time, the grid's store is copied over
+    // and over, which on a chart of a million empty lines costs more than the markup itself.
+    const qsizetype rows = qMax(0, rowBound - 1);
+    const qsizetype longestName = pictureFileName(std::numeric_limits<int>::max()).size();
+    grid.reserve(rowBound,
+                 rows * (2 * (1 + grid.columnCount()) + grid.columnCount() * longestName));
     for (int row = 1; row < rowBound; ++row) {
         // The code as the row held it before markup: an empty code cell is named like the rest.
         const QString code = grid.cell(chart::codeColumn, row);
