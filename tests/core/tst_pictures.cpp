@@ -249,9 +249,8 @@ void PicturesTest::readsOtherFormatsWithinTheLimits() {
     }
     QCOMPARE(failure, QString());
     QCOMPARE(QSize(picture.width, picture.height), QSize(3, 2));
-    QCOMPARE(QColor::fromRgba(qRgba(picture.pixel(1, 1)[0], picture.pixel(1, 1)[1],
-                                    picture.pixel(1, 1)[2], picture.pixel(1, 1)[3])),
-             QColor(Qt::red));
+    // Pixel (1, 1), read from the bytes: red and opaque.
+    QCOMPARE(picture.rgba.mid((picture.width + 1) * 4, 4), QByteArray("\xFF\x00\x00\xFF", 4));
     // A record's bytes carry no name: their content tells the format.
     QCOMPARE(decodeRecordPicture(bytes).width, 3);
 }
