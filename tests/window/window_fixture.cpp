@@ -75,7 +75,21 @@ QStringList ErrorBoxes::take() {
     return texts;
 }
 
+namespace {
+
+// The offscreen platform says at every window that it cannot pass the window's minimum size on
+// to a window manager, which it does not have; everything else is reported as it comes.
+QtMessageHandler reportedMessages = nullptr;
+
+void reportMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == u"This plugin does not support propagateSizeHints()") return;
+    reportedMessages(type, context, message);
+}
+
+}  // namespace
+
 WindowFixture::WindowFixture() {
+    if (!reportedMessages) reportedMessages = qInstallMessageHandler(reportMessage);
     for (const char* grid : {"sourceGrid", "viewerGrid"}) {
         modelTesters.push_back(
             new QAbstractItemModelTester(child<QAbstractItemView>(grid)->model(),
