@@ -216,8 +216,7 @@ void MainWindow::reopenChart() {
 }
 
 // Opening a chart, even one that then fails to load, clears the grid and the preview, so that
-// nothing split from an earlier chart is generated from. A chart chosen in the window is read as
-// a regular file only: a named pipe would hold the window up until something wrote to it.
+// nothing split from an earlier chart is generated from.
 void MainWindow::loadTextTable(const QString& path) {
     ui_->chartText->clear();
     chartText_.clear();
@@ -225,7 +224,7 @@ void MainWindow::loadTextTable(const QString& path) {
     showNumber(QString());
     showName(QString());
     clearPictures();
-    TextTable table = cutIntoLines(decodeText(readWholeFile(path, InputFile::Kind::RegularOnly)));
+    TextTable table = zephrane::loadTextTable(path);
     ui_->chartText->setPlainText(table.text);
     chartText_ = std::move(table.text);
     const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
