@@ -5,16 +5,19 @@
 namespace zephrane {
 namespace {
 
-// Written in place: markup names millions of cells of a large chart.
+// Written in place, in one append: markup names millions of cells of a large chart.
 void appendPictureFileName(int number, QString& names) {
+    char16_t name[24] = u"image";
+    char16_t* end = name + 5;
     char16_t digits[12];
     int count = 0;
     for (unsigned rest = unsigned(number); rest > 0 || count < 3; rest /= 10)
         digits[count++] = char16_t(u'0' + rest % 10);
-    names.append(u"image");
     while (count > 0)
-        names.append(QChar(digits[--count]));
-    names.append(u".png");
+        *end++ = digits[--count];
+    for (char16_t c : u".png")
+        *end++ = c;
+    names.append(reinterpret_cast<const QChar*>(name), end - name - 1);  // without the final NUL
 }
 
 }  // namespace
@@ -50,15 +53,16 @@ void Markup::appendNextName(int column, QStringView code, QString& names) {
 
 Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup) {
     const SourceGrid::Batch batch(grid);
-    // Room for every row's names at once: grown a row at a time, the grid's store is copied over
-    // and over, which on a chart of a million empty lines costs more than the markup itself.
+    // Room for every row's numbered names at once: grown a row at a time, the grid's store is
+    // copied over and over, which on a chart of a million empty lines costs more than the markup.
     const qsizetype rows = qMax(0, rowBound - 1);
     const qsizetype longestName = pictureFileName(std::numeric_limits<int>::max()).size();
     grid.reserve(rowBound,
                  rows * (2 * (1 + grid.columnCount()) + grid.columnCount() * longestName));
     for (int row = 1; row < rowBound; ++row) {
-        // The code as the row held it before markup: an empty code cell is named like the rest.
-        const QString code = grid.cell(chart::codeColumn, row);
+        // The code as the row held it before markup (an empty code cell is named like the rest);
+        // the row changes only once all its names are written.
+        const QStringView code = grid.cellView(chart::codeColumn, row);
         grid.fillEmptyCells(row, grid.columnCount(), [&](int column, QString& names) {
             markup.appendNextName(column, code, names);
         });

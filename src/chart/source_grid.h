@@ -163,6 +163,7 @@ void SourceGrid::fillEmptyCells(int row, int columns, NameFor nameFor) {
     // Names are written side by side into one text; each column's start and length, a length of
     // 0 for none. They are viewed only once all are written, as writing may move them.
     QString names;
+    names.reserve(16 * columns);
     QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> named(columns);
     for (int column = 0; column < columns; ++column) {
         named[column] = {0, 0};

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -41,15 +42,38 @@ qsizetype unitSize(TextEncoding encoding) {
     }
 }
 
-// Up to the first NUL character: a zero unit of the encoding's width.
+// Up to the first NUL character: a zero unit of the encoding's width, whichever its byte order.
 QByteArrayView upToNul(QByteArrayView content, qsizetype unit) {
-    const QByteArrayView zero("\0\0\0\0", unit);
-    for (qsizetype from = 0;;) {
-        const qsizetype at = content.indexOf(zero, from);
-        if (at < 0) return content;
-        if (at % unit == 0) return content.first(at);
-        from = at + 1;  // zero bytes that straddle two units
+    const char* const begin = content.data();
+    const qsizetype units = content.size() / unit;
+    // Qt's vectorised search where the units lie aligned, as a file's content does.
+    if (unit == 2 && reinterpret_cast<quintptr>(begin) % alignof(char16_t) == 0) {
+        const qsizetype nul =
+            QStringView(reinterpret_cast<const char16_t*>(begin), units).indexOf(QChar(u'\0'));
+        return nul < 0 ? content : content.first(nul * 2);
     }
+    if (unit == 1) {
+        const void* nul = std::memchr(begin, 0, size_t(content.size()));
+        return nul ? content.first(static_cast<const char*>(nul) - begin) : content;
+    }
+    static constexpr char zero[4] = {};
+    for (qsizetype at = 0; at < units; ++at) {
+        if (std::memcmp(begin + at * unit, zero, size_t(unit)) == 0)
+            return content.first(at * unit);
+    }
+    return content;
+}
+
+// The byte-order mark that the bytes begin with, if any.
+const Mark* markOf(QByteArrayView bytes) {
+    const auto found = std::find_if(marks.begin(), marks.end(),
+                                    [&](const Mark& mark) { return bytes.startsWith(mark.bytes); });
+    return found == marks.end() ? nullptr : &*found;
+}
+
+// Unmarked bytes are UTF-8 when they are valid UTF-8, and Windows-1252 otherwise.
+TextEncoding unmarkedEncoding(bool validUtf8) {
+    return validUtf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
 }  // namespace
@@ -92,8 +116,19 @@ QString decode(QByteArrayView content, TextEncoding encoding) {
 }
 
 QString decodeText(QByteArrayView bytes) {
-    const EncodedText text = findEncoding(bytes);
-    return decode(text.content, text.encoding);
+    if (markOf(bytes)) {
+        const EncodedText text = findEncoding(bytes);
+        return decode(text.content, text.encoding);
+    }
+    // Unmarked text in one pass: decoding as UTF-8 tells whether it is valid. The bytes after a
+    // NUL are not read, but they too decide whether the file is UTF-8.
+    const QByteArrayView content = upToNul(bytes, 1);
+    QStringDecoder utf8(QStringConverter::Utf8, decodingFlags);
+    QString text = utf8.decode(content);
+    const TextEncoding encoding = unmarkedEncoding(
+        !utf8.hasError() &&
+        (content.size() == bytes.size() || bytes.sliced(content.size()).isValidUtf8()));
+    return encoding == TextEncoding::Utf8 ? text : decode(content, encoding);
 }
 
 }  // namespace zephrane

@@ -2,6 +2,7 @@
 
 #include "packet/packet_error.h"
 #include "packet/packet_limits.h"
+#include "packet/packet_output.h"
 
 #include <QtEndian>
 
@@ -18,26 +19,6 @@ std::optional<FieldKind> kindOfCode(quint8 code) {
     if (code < 1 || code > quint8(FieldKind::Graphic) + 1) return std::nullopt;
     return FieldKind(code - 1);
 }
-
-// Writes to a device; a device that refuses bytes fails the save with its own error.
-class Writer {
-  public:
-    explicit Writer(QIODevice& device) : device_(device) {}
-
-    void append(QByteArrayView bytes) {
-        if (device_.write(bytes.data(), bytes.size()) != bytes.size())
-            throw Error(device_.errorString());
-    }
-    template <typename Number>
-    void number(Number number) {
-        char bytes[sizeof(Number)];
-        qToLittleEndian(number, bytes);
-        append(QByteArrayView(bytes, sizeof bytes));
-    }
-
-  private:
-    QIODevice& device_;
-};
 
 // Reads the binary form front to back; every read checks that the bytes are there.
 class Reader {
@@ -151,7 +132,7 @@ Value readValue(Reader& in, FieldKind kind) {
 
 void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
                        const std::vector<Record>& records) {
-    Writer out(device);
+    PacketOutput out(device);
     out.append(binaryPacketMagic);
     out.number<quint16>(formatVersion);
     out.number<quint16>(quint16(fields.size()));
@@ -182,6 +163,7 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
             }
         }
     }
+    out.flush();
 }
 
 void readBinaryRecords(QIODevice& device, const QString& fileName,

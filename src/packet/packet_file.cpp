@@ -76,6 +76,12 @@ PendingPacketFile::PendingPacketFile(const QString& fileName, const std::vector<
     file_ = std::make_unique<QSaveFile>(fileName);
     if (!file_->open(QIODevice::WriteOnly))
         throw Error(cannotCreateFileMessage(fileName, file_->errorString()));
+    // A write cut short leaves Qt without the system's reason; writing the rest again meets the
+    // failure itself.
+    auto failedWrite = [&] {
+        file_->flush();
+        return cannotWrite(fileName, file_->errorString());
+    };
     try {
         if (formForFileName(fileName) == DataPacketForm::Xml)
             writeXmlPacket(*file_, fields, records);
@@ -83,14 +89,11 @@ PendingPacketFile::PendingPacketFile(const QString& fileName, const std::vector<
             writeBinaryPacket(*file_, fields, records);
     } catch (const Error& failure) {
         if (file_->error() == QFileDevice::NoError) throw cannotWrite(fileName, failure.message());
-        // A write cut short leaves Qt without the system's reason; writing the rest again meets
-        // the failure itself.
-        file_->flush();
-        throw cannotWrite(fileName, file_->errorString());
+        throw failedWrite();
     }
     // commit() does not see a failure to write the buffer's last bytes (QTBUG-75077): the
     // buffer is flushed, and its failure seen, first.
-    if (!file_->flush()) throw cannotWrite(fileName, file_->errorString());
+    if (!file_->flush()) throw failedWrite();
 }
 
 PendingPacketFile::~PendingPacketFile() = default;

@@ -1,3 +1,4 @@
+#include "packet/packet_output.h"
 #include "packet/xml_form.h"
 #include "packet/xml_packet.h"
 
@@ -28,14 +29,14 @@ bool isXmlText(QByteArrayView bytes) {
     return !text.contains(QChar(0xFFFE)) && !text.contains(QChar(0xFFFF));
 }
 
-// pugixml prints the elements one at a time into the device, so that the whole document never
-// stands in memory beside the records.
+// pugixml prints the elements one at a time into the save's output, so that the whole document
+// never stands in memory beside the records.
 class ElementPrinter : public pugi::xml_writer {
   public:
-    explicit ElementPrinter(QIODevice& device) : device_(device) {}
+    explicit ElementPrinter(QIODevice& device) : out_(device) {}
 
     void write(const void* data, size_t size) override {
-        append(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
+        out_.append(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
     }
     // The form's fixed frame around the printed elements: open and close tags (with attributes
     // that need no escapes), each on its own line.
@@ -44,23 +45,18 @@ class ElementPrinter : public pugi::xml_writer {
         QByteArray tag = '<' + name.toByteArray();
         for (const auto& [attribute, value] : attributes)
             tag += ' ' + attribute.toByteArray() + "=\"" + value.toByteArray() + '"';
-        append(tag + ">\n");
+        out_.append(tag + ">\n");
     }
-    void closeTag(QByteArrayView name) { append("</" + name.toByteArray() + ">\n"); }
+    void closeTag(QByteArrayView name) { out_.append("</" + name.toByteArray() + ">\n"); }
     void printLine(const pugi::xml_node& element, bool escape = true) {
         const unsigned flags = pugi::format_raw | (escape ? 0 : pugi::format_no_escapes);
         element.print(*this, "", flags, pugi::encoding_utf8);
-        append("\n");
+        out_.append("\n");
     }
+    void flush() { out_.flush(); }
 
   private:
-    // A device that refuses bytes fails the save with its own error.
-    void append(QByteArrayView bytes) {
-        if (device_.write(bytes.data(), bytes.size()) != bytes.size())
-            throw Error(device_.errorString());
-    }
-
-    QIODevice& device_;
+    PacketOutput out_;
 };
 
 void setBase64(pugi::xml_attribute attribute, const QByteArray& bytes) {
@@ -141,6 +137,7 @@ void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
     }
     printer.closeTag(recordsElement);
     printer.closeTag(rootElement);
+    printer.flush();
 }
 
 }  // namespace zephrane
