@@ -1,6 +1,7 @@
 #include "gui/field_link.h"
 
 #include "core/error.h"
+#include "gui/picture_description.h"
 
 namespace zephrane {
 
@@ -84,7 +85,7 @@ void FieldLink::refresh() {
 QString FieldLink::displayText() const {
     const int field = set_.findField(fieldName_);
     if (field < 0 || set_.currentRow() < 0) return QString();
-    if (isBlobKind(set_.field(field).kind)) return QStringLiteral("(OBJECT)");
+    if (isBlobKind(set_.field(field).kind)) return describePicture(set_.readBlob(field));
     return set_.fieldText(field);
 }
 
