@@ -1,6 +1,5 @@
 #include "gui/field_link.h"
 
-#include "core/error.h"
 #include "gui/picture_description.h"
 
 namespace zephrane {
@@ -43,10 +42,6 @@ void FieldLink::writeField() {
         return;
     }
     const int field = set_.fieldByName(fieldName_);
-    if (isBlobKind(set_.field(field).kind)) {
-        throw Error(QStringLiteral("The field '%1' holds a picture, which cannot be typed")
-                        .arg(set_.field(field).name));
-    }
     set_.edit();
     set_.setFieldText(field, control_.text());
     pending_ = false;
