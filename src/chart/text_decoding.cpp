@@ -44,6 +44,8 @@ qsizetype unitSize(TextEncoding encoding) {
 
 // Up to the first NUL character: a zero unit of the encoding's width, whichever its byte order.
 QByteArrayView upToNul(QByteArrayView content, qsizetype unit) {
+    // An empty view's data may be null, which memchr must not be given.
+    if (content.isEmpty()) return content;
     const char* const begin = content.data();
     const qsizetype units = content.size() / unit;
     // Qt's vectorised search where the units lie aligned, as a file's content does.
@@ -125,9 +127,9 @@ QString decodeText(QByteArrayView bytes) {
     const QByteArrayView content = upToNul(bytes, 1);
     QStringDecoder utf8(QStringConverter::Utf8, decodingFlags);
     QString text = utf8.decode(content);
-    const TextEncoding encoding = unmarkedEncoding(
-        !utf8.hasError() &&
-        (content.size() == bytes.size() || bytes.sliced(content.size()).isValidUtf8()));
+    const TextEncoding encoding =
+        unmarkedEncoding(!utf8.hasError() && (content.size() == bytes.size() ||
+                                              bytes.sliced(content.size()).isValidUtf8()));
     return encoding == TextEncoding::Utf8 ? text : decode(content, encoding);
 }
 

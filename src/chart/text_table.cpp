@@ -61,7 +61,8 @@ TextTable cutIntoLines(QString text) {
 }
 
 TextTable loadTextTable(const QString& path) {
-    QString text = decodeText(readWholeFile(path));  // the bytes go before the lines are cut
+    // The bytes go before the lines are cut.
+    QString text = decodeText(readWholeFile(path, InputFile::Kind::RegularOnly));
     return cutIntoLines(std::move(text));
 }
 

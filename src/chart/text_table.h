@@ -18,7 +18,8 @@ struct TextTable {
 // adds no line.
 TextTable cutIntoLines(QString text);
 
-// Reads and decodes a chart file into its lines.
+// Reads and decodes a chart file into its lines, as the window opens one: a regular file only, so
+// that a named pipe never holds the window up.
 TextTable loadTextTable(const QString& path);
 
 // A chart file read to be split and nothing else: its lines are decoded one at a time as they

@@ -23,12 +23,19 @@ class BoundedSpinBox : public QSpinBox, public IntegerControl {
     void setUpperBound(int bound) { upper_ = bound; }
 
     int clamped(int value) const;
-    void showValue(int value) override { setValue(clamped(value)); }
+    void showValue(int value) override;
     void stepBy(int steps) override;
+
+  signals:
+    // The user stepped the value (arrows, keys, wheel), by so many steps.
+    void stepped(int steps);
+    // The user typed a value and entered it (Enter, or leaving the box).
+    void valueEntered(int value);
 
   private:
     int lower_ = 0;
     int upper_ = 0;
+    int shown_ = 0;  // the value last shown or stepped to, to tell a value the user entered
 };
 
 }  // namespace zephrane

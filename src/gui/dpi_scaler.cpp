@@ -1,5 +1,6 @@
 #include "gui/dpi_scaler.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QScreen>
 #include <QWindow>
@@ -11,6 +12,8 @@ namespace {
 
 // A widget's own font height at the design density, kept as layout data.
 constexpr const char* designFontProperty = "designFontPixels";
+// How a widget follows the room gained when the window is enlarged, kept as layout data.
+constexpr const char* growthProperty = "growth";
 
 }  // namespace
 
@@ -21,8 +24,17 @@ DpiScaler::DpiScaler(QWidget* window, qreal designDpi)
       dpi_(designDpi),
       designClientSize_(window->size()),
       designFontPixels_(window->property(designFontProperty).toInt()) {
-    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        designs_.push_back({child, child->geometry(), child->property(designFontProperty).toInt()});
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        designs_.push_back({child, child->geometry(), child->property(designFontProperty).toInt(),
+                            growthOf(child)});
+    }
+    window->installEventFilter(this);
+}
+
+DpiScaler::Growth DpiScaler::growthOf(const QWidget* widget) {
+    const QStringList parts = widget->property(growthProperty).toString().split(u' ');
+    if (parts.size() != 4) return {};
+    return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
 }
 
 int DpiScaler::scaled(int designLength) const {
@@ -43,21 +55,39 @@ void DpiScaler::apply(qreal dpi) {
     };
     if (designFontPixels_ > 0) window_->setFont(fontOf(window_->font(), designFontPixels_));
     for (const Design& design : designs_) {
-        if (!design.widget) continue;
-        const QRect& g = design.geometry;
-        const int left = scaled(g.x());
-        const int top = scaled(g.y());
-        design.widget->setGeometry(left, top, scaled(g.x() + g.width()) - left,
-                                   scaled(g.y() + g.height()) - top);
-        if (design.fontPixels > 0)
+        if (design.widget && design.fontPixels > 0)
             design.widget->setFont(fontOf(design.widget->font(), design.fontPixels));
     }
+    const QSize start(scaled(designClientSize_.width()), scaled(designClientSize_.height()));
+    window_->setMinimumSize(start);
+    window_->resize(start);
+    place();
     for (const auto& part : parts_)
         part(*this);
+}
+
+void DpiScaler::place() {
+    const QSize gained = window_->size() - window_->minimumSize();
+    const int wider = qMax(0, gained.width());
+    const int taller = qMax(0, gained.height());
     for (const Design& design : designs_) {
+        if (!design.widget) continue;
+        const QRect& g = design.geometry;
+        const Growth& grow = design.growth;
+        const int left = scaled(g.x()) + int(std::lround(wider * grow.moveX));
+        const int top = scaled(g.y()) + int(std::lround(taller * grow.moveY));
+        const int width =
+            scaled(g.x() + g.width()) - scaled(g.x()) + int(std::lround(wider * grow.growX));
+        const int height =
+            scaled(g.y() + g.height()) - scaled(g.y()) + int(std::lround(taller * grow.growY));
+        design.widget->setGeometry(left, top, width, height);
         if (auto* label = qobject_cast<QLabel*>(design.widget.data())) label->adjustSize();
     }
-    window_->resize(scaled(designClientSize_.width()), scaled(designClientSize_.height()));
+}
+
+bool DpiScaler::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_ && event->type() == QEvent::Resize) place();
+    return QObject::eventFilter(watched, event);
 }
 
 void DpiScaler::followScreens() {

@@ -16,6 +16,11 @@ namespace zephrane {
 // position, size and font is multiplied by (screen density / design density), each edge
 // rounded to the nearest pixel, when the window is made and again whenever it moves to a screen
 // of another density. Labels then fit themselves to their text again.
+//
+// The window starts at its scaled design size and may be enlarged, never made smaller. A control
+// follows the room gained as its layout property `growth` says: four fractions, "moveX growX
+// moveY growY", of the width and height gained, by which its left edge moves and its width grows,
+// and its top edge moves and its height grows. A control without one stays where it is.
 class DpiScaler : public QObject {
     Q_OBJECT
 
@@ -35,13 +40,21 @@ class DpiScaler : public QObject {
     void followScreens();
 
   private:
+    struct Growth {
+        qreal moveX = 0, growX = 0, moveY = 0, growY = 0;
+    };
     struct Design {
         QPointer<QWidget> widget;
         QRect geometry;
         int fontPixels = 0;  // 0: the font follows the window's
+        Growth growth;
     };
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void followScreen(QScreen* screen);
+    // Places every control for the design at this density and the room gained beyond it.
+    void place();
+    static Growth growthOf(const QWidget* widget);
 
     QWidget* window_;
     qreal designDpi_;

@@ -1,6 +1,6 @@
 #include "gui/field_link.h"
 
-#include "core/error.h"
+#include "gui/picture_description.h"
 
 namespace zephrane {
 
@@ -42,10 +42,6 @@ void FieldLink::writeField() {
         return;
     }
     const int field = set_.fieldByName(fieldName_);
-    if (isBlobKind(set_.field(field).kind)) {
-        throw Error(QStringLiteral("The field '%1' holds a picture, which cannot be typed")
-                        .arg(set_.field(field).name));
-    }
     set_.edit();
     set_.setFieldText(field, control_.text());
     pending_ = false;
@@ -84,7 +80,7 @@ void FieldLink::refresh() {
 QString FieldLink::displayText() const {
     const int field = set_.findField(fieldName_);
     if (field < 0 || set_.currentRow() < 0) return QString();
-    if (isBlobKind(set_.field(field).kind)) return QStringLiteral("(OBJECT)");
+    if (isBlobKind(set_.field(field).kind)) return describePicture(set_.readBlob(field));
     return set_.fieldText(field);
 }
 

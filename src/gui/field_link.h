@@ -6,7 +6,8 @@
 namespace zephrane {
 
 // Keeps an edit control in step with one field of a record set's current record, both ways.
-// The control reports the user's doings: a changed text, Enter, Esc, and losing the focus.
+// The control reports the user's doings: a changed text, Enter, Esc, and losing the focus. A
+// picture field is shown by its kind and size, in a control the user cannot type into.
 class FieldLink : public RecordSetObserver {
   public:
     FieldLink(RecordSet& set, const QString& fieldName, TextControl& control, bool enterWrites);

@@ -8,31 +8,54 @@
 namespace zephrane {
 namespace {
 
-std::optional<QString> runDialog(QWidget* parent, const QString& initialPath,
-                                 QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!initialPath.isEmpty()) {
-        const QFileInfo initial(initialPath);
-        dialog.setDirectory(initial.absolutePath());
-        dialog.selectFile(initial.fileName());
-    }
+void placeDialog(QFileDialog& dialog, const QString& initialPath) {
+    if (initialPath.isEmpty()) return;
+    const QFileInfo initial(initialPath);
+    dialog.setDirectory(initial.absolutePath());
+    dialog.selectFile(initial.fileName());
+}
+
+std::optional<QString> chosenFile(QFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
 }  // namespace
 
-std::optional<QString> QtFileDialogBackend::askOpenFile(QWidget* parent,
-                                                        const QString& initialPath) {
-    return runDialog(parent, initialPath, QFileDialog::AcceptOpen);
+QString withDefaultExtension(const QString& path, const QString& extension) {
+    if (extension.isEmpty() || QFileInfo(path).fileName().contains(u'.')) return path;
+    return path + u'.' + extension;
 }
 
-std::optional<QString> QtFileDialogBackend::askSaveFile(QWidget* parent,
+std::optional<QString> QtFileDialogBackend::askOpenFile(QWidget* parent,
                                                         const QString& initialPath) {
-    return runDialog(parent, initialPath, QFileDialog::AcceptSave);
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    placeDialog(dialog, initialPath);
+    return chosenFile(dialog);
+}
+
+// The dialog completes a name with the chosen kind's extension before it asks about replacing
+// the file, so that the question is asked about the file that will be written.
+std::optional<QString> QtFileDialogBackend::askSaveFile(QWidget* parent,
+                                                        const SaveFileRequest& request) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    QStringList filters;
+    for (const SaveFileKind& kind : request.kinds)
+        filters.append(kind.filter);
+    dialog.setNameFilters(filters);
+    auto chooseKind = [&dialog, &request](const QString& filter) {
+        for (const SaveFileKind& kind : request.kinds) {
+            if (kind.filter == filter) dialog.setDefaultSuffix(kind.extension);
+        }
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, chooseKind);
+    if (!filters.isEmpty()) chooseKind(filters.constFirst());
+    placeDialog(dialog, request.initialPath);
+    return chosenFile(dialog);
 }
 
 QString DialogPlace::initialPath() const {
@@ -55,9 +78,10 @@ std::optional<QString> OpenDialog::execute(QWidget* parent) {
 }
 
 std::optional<QString> SaveDialog::execute(QWidget* parent) {
-    std::optional<QString> chosen = backend_.askSaveFile(parent, place_.initialPath());
+    std::optional<QString> chosen = backend_.askSaveFile(parent, {place_.initialPath(), kinds_});
     if (!chosen) return std::nullopt;
-    if (QFileInfo(*chosen).fileName().indexOf(u'.') < 0) *chosen += u'.' + defaultExtension_;
+    // A dialog of the platform's own may hand back a name as typed.
+    if (!kinds_.isEmpty()) *chosen = withDefaultExtension(*chosen, kinds_.constFirst().extension);
     place_.remember(*chosen);
     return chosen;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -8,6 +9,22 @@ class QWidget;
 
 namespace zephrane {
 
+// A kind of file that the save dialog offers: its name filter ("XML form (*.xml)") and the
+// extension that a name given without one gets while it is chosen.
+struct SaveFileKind {
+    QString filter;
+    QString extension;
+};
+
+// What the save dialog is opened with; the first kind is chosen at first.
+struct SaveFileRequest {
+    QString initialPath;
+    QList<SaveFileKind> kinds;
+};
+
+// A name as the save dialog completes it: without an extension it gets `extension`.
+QString withDefaultExtension(const QString& path, const QString& extension);
+
 // Asks the user for a file. The window's dialogs go through this, so that a test can answer in
 // place of a person.
 class FileDialogBackend {
@@ -15,15 +32,17 @@ class FileDialogBackend {
     virtual ~FileDialogBackend() = default;
     // The chosen path, or nothing when the user cancelled. The file need not exist.
     virtual std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) = 0;
-    // The chosen path, or nothing when the user cancelled. No question before replacing a file.
-    virtual std::optional<QString> askSaveFile(QWidget* parent, const QString& initialPath) = 0;
+    // The chosen path, completed with the chosen kind's extension, or nothing when the user
+    // cancelled. A file that exists is chosen only once the user has agreed to replace it,
+    // answering the dialog's question; declining returns to the dialog.
+    virtual std::optional<QString> askSaveFile(QWidget* parent, const SaveFileRequest& request) = 0;
 };
 
 // The system's file dialogs.
 class QtFileDialogBackend : public FileDialogBackend {
   public:
     std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) override;
-    std::optional<QString> askSaveFile(QWidget* parent, const QString& initialPath) override;
+    std::optional<QString> askSaveFile(QWidget* parent, const SaveFileRequest& request) override;
 };
 
 // Where a dialog opens: at the path it last returned, or, in a new run, in the folder it was
@@ -52,16 +71,17 @@ class OpenDialog {
     DialogPlace place_{QStringLiteral("dialogs/openFolder")};
 };
 
-// The file-save dialog: a name given without an extension gets the default one.
+// The file-save dialog: it offers the kinds given, the first at first, and asks before an
+// existing file is replaced.
 class SaveDialog {
   public:
-    SaveDialog(FileDialogBackend& backend, QString defaultExtension)
-        : backend_(backend), defaultExtension_(std::move(defaultExtension)) {}
+    SaveDialog(FileDialogBackend& backend, QList<SaveFileKind> kinds)
+        : backend_(backend), kinds_(std::move(kinds)) {}
     std::optional<QString> execute(QWidget* parent);
 
   private:
     FileDialogBackend& backend_;
-    QString defaultExtension_;
+    QList<SaveFileKind> kinds_;
     DialogPlace place_{QStringLiteral("dialogs/saveFolder")};
 };
 

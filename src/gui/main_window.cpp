@@ -2,6 +2,7 @@
 
 #include "ui_main_window.h"
 
+#include "chart/chart_layout.h"
 #include "chart/chart_rows.h"
 #include "chart/generation.h"
 #include "chart/markup.h"
@@ -9,21 +10,26 @@
 #include "chart/text_table.h"
 #include "chart/vendor.h"
 #include "core/emoji_fields.h"
+#include "core/file_reader.h"
 #include "gui/bound_edit.h"
+#include "gui/cell_tool_tip.h"
+#include "gui/design_font.h"
 #include "gui/dpi_scaler.h"
+#include "gui/dropped_file.h"
+#include "gui/picture_box.h"
 #include "packet/packet_file.h"
 #include "pictures/picture_folder.h"
 #include "pictures/record_picture.h"
 
-#include "chart/chart_layout.h"
-#include "gui/cell_tool_tip.h"
-#include "gui/design_font.h"
-
+#include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTextDocument>
 
 #include <array>
@@ -81,10 +87,12 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
       ui_(std::make_unique<Ui::MainWindow>()),
       runner_(this),
       openDialog_(dialogs),
-      saveDialog_(dialogs, QStringLiteral("xml")) {
+      saveDialog_(dialogs, {{QStringLiteral("XML form (*.xml)"), QStringLiteral("xml")},
+                            {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}) {
     initialiseWindowResources();
     makeDesignFontAvailable();
     ui_->setupUi(this);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/zephrane.png")));
     sourceGrid_ = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
                                                chart::fixedRows, chart::fixedColumns);
     QStringList vendors;  // the box's items are the vendors' names with a ";"
@@ -140,6 +148,10 @@ void MainWindow::scaleGrids() {
             scaled.append(scaler.scaled(width));
         ui_->sourceGrid->setColumnWidths(scaled);
         ui_->sourceGrid->setRowHeight(scaler.scaled(rowHeight));
+        // The viewer grid's rows are as high as the source grid's, so that it lists as many
+        // records as its room holds.
+        ui_->viewerGrid->verticalHeader()->setDefaultSectionSize(scaler.scaled(rowHeight));
+        ui_->viewerGrid->horizontalHeader()->setFixedHeight(scaler.scaled(rowHeight));
     });
     // The viewer grid's columns keep their width in the screen's own pixels whatever the
     // density, while Qt counts the window's pixels in units of the screen's scale.
@@ -165,9 +177,17 @@ void MainWindow::wireEvents() {
     wire(ui_->generateButton, &QPushButton::clicked, &MainWindow::generateRecordSet);
     wire(ui_->exportButton, &QPushButton::clicked, &MainWindow::exportRecordSet);
     wire(ui_->loadButton, &QPushButton::clicked, &MainWindow::loadRecordSet);
-    wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::showRow);
-    wire(ui_->vendorBox, &VendorComboBox::choiceChanged, &MainWindow::vendorChanged);
+    wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::previewCurrentRow);
+    // The vendor box's text, however it changed, says whether Generate and Export can act.
+    wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);
+    // The Test section's picture follows the current record, however it became current.
     wire(ui_->viewerGrid, &RecordGridView::recordClicked, &MainWindow::showRecordPicture);
+    connect(viewerGridModel, &RecordTableModel::currentRowChanged, this,
+            &MainWindow::showRecordPicture);
+    connect(ui_->viewerNoBox, &BoundedSpinBox::stepped, this,
+            [this](int steps) { runner_.run([=, this] { stepViewerRecord(steps); }); });
+    connect(ui_->viewerNoBox, &BoundedSpinBox::valueEntered, this,
+            [this](int number) { runner_.run([=, this] { goToViewerNumber(number); }); });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -195,9 +215,15 @@ void MainWindow::reopenChart() {
     loadTextTable(ui_->chartPathLabel->text());
 }
 
+// Opening a chart, even one that then fails to load, clears the grid and the preview, so that
+// nothing split from an earlier chart is generated from.
 void MainWindow::loadTextTable(const QString& path) {
     ui_->chartText->clear();
     chartText_.clear();
+    clearSourceGrid();
+    showNumber(QString());
+    showName(QString());
+    clearPictures();
     TextTable table = zephrane::loadTextTable(path);
     ui_->chartText->setPlainText(table.text);
     chartText_ = std::move(table.text);
@@ -205,6 +231,15 @@ void MainWindow::loadTextTable(const QString& path) {
     ui_->rowSpin->setUpperBound(lines - 1);
     ui_->rowSpin->setLowerBound(1);
     sourceGrid_->setRowCount(lines - 1);
+}
+
+// A new grid of the same shape, with the caption row only if the grid still has it.
+void MainWindow::clearSourceGrid() {
+    auto cleared =
+        std::make_unique<SourceGrid>(sourceGrid_->columnCount(), sourceGrid_->rowCount(),
+                                     sourceGrid_->fixedRows(), sourceGrid_->fixedColumns());
+    sourceGridModel_->setGrid(*cleared);
+    sourceGrid_ = std::move(cleared);
 }
 
 // Memo -> StringList. The text box would take a U+2028 or U+2029 inside a line for a line break
@@ -244,14 +279,22 @@ PictureFolder MainWindow::pictureFolder() const {
     return PictureFolder(*pictureFolder_);
 }
 
-// Show.
+// Show. Before a folder is chosen the row's number and name are shown, and the Show button
+// says which button chooses one; moving through the grid says nothing.
 void MainWindow::showRow() {
+    previewCurrentRow();
+    pictureFolder();
+}
+
+void MainWindow::previewCurrentRow() {
+    const int row = ui_->sourceGrid->currentGridRow();
     if (!pictureFolder_) {
-        const int row = ui_->sourceGrid->currentGridRow();
         showNumber(sourceGrid_->cell(chart::numberColumn, row));
         showName(sourceGrid_->cell(chart::nameColumn, row));
+        clearPictures();
+        return;
     }
-    previewRow(*sourceGrid_, ui_->sourceGrid->currentGridRow(), pictureFolder(), *this);
+    previewRow(*sourceGrid_, row, pictureFolder(), *this);
 }
 
 void MainWindow::showNumber(const QString& number) {
@@ -262,31 +305,41 @@ void MainWindow::showName(const QString& name) {
     showLabelText(ui_->rowNameLabel, name);
 }
 
+std::array<PictureBox*, 7> MainWindow::previewBoxes() const {
+    return {ui_->applPicture, ui_->googPicture, ui_->fbPicture,  ui_->windPicture,
+            ui_->twtrPicture, ui_->joyPicture,  ui_->samsPicture};
+}
+
 void MainWindow::clearPictures() {
-    for (PictureBox* box : {ui_->applPicture, ui_->googPicture, ui_->fbPicture, ui_->windPicture,
-                            ui_->twtrPicture, ui_->joyPicture, ui_->samsPicture})
+    for (PictureBox* box : previewBoxes())
         box->clear();
 }
 
-void MainWindow::showPicture(int box, const Picture& picture) {
-    const std::array<PictureBox*, 7> boxes = {ui_->applPicture, ui_->googPicture, ui_->fbPicture,
-                                              ui_->windPicture, ui_->twtrPicture, ui_->joyPicture,
-                                              ui_->samsPicture};
-    boxes[size_t(box)]->showPicture(picture);
+void MainWindow::showPicture(int box, const Picture& picture, const QString& path) {
+    previewBoxes()[size_t(box)]->showPicture(picture, path);
 }
 
-// Vendor chosen.
+void MainWindow::showProblem(int box, const QString& problem) {
+    previewBoxes()[size_t(box)]->showProblem(problem);
+}
+
+// Vendor chosen: Generate and Export act only while the box names a vendor, so that a stray key
+// never makes another column stand in for one.
 void MainWindow::vendorChanged() {
-    if (ui_->vendorBox->currentIndex() >= 0) {
-        ui_->generateButton->setEnabled(true);
-        ui_->exportButton->setEnabled(true);
-    }
+    const bool named = chosenVendor().has_value();
+    ui_->generateButton->setEnabled(named);
+    ui_->exportButton->setEnabled(named);
+}
+
+std::optional<int> MainWindow::chosenVendor() const {
+    return vendorIndexOf(ui_->vendorBox->currentText());
 }
 
 // Generate record set.
 void MainWindow::generateRecordSet() {
-    const int vendor = ui_->vendorBox->currentIndex();
-    if (vendor < 0) throw Error(QStringLiteral("Choose one of the seven vendors first"));
+    const std::optional<int> chosen = chosenVendor();
+    if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
+    const int vendor = *chosen;
     const PictureFolder folder = pictureFolder();
     QPlainTextEdit* log = ui_->generatorLog;
     // A chart that names thousands of missing files would bury the log; the first problems say
@@ -320,6 +373,7 @@ void MainWindow::generateRecordSet() {
     }
     VendorRecords& records = generated->front();
     exportSet.openFrom(DataPacket{emojiFields(), std::move(records.records)});
+    unexported_ = true;
     exportSet.last();  // the edits show the last record made, as after adding them one by one
     log->appendPlainText(generationSummary(records.tally, RowList::Shortened));
     log->appendPlainText(QStringLiteral("done"));
@@ -330,7 +384,43 @@ void MainWindow::exportRecordSet() {
     if (!exportSet.isActive())
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
-    if (const std::optional<QString> path = saveDialog_.execute(this)) saveToFile(exportSet, *path);
+    const std::optional<QString> path = saveDialog_.execute(this);
+    if (!path) return;
+    saveToFile(exportSet, *path);
+    unexported_ = false;
+    const qsizetype saved = exportSet.storedRecords().size();
+    ui_->generatorLog->appendPlainText(
+        QStringLiteral("Saved %1 %2 to %3")
+            .arg(saved)
+            .arg(saved == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                 QDir::toNativeSeparators(fullPath(*path))));
+}
+
+// Closing with a generated set that was not exported since asks first.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!unexported_) {
+        event->accept();
+        return;
+    }
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                         QStringLiteral("The generated record set has not been exported. "
+                                        "Export it before closing?"),
+                         QMessageBox::NoButton, this);
+    QPushButton* exportChoice =
+        question.addButton(QStringLiteral("Export"), QMessageBox::AcceptRole);
+    question.addButton(QMessageBox::Discard);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(exportChoice);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == exportChoice) runner_.run([this] { exportRecordSet(); });
+    // A cancelled or failed Export keeps the window open, as Cancel does.
+    const bool stay = question.clickedButton() == cancel ||
+                      (question.clickedButton() == exportChoice && unexported_);
+    if (stay)
+        event->ignore();
+    else
+        event->accept();
 }
 
 // Load XML with smiles.
@@ -346,10 +436,31 @@ void MainWindow::loadRecordSetFile(const QString& path) {
     ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
 }
 
-// Files dropped on the window: a chart anywhere opens as "1. Open CSV" opens it, a folder or a
-// picture on the picture area selects that folder, and a data-packet file on the test section
-// loads as "Load XML with smiles" loads it. The text boxes take no drops, so that no file's
-// address is typed into one.
+// The No box reaches records: a step goes to the next or previous record, a number typed and
+// entered to the first record that has it.
+void MainWindow::stepViewerRecord(int steps) {
+    if (!viewerSet.isActive() || viewerSet.rowCount() == 0) return;
+    viewerSet.moveTo(qBound(0, viewerSet.currentRow() + steps, viewerSet.rowCount() - 1));
+}
+
+void MainWindow::goToViewerNumber(int number) {
+    if (!viewerSet.isActive()) return;
+    for (int row = 0; row < viewerSet.rowCount(); ++row) {
+        const Value& no = viewerSet.valueAt(row, noField);
+        if (no.isInteger() && no.integer() == number) {
+            viewerSet.moveTo(row);
+            return;
+        }
+    }
+    const Value& current = viewerSet.currentRow() < 0 ? Value() : viewerSet.fieldValue(noField);
+    ui_->viewerNoBox->showValue(current.isInteger() ? current.integer() : 0);
+    throw Error(QStringLiteral("No loaded record has the number %1").arg(number));
+}
+
+// Files dropped on the window are taken for what they hold, wherever they land: a chart opens
+// as "1. Open CSV" opens it, a folder or a picture selects the picture folder, and a
+// data-packet file loads as "Load XML with smiles" loads it. The text boxes take no drops, so
+// that no file's address is typed into one.
 void MainWindow::acceptFileDrops() {
     for (QWidget* control : findChildren<QWidget*>())
         control->setAcceptDrops(false);
@@ -369,34 +480,47 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
-    const QPoint at = event->position().toPoint();
-    auto within = [at](std::initializer_list<QWidget*> area) {
-        QRect united;
-        for (QWidget* widget : area)
-            united = united.united(widget->geometry());
-        return united.contains(at);
-    };
     openDialog_.remember(path);
-    if (within({ui_->applPicture, ui_->googPicture, ui_->fbPicture, ui_->windPicture,
-                ui_->twtrPicture, ui_->joyPicture, ui_->samsPicture, ui_->rowNumberLabel,
-                ui_->rowNameLabel})) {
-        runner_.run([&] {
+    runner_.run([&] { openDroppedFile(path); });
+}
+
+void MainWindow::openDroppedFile(const QString& path) {
+    switch (kindOfDroppedFile(path)) {
+        case DroppedFile::Folder:
             // A folder is chosen as the dialog chooses one: by a name inside it.
-            selectPictureFolder(QFileInfo(path).isDir() ? QDir(path).absolutePath() + u'/' : path);
-        });
-    } else if (within({ui_->testSectionLabel, ui_->loadButton, ui_->viewerNoBox, ui_->viewerPicture,
-                       ui_->viewerPictureInfo, ui_->viewerCodeEdit, ui_->viewerNameEdit,
-                       ui_->viewerGrid})) {
-        runner_.run([&] { loadRecordSetFile(path); });
-    } else {
-        runner_.run([&] { openChart(path); });
+            selectPictureFolder(QDir(path).absolutePath() + u'/');
+            break;
+        case DroppedFile::Picture:
+            selectPictureFolder(path);
+            break;
+        case DroppedFile::DataPacket:
+            loadRecordSetFile(path);
+            break;
+        case DroppedFile::Chart:
+            openChart(path);
+            break;
     }
 }
 
-// Show the current record's picture.
+// Shows the current record's picture; a record without one, or with one that cannot be shown,
+// marks the box with the reason instead of raising a box on every move.
 void MainWindow::showRecordPicture() {
-    const QByteArray buffer = viewerSet.readBlob(imageField);
-    ui_->viewerPicture->showPicture(decodeRecordPicture(buffer));
+    PictureBox* box = ui_->viewerPicture;
+    if (!viewerSet.isActive() || viewerSet.currentRow() < 0) {
+        box->clear();
+        return;
+    }
+    const QByteArray bytes = viewerSet.readBlob(imageField);
+    if (bytes.isEmpty()) {
+        box->showProblem(QStringLiteral("This record has no picture"));
+        return;
+    }
+    try {
+        box->showPicture(decodeRecordPicture(bytes),
+                         QStringLiteral("Record %1").arg(viewerSet.fieldText(noField)));
+    } catch (const std::exception& failure) {
+        box->showProblem(messageOf(failure));
+    }
 }
 
 }  // namespace zephrane

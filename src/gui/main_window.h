@@ -11,7 +11,9 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMimeData;
@@ -23,6 +25,7 @@ class MainWindow;
 namespace zephrane {
 
 class DpiScaler;
+class PictureBox;
 
 // The main window. Every user action is one handler, named after its control and event; the
 // controls and the two record sets are all the state there is.
@@ -44,6 +47,8 @@ class MainWindow : public QWidget, private PreviewTarget {
     void loadRecordSet();
     void vendorChanged();
     void showRecordPicture();
+    // The vendor that the vendor box names, if it names one.
+    std::optional<int> chosenVendor() const;
 
     // The record sets, as the window's other parts see them.
     RecordSet exportSet;
@@ -53,6 +58,7 @@ class MainWindow : public QWidget, private PreviewTarget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -60,6 +66,10 @@ class MainWindow : public QWidget, private PreviewTarget {
     void openChart(const QString& path);
     void selectPictureFolder(const QString& chosenPath);
     void loadRecordSetFile(const QString& path);
+    void openDroppedFile(const QString& path);
+    void previewCurrentRow();
+    void stepViewerRecord(int steps);
+    void goToViewerNumber(int number);
     PictureFolder pictureFolder() const;
     void acceptFileDrops();
     static QString droppedFile(const QMimeData* data);
@@ -67,13 +77,16 @@ class MainWindow : public QWidget, private PreviewTarget {
     void makeBindings();
     void scaleGrids();
     void loadTextTable(const QString& path);
+    void clearSourceGrid();
     int rowBound() const;  // the spin box's upper bound, as a load sets it
 
     // The preview's boxes and labels.
+    std::array<PictureBox*, 7> previewBoxes() const;
     void showNumber(const QString& number) override;
     void showName(const QString& name) override;
     void clearPictures() override;
-    void showPicture(int box, const Picture& picture) override;
+    void showPicture(int box, const Picture& picture, const QString& path) override;
+    void showProblem(int box, const QString& problem) override;
 
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
@@ -86,6 +99,7 @@ class MainWindow : public QWidget, private PreviewTarget {
     RecordTableModel* viewerGridModel = nullptr;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
+    bool unexported_ = false;  // a generated set that no Export has saved since
 };
 
 // Shows a text in a label, which then fits itself to it.

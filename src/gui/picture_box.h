@@ -7,8 +7,11 @@
 
 namespace zephrane {
 
-// Shows a picture at its own pixel size from the top-left corner, cut at the box's edges and
-// never scaled; transparent pixels show the window behind, partly transparent ones blend with it.
+// Shows a picture from the box's top-left corner: at its own pixel size (one picture pixel on one
+// device pixel) when it fits, else scaled down smoothly to fit, its proportions kept, so that a
+// picture is always seen whole. Transparent pixels show the window behind, partly transparent
+// ones blend with it. A picture that could not be shown is marked by a cross, with the reason as
+// the tool tip. A double-click shows the picture at its own size in a window of its own.
 class PictureBox : public QWidget {
     Q_OBJECT
     // A picture of the program's resources that the box starts with.
@@ -19,9 +22,13 @@ class PictureBox : public QWidget {
   public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    void showPicture(const Picture& picture);
+    // Shows a picture; `source` names where it came from, for the tool tip and the window title.
+    void showPicture(const Picture& picture, const QString& source);
+    // Shows a cross in place of a picture that could not be shown, and why.
+    void showProblem(const QString& problem);
     void clear();
     const QImage& image() const { return image_; }
+    bool showsProblem() const { return !problem_.isEmpty(); }
 
     QString initialPicture() const { return initialPicture_; }
     void setInitialPicture(const QString& resource);
@@ -30,14 +37,24 @@ class PictureBox : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
+    void setShown(QImage image, const QString& source, const QString& problem);
+    // The picture as drawn: its own pixels, or scaled down to the box's device pixels.
+    QImage drawnImage() const;
+
     QImage image_;
+    QString source_;
+    QString problem_;
     QString initialPicture_;
     bool transparent_ = false;
 };
 
 // A decoded picture as an image that Qt can draw.
 QImage toImage(const Picture& picture);
+
+// "72 × 72 pixels" for a picture's size.
+QString pixelSizeText(QSize size);
 
 }  // namespace zephrane

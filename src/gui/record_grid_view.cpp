@@ -3,6 +3,7 @@
 #include "gui/action_runner.h"
 #include "gui/cell_tool_tip.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -49,7 +50,8 @@ bool RecordGridView::viewportEvent(QEvent* event) {
 }
 
 void RecordGridView::showSelection() {
-    const QModelIndex row = model_->index(selectedRow_, 0);
+    const QModelIndex row =
+        model_->index(selectedRow_, qBound(0, selectedColumn_, model_->columnCount() - 1));
     setCurrentIndex(row);
     scrollTo(row);
 }
@@ -58,16 +60,30 @@ void RecordGridView::followCurrentRecord(int row) {
     if (row < 0 || row == selectedRow_) return;
     selectedRow_ = row;
     showSelection();
-    if (!movingFromView_) emit recordClicked();
 }
 
 void RecordGridView::moveRecord(const std::function<void(RecordSet&)>& move) {
     RecordSet& set = model_->recordSet();
     if (!set.isActive()) return;
-    movingFromView_ = true;
-    const bool moved = runner_->run([&] { move(set); });
-    movingFromView_ = false;
-    if (!moved) pressedRow_ = -1;
+    if (!runner_->run([&] { move(set); })) pressedRow_ = -1;
+}
+
+void RecordGridView::keyboardSearch(const QString& search) {
+    if (search.isEmpty()) return;
+    if (!lastSearch_.isValid() || lastSearch_.elapsed() > QApplication::keyboardInputInterval())
+        searched_.clear();
+    lastSearch_.start();
+    searched_ += search;
+    const int column = qBound(0, selectedColumn_, model_->columnCount() - 1);
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (model_->index(row, column)
+                .data()
+                .toString()
+                .startsWith(searched_, Qt::CaseInsensitive)) {
+            moveRecord([row](RecordSet& set) { set.moveTo(row); });
+            return;
+        }
+    }
 }
 
 int RecordGridView::pageRows() const {
@@ -82,6 +98,8 @@ void RecordGridView::mousePressEvent(QMouseEvent* event) {
     if (row < 0) return;
     setFocus(Qt::MouseFocusReason);
     pressedRow_ = row;
+    selectedColumn_ = qMax(0, columnAt(int(event->position().x())));
+    searched_.clear();
     moveRecord([row](RecordSet& set) { set.moveTo(row); });
 }
 
@@ -124,7 +142,6 @@ void RecordGridView::keyPressEvent(QKeyEvent* event) {
             QTableView::keyPressEvent(event);
             return;
     }
-    emit recordClicked();
     moveRecord(move);
 }
 
@@ -134,7 +151,6 @@ void RecordGridView::wheelEvent(QWheelEvent* event) {
     while (qAbs(wheelRemainder_) >= QWheelEvent::DefaultDeltasPerStep) {
         const bool down = wheelRemainder_ < 0;
         wheelRemainder_ += (down ? 1 : -1) * QWheelEvent::DefaultDeltasPerStep;
-        emit recordClicked();
         moveRecord([down](RecordSet& set) { down ? set.next() : set.prior(); });
     }
 }

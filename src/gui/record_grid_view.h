@@ -2,6 +2,7 @@
 
 #include "gui/record_table_model.h"
 
+#include <QElapsedTimer>
 #include <QTableView>
 
 namespace zephrane {
@@ -10,9 +11,8 @@ class ActionRunner;
 
 // The viewer grid: it lists a record set's records and keeps its selected row on the set's
 // current record. A left press on a data row makes that record current and the click is
-// reported on release; navigation keys and wheel steps report the click first and move the
-// current record afterwards; any other move of the current record to another row reports a
-// click too.
+// reported on release; navigation keys and wheel steps move the current record. Typing moves to
+// the first record whose value in the column last clicked starts with what was typed.
 class RecordGridView : public QTableView {
     Q_OBJECT
 
@@ -33,6 +33,7 @@ class RecordGridView : public QTableView {
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void keyboardSearch(const QString& search) override;
 
   private:
     void followCurrentRecord(int row);
@@ -43,9 +44,11 @@ class RecordGridView : public QTableView {
     RecordTableModel* model_ = nullptr;
     ActionRunner* runner_ = nullptr;
     int selectedRow_ = 0;
+    int selectedColumn_ = 0;
     int pressedRow_ = -1;
-    bool movingFromView_ = false;
     int wheelRemainder_ = 0;
+    QString searched_;  // what was typed so far, while keys come in quick succession
+    QElapsedTimer lastSearch_;
 };
 
 }  // namespace zephrane

@@ -1,5 +1,7 @@
 #include "gui/record_table_model.h"
 
+#include "gui/picture_description.h"
+
 namespace zephrane {
 
 RecordTableModel::RecordTableModel(RecordSet& set, QObject* parent)
@@ -27,7 +29,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
         return QVariant();
     const Value& value = set_.valueAt(index.row(), index.column());
     const FieldDef& field = set_.field(index.column());
-    if (isBlobKind(field.kind)) return QStringLiteral("(blob)");
+    if (isBlobKind(field.kind)) return describePicture(value.bytes());
     if (value.isInteger()) return QString::number(value.integer());
     if (value.isBytes()) return QString::fromUtf8(value.bytes());
     return QString();

@@ -9,7 +9,8 @@ namespace zephrane {
 // The records of a set as a table for a grid: one column per field with the field names as
 // captions, one row per record and always at least one (empty) row. Before the set is first
 // opened the declared fields give the captions; while it is closed afterwards the table is one
-// empty column. Integer and text values show as text, blobs as "(blob)", null as nothing.
+// empty column. Integer and text values show as text, pictures by their kind and size, null as
+// nothing.
 // Nothing is copied: cells are read from the set when the grid asks.
 class RecordTableModel : public QAbstractTableModel, private RecordSetObserver {
     Q_OBJECT

@@ -3,34 +3,43 @@
 namespace zephrane {
 
 SourceGridModel::SourceGridModel(SourceGrid& grid, QObject* parent)
-    : QAbstractTableModel(parent), grid_(grid) {
-    grid_.setListener(this);
+    : QAbstractTableModel(parent), grid_(&grid) {
+    grid_->setListener(this);
+}
+
+void SourceGridModel::setGrid(SourceGrid& grid) {
+    beginResetModel();
+    grid_->setListener(nullptr);
+    grid_ = &grid;
+    grid_->setListener(this);
+    endResetModel();
+    emit fixedRowsChanged();
 }
 
 SourceGridModel::~SourceGridModel() {
-    grid_.setListener(nullptr);
+    grid_->setListener(nullptr);
 }
 
 QString SourceGridModel::cornerText() const {
-    return grid_.fixedRows() > 0 && grid_.fixedColumns() > 0 ? grid_.cell(0, 0) : QString();
+    return grid_->fixedRows() > 0 && grid_->fixedColumns() > 0 ? grid_->cell(0, 0) : QString();
 }
 
 int SourceGridModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_.rowCount() - grid_.fixedRows();
+    return parent.isValid() ? 0 : grid_->rowCount() - grid_->fixedRows();
 }
 
 int SourceGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : grid_.columnCount() - grid_.fixedColumns();
+    return parent.isValid() ? 0 : grid_->columnCount() - grid_->fixedColumns();
 }
 
 QVariant SourceGridModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return QVariant();
-    return grid_.cell(gridColumn(index.column()), gridRow(index.row()));
+    return grid_->cell(gridColumn(index.column()), gridRow(index.row()));
 }
 
 bool SourceGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid()) return false;
-    grid_.setCell(gridColumn(index.column()), gridRow(index.row()), value.toString());
+    grid_->setCell(gridColumn(index.column()), gridRow(index.row()), value.toString());
     return true;
 }
 
@@ -42,8 +51,8 @@ Qt::ItemFlags SourceGridModel::flags(const QModelIndex& index) const {
 QVariant SourceGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return QVariant();
     if (orientation == Qt::Horizontal)
-        return grid_.fixedRows() > 0 ? grid_.cell(gridColumn(section), 0) : QString();
-    return grid_.fixedColumns() > 0 ? grid_.cell(0, gridRow(section)) : QString();
+        return grid_->fixedRows() > 0 ? grid_->cell(gridColumn(section), 0) : QString();
+    return grid_->fixedColumns() > 0 ? grid_->cell(0, gridRow(section)) : QString();
 }
 
 void SourceGridModel::cellsChanged() {
@@ -61,7 +70,7 @@ void SourceGridModel::cellsChanged() {
 void SourceGridModel::rowCountAboutToChange(int rowCount, int fixedRows) {
     const int shown = rowCount - fixedRows;
     const int before = this->rowCount();
-    if (fixedRows != grid_.fixedRows()) {
+    if (fixedRows != grid_->fixedRows()) {
         change_ = Change::Reset;
         beginResetModel();
     } else if (shown > before) {

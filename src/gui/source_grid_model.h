@@ -16,9 +16,11 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
     explicit SourceGridModel(SourceGrid& grid, QObject* parent = nullptr);
     ~SourceGridModel() override;
 
-    SourceGrid& grid() const { return grid_; }
-    int gridRow(int modelRow) const { return modelRow + grid_.fixedRows(); }
-    int gridColumn(int modelColumn) const { return modelColumn + grid_.fixedColumns(); }
+    SourceGrid& grid() const { return *grid_; }
+    // Shows another grid in place of this one, which must outlive the change.
+    void setGrid(SourceGrid& grid);
+    int gridRow(int modelRow) const { return modelRow + grid_->fixedRows(); }
+    int gridColumn(int modelColumn) const { return modelColumn + grid_->fixedColumns(); }
     // The grid's top-left fixed cell, which no header shows.
     QString cornerText() const;
 
@@ -30,6 +32,7 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   signals:
+    // The fixed rows changed, or a new grid came: the view lays its sections out again.
     void fixedRowsChanged();
 
   private:
@@ -38,7 +41,7 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
     void rowCountChanged() override;
 
     enum class Change { None, Reset, Insert, Remove };
-    SourceGrid& grid_;
+    SourceGrid* grid_;
     Change change_ = Change::None;
 };
 

@@ -10,7 +10,6 @@ VendorComboBox::VendorComboBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
     lineEdit()->installEventFilter(this);
-    connect(this, &QComboBox::activated, this, &VendorComboBox::choiceChanged);
     connect(lineEdit(), &QLineEdit::textEdited, this, &VendorComboBox::choiceFromEditedText);
 }
 
@@ -44,19 +43,24 @@ void VendorComboBox::clearChoiceKeepingText() {
 }
 
 // The typed character takes the place of the selected text; an item that begins with the
-// result is chosen and completes it.
+// result is chosen and completes it. Failing that, a character that begins an item chooses that
+// item on its own, wherever the cursor stood: a letter typed after a chosen name picks the vendor
+// it begins rather than leaving a text that names none.
 bool VendorComboBox::completeTyped(const QString& typed) {
     QLineEdit* edit = lineEdit();
     QString text = edit->text();
     const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     text.replace(start, int(edit->selectedText().size()), typed);
-    const QString prefix = text.left(start + typed.size());
-    const int item = text == prefix ? firstItemStartingWith(text) : -1;
+    QString prefix = text.left(start + typed.size());
+    int item = text == prefix ? firstItemStartingWith(text) : -1;
+    if (item < 0) {
+        prefix = typed;
+        item = firstItemStartingWith(typed);
+    }
     if (item < 0) return false;
     setCurrentIndex(item);
     edit->setText(itemText(item));
     edit->setSelection(int(itemText(item).size()), -int(itemText(item).size() - prefix.size()));
-    emit choiceChanged();
     return true;
 }
 
@@ -68,7 +72,6 @@ void VendorComboBox::choiceFromEditedText() {
         setCurrentIndex(exact);
     else
         clearChoiceKeepingText();
-    emit choiceChanged();
 }
 
 // Keys reach the box while it has the focus, which it keeps for its text; a key sent to the
@@ -78,7 +81,6 @@ bool VendorComboBox::handleKey(QKeyEvent* key, const std::function<void()>& edit
         // Let the text lose its character first, then drop the choice.
         edit();
         clearChoiceKeepingText();
-        emit choiceChanged();
         return true;
     }
     const QString typed = key->text();

@@ -8,9 +8,9 @@ namespace zephrane {
 
 // A combo box with editable text that completes what is typed: after each typed character the
 // first item, in list order, that begins with the text the character makes (letter case
-// ignored) becomes the chosen item, its text filled in and the part not typed selected.
-// Backspace clears the choice; a text that begins no item leaves no item chosen. Reports each
-// such change, and each choice from the list, as `choiceChanged`.
+// ignored) becomes the chosen item, its text filled in and the part not typed selected; when no
+// item begins so, the first item that begins with the character itself is chosen. Backspace
+// clears the choice; any other text that is not an item's leaves no item chosen.
 class VendorComboBox : public QComboBox {
     Q_OBJECT
     // The text shown while no item is chosen, as the box starts.
@@ -23,9 +23,6 @@ class VendorComboBox : public QComboBox {
     void setInitialText(const QString& text);
     // The items to choose from; no item is chosen, and the initial text shows.
     void setChoices(const QStringList& items);
-
-  signals:
-    void choiceChanged();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

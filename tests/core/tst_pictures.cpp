@@ -51,9 +51,10 @@ class RecordingTarget : public PreviewTarget {
     void showNumber(const QString& text) override { number = text; }
     void showName(const QString& text) override { name = text; }
     void clearPictures() override { boxes.fill(QStringLiteral("-")); }
-    void showPicture(int box, const Picture& picture) override {
+    void showPicture(int box, const Picture& picture, const QString&) override {
         boxes[box] = QStringLiteral("%1x%2").arg(picture.width).arg(picture.height);
     }
+    void showProblem(int box, const QString& problem) override { boxes[box] = problem; }
 };
 
 }  // namespace
@@ -73,7 +74,7 @@ class PicturesTest : public QObject {
     void picturePathStaysInFolder();
     void folderPrefixEndsWithDelimiter();
     void previewShowsRowAndSkipsMarker();
-    void previewStopsAtFirstFailure();
+    void previewMarksEachFailureAndGoesOn();
     void checkReadsWhatDecodes_data();
     void checkReadsWhatDecodes();
     void readsOtherFormatsWithinTheLimits_data();
@@ -252,8 +253,8 @@ void PicturesTest::readsOtherFormatsWithinTheLimits() {
     }
     QCOMPARE(failure, QString());
     QCOMPARE(QSize(picture.width, picture.height), QSize(3, 2));
-    // Opaque red, as red, green, blue and alpha bytes.
-    QCOMPARE(picture.rgba.sliced((1 * 3 + 1) * 4, 4), QByteArray("\xFF\x00\x00\xFF", 4));
+    // Pixel (1, 1), read from the bytes: red and opaque.
+    QCOMPARE(picture.rgba.mid((picture.width + 1) * 4, 4), QByteArray("\xFF\x00\x00\xFF", 4));
     // A record's bytes carry no name: their content tells the format.
     QCOMPARE(decodeRecordPicture(bytes).width, 3);
 }
@@ -381,18 +382,24 @@ void PicturesTest::previewShowsRowAndSkipsMarker() {
     QCOMPARE(target.boxes, (QStringList{"5x5", "-", "6x5", "-", "-", "-", "7x7"}));
 }
 
-void PicturesTest::previewStopsAtFirstFailure() {
+// A failing picture marks its own box with the reason; the boxes after it are still drawn.
+void PicturesTest::previewMarksEachFailureAndGoesOn() {
     testing::Workspace workspace;
     workspace.write("image001.png", testing::rgbPng(5, 5));
-    workspace.write("image003.png", testing::rgbPng(5, 5));
+    workspace.write("image003.png", "not a picture");
+    workspace.write("image004.png", testing::rgbPng(4, 4));
     SourceGrid grid = SourceGrid::forChart(3);
-    grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"image002.png", u"image003.png"});
+    grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"image002.png", u"image003.png",
+                             u"/etc/passwd", u"image004.png"});
     RecordingTarget target;
-    const QString failure =
-        failureOf([&] { previewRow(grid, 1, PictureFolder(workspace.path("")), target); });
-    QCOMPARE(failure, QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                          .arg(workspace.path("image002.png")));
-    QCOMPARE(target.boxes, (QStringList{"5x5", "-", "-", "-", "-", "-", "-"}));
+    previewRow(grid, 1, PictureFolder(workspace.path("")), target);
+    QCOMPARE(target.boxes,
+             (QStringList{"5x5",
+                          QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                              .arg(workspace.path("image002.png")),
+                          failureOf([] { decodePng(QByteArray("not a picture")); }),
+                          OutsideFolderError(QStringLiteral("/etc/passwd")).message(), "4x4", "-",
+                          "-"}));
 }
 
 void PicturesTest::readsOnlyRegularFilesInsideTheFolder_data() {

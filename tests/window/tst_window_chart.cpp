@@ -7,6 +7,8 @@
 #include "window_fixture.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +47,9 @@ QStringList shownBoxes(const WindowFixture& window) {
     QStringList shown;
     for (const char* name : {"applPicture", "googPicture", "fbPicture", "windPicture",
                              "twtrPicture", "joyPicture", "samsPicture"})
-        shown.append(window.child<PictureBox>(name)->image().isNull() ? "-" : "picture");
+        shown.append(window.child<PictureBox>(name)->showsProblem()     ? "x"
+                     : window.child<PictureBox>(name)->image().isNull() ? "-"
+                                                                        : "picture");
     return shown;
 }
 
@@ -69,14 +73,15 @@ class WindowChartTest : public QObject {
     void failedOpenKeepsTheNewPath();
     void reopensTheSameFile();
     void smallFileLosesTheCaptionRowForGood();
-    void shorterChartKeepsTheCellsBelow();
+    void openingClearsTheGridAndThePreview();
+    void refusesAPipeAsAChart();
     void splitReadsWhatTheTextBoxHolds();
     void userEditsSurviveWhereTheLineIsShort();
     void openDialogRemembersItsPath();
     void marksUpEmptyCells();
     void choosesThePictureFolder();
     void previewsARow();
-    void previewFailuresEndTheAction();
+    void previewMarksFailingPicturesAndGoesOn();
     void gridReportsClicksAndMoves();
 };
 
@@ -162,15 +167,46 @@ void WindowChartTest::smallFileLosesTheCaptionRowForGood() {
              window.form.scaler().scaled(120));
 }
 
-void WindowChartTest::shorterChartKeepsTheCellsBelow() {
+// Nothing split from an earlier chart stays to be generated from, not even when the new chart
+// fails to load.
+void WindowChartTest::openingClearsTheGridAndThePreview() {
     WindowFixture window;
+    window.workspace.write("pictures/image001.png", testing::rgbPng());
     window.openChart(chartOf(100));
-    window.openChart("h\n1;short\n2;b\n3;c\n4;d\n5;e\n6;f\n7;g\n8;h\n9;i\n");
-    QCOMPARE(gridRows(window), 9);
-    QCOMPARE(cell(window, 1, 1), QStringLiteral("short"));
-    QCOMPARE(cell(window, 9, 1), QStringLiteral("name 1"));  // the line gave no piece for it
+    window.click("markupButton");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/any"));
+    window.click("showButton");
+    window.errors.take();
+    QCOMPARE(shownBoxes(window).first(), QStringLiteral("picture"));
+    window.openChart("h\n1;short\n2;b\n3;c\nlast\n", false);
+    QCOMPARE(gridRows(window), 4);
+    QCOMPARE(cell(window, 9, 1), QString());
+    QCOMPARE(window.child<QLabel>("rowNameLabel")->text(), QString());
+    QCOMPARE(shownBoxes(window), QStringList(7, QStringLiteral("-")));
     window.openChart(chartOf(100), false);
-    QCOMPARE(cell(window, 9, 50), QStringLiteral("name 50"));  // kept below the visible rows
+    QCOMPARE(cell(window, 9, 50), QString());  // split rows of the first chart are gone
+    QCOMPARE(cell(window, 2, 50), QString());  // and so are its picture names
+    window.click("splitButton");
+    QCOMPARE(cell(window, 9, 50), QStringLiteral("name 50"));
+    window.openChart(chartOf(100), false);
+    window.clickChoosing("openChartButton", window.workspace.path("missing.csv"));
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                             .arg(window.workspace.path("missing.csv"))});
+    QCOMPARE(cell(window, 9, 50), QString());
+}
+
+// A chart chosen in the window is read as a regular file only: a named pipe with no writer is
+// refused at once instead of holding the window.
+void WindowChartTest::refusesAPipeAsAChart() {
+    WindowFixture window;
+    const QString pipe = window.workspace.path("pipe.csv");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    window.clickChoosing("openChartButton", pipe);
+    QCOMPARE(window.errors.take(),
+             QStringList{QStringLiteral("Cannot open file \"%1\". It is a named pipe, not a "
+                                        "regular file.")
+                             .arg(pipe)});
 }
 
 void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
@@ -258,14 +294,16 @@ void WindowChartTest::previewsARow() {
     QCOMPARE(window.child<QLabel>("rowNameLabel")->text(), QStringLiteral("seven"));
     QCOMPARE(shownBoxes(window),
              (QStringList{"picture", "-", "picture", "-", "-", "-", "picture"}));
-    // Drawn at its own size from the top-left corner, cut at the box.
-    auto* box = window.child<PictureBox>("applPicture");
-    const QImage drawn = box->grab().toImage();
-    QCOMPARE(drawn.size(), box->size());
-    QCOMPARE(box->image().size(), QSize(80, 80));
+    auto* box = window.child<PictureBox>("samsPicture");
+    QCOMPARE(box->image().size(), QSize(4, 3));
+    // The tool tip names the file and its size.
+    QVERIFY(box->toolTip().contains(window.workspace.path("pictures/image003.png")));
+    QVERIFY(box->toolTip().contains(QStringLiteral("4 \u00D7 3 pixels")));
 }
 
-void WindowChartTest::previewFailuresEndTheAction() {
+// A picture that cannot be shown marks its own box, the reason as its tool tip, and the other
+// boxes are still drawn; no box comes up while the user walks the rows.
+void WindowChartTest::previewMarksFailingPicturesAndGoesOn() {
     WindowFixture window;
     window.workspace.write("pictures/image001.png", testing::rgbPng());
     window.workspace.write("pictures/image003.png", testing::rgbPng());
@@ -274,21 +312,30 @@ void WindowChartTest::previewFailuresEndTheAction() {
         "h\n1;c;image001.png;image002.png;image003.png;;;;;a\n"
         "2;c;image001.png;;image003.png;;;;;b\n"
         "3;c;image001.png;image009.txt;image003.png;;;;;c\nlast\n");
-    // Before a folder is chosen, the preview says which button chooses one.
+    // Before a folder is chosen, Show says which button chooses one; a click on the grid shows
+    // the row's number and name and says nothing.
     window.click("showButton");
     QCOMPARE(window.errors.take(), QStringList{"Choose the picture folder first (button 2)"});
-    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/any"));
-    window.click("showButton");
-    QCOMPARE(window.errors.take(),
-             QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                             .arg(window.workspace.path("pictures/image002.png"))});
-    QCOMPARE(shownBoxes(window), (QStringList{"picture", "-", "-", "-", "-", "-", "-"}));
-    clickCell(window, 3, 2);  // an empty cell shows nothing, later columns still load
+    clickCell(window, 3, 2);
     QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.child<QLabel>("rowNameLabel")->text(), QStringLiteral("b"));
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures/any"));
+    clickCell(window, 3, 1);
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(shownBoxes(window), (QStringList{"picture", "x", "picture", "-", "-", "-", "-"}));
+    QVERIFY(
+        window.child<PictureBox>("googPicture")
+            ->toolTip()
+            .contains(QStringLiteral("Cannot open file &quot;%1&quot;. No such file or directory")
+                          .arg(window.workspace.path("pictures/image002.png"))));
+    QTest::keyClick(window.child<QTableView>("sourceGrid"), Qt::Key_Down);
     QCOMPARE(shownBoxes(window), (QStringList{"picture", "-", "picture", "-", "-", "-", "-"}));
-    clickCell(window, 1, 3);
-    QCOMPARE(window.errors.take(),
-             QStringList{QStringLiteral("Unknown picture file extension (.txt)")});
+    QTest::keyClick(window.child<QTableView>("sourceGrid"), Qt::Key_Down);
+    QCOMPARE(shownBoxes(window), (QStringList{"picture", "x", "picture", "-", "-", "-", "-"}));
+    QVERIFY(window.child<PictureBox>("googPicture")
+                ->toolTip()
+                .contains(QStringLiteral("Unknown picture file extension (.txt)")));
+    QVERIFY(window.errors.take().isEmpty());
 }
 
 void WindowChartTest::gridReportsClicksAndMoves() {

@@ -5,9 +5,12 @@
 #include "png_fixtures.h"
 #include "window_fixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -44,10 +47,7 @@ struct ExportWindow : WindowFixture {
     }
     QComboBox* vendorBox() const { return child<QComboBox>("vendorBox"); }
     QLineEdit* edit(const char* name) const { return child<QLineEdit>(name); }
-    void chooseVendor(int index) {
-        vendorBox()->setCurrentIndex(index);
-        emit vendorBox()->activated(index);
-    }
+    void chooseVendor(int index) { vendorBox()->setCurrentIndex(index); }
     QList<int> numbers() const {
         QList<int> found;
         for (const Record& record : form.exportSet.storedRecords())
@@ -79,67 +79,126 @@ class WindowExportTest : public QObject {
   private slots:
     void vendorBoxCompletesTyping_data();
     void vendorBoxCompletesTyping();
-    void backspaceClearsTheChoiceButNotTheButtons();
+    void backspaceClearsTheChoiceAndTheButtons();
+    void strayKeyChangesNothing();
     void generatesOneRecordPerPicture();
     void generationMakesNothingWhileAPictureIsMissing();
     void generationRunsAgain();
     void exportsInTheFormTheNameChooses_data();
     void exportsInTheFormTheNameChooses();
     void exportBeforeGenerationSaysSo();
+    void exportAsksBeforeReplacing();
+    void systemDialogAsksBeforeReplacing();
+    void closingAsksAboutAnUnexportedSet_data();
+    void closingAsksAboutAnUnexportedSet();
     void boundEdits_data();
     void boundEdits();
     void typingIntoAnEmptySetInsertsARecord();
     void editsAreInactiveBeforeTheSetOpens();
 };
 
+// The box is reached with Tab, which selects its text, or its text is clicked at its end after
+// a choice; keys go where the focus is.
 void WindowExportTest::vendorBoxCompletesTyping_data() {
+    QTest::addColumn<bool>("afterAChoice");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
-    QTest::newRow("g") << "g" << 1 << "Goog;"
-                       << "oog;";
-    QTest::newRow("tw") << "tw" << 4 << "Twtr;"
-                        << "tr;";
-    QTest::newRow("upper case") << "SA" << 6 << "Sams;"
-                                << "ms;";
-    QTest::newRow("j then o") << "jo" << 5 << "Joy;"
-                              << "y;";
-    QTest::newRow("no item begins so") << "x" << -1 << "x"
+    QTest::addColumn<QString>("firstPicture");  // of the records Generate then makes, if any
+    QTest::newRow("g") << false << "g" << 1 << "Goog;"
+                       << "oog;"
+                       << "g1.png";
+    QTest::newRow("a") << false << "a" << 0 << "Appl;"
+                       << "ppl;"
+                       << "a1.png";
+    QTest::newRow("tw") << false << "tw" << 4 << "Twtr;"
+                        << "tr;"
+                        << "";
+    QTest::newRow("upper case") << false << "SA" << 6 << "Sams;"
+                                << "ms;"
+                                << "";
+    QTest::newRow("j then o") << false << "jo" << 5 << "Joy;"
+                              << "y;"
+                              << "";
+    QTest::newRow("no item begins so") << false << "x" << -1 << "x"
+                                       << ""
                                        << "";
+    QTest::newRow("a letter after Goog;") << true << "a" << 0 << "Appl;"
+                                          << "ppl;"
+                                          << "a1.png";
+    QTest::newRow("its own letter after Goog;") << true << "g" << 1 << "Goog;"
+                                                << "oog;"
+                                                << "g1.png";
+    QTest::newRow("a stray key after Goog;") << true << "x" << -1 << "Goog;x"
+                                             << ""
+                                             << "";
 }
 
 void WindowExportTest::vendorBoxCompletesTyping() {
+    QFETCH(bool, afterAChoice);
     QFETCH(QString, typed);
     QFETCH(int, index);
     QFETCH(QString, text);
     QFETCH(QString, selected);
+    QFETCH(QString, firstPicture);
     ExportWindow window;
     QLineEdit* edit = window.vendorBox()->lineEdit();
-    window.vendorBox()->setFocus();
-    edit->selectAll();
+    if (afterAChoice) {
+        window.chooseVendor(1);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+        QVERIFY(!edit->hasSelectedText());
+    } else {
+        window.child<QPushButton>("reopenButton")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(edit->selectedText(), edit->text());
+    }
     QTest::keyClicks(QApplication::focusWidget(), typed);
     QCOMPARE(window.vendorBox()->currentIndex(), index);
     QCOMPARE(edit->text(), text);
     QCOMPARE(edit->selectedText(), selected);
     QCOMPARE(window.child<QPushButton>("generateButton")->isEnabled(), index >= 0);
     QCOMPARE(window.child<QPushButton>("exportButton")->isEnabled(), index >= 0);
+    if (firstPicture.isEmpty()) return;
+    // Generate takes the chosen vendor's pictures.
+    window.click("generateButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
+             pictureNamed(firstPicture));
 }
 
-void WindowExportTest::backspaceClearsTheChoiceButNotTheButtons() {
+// Backspace leaves a text that names no vendor: Generate and Export wait for one.
+void WindowExportTest::backspaceClearsTheChoiceAndTheButtons() {
     ExportWindow window;
-    QLineEdit* edit = window.vendorBox()->lineEdit();
-    window.vendorBox()->setFocus();
-    edit->selectAll();
+    window.child<QPushButton>("reopenButton")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_G);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
     QCOMPARE(window.vendorBox()->currentIndex(), -1);
-    QCOMPARE(edit->text(), QStringLiteral("G"));
-    QVERIFY(window.child<QPushButton>("generateButton")->isEnabled());
-    // With no vendor chosen, no column stands in for one.
+    QCOMPARE(window.vendorBox()->lineEdit()->text(), QStringLiteral("G"));
+    QVERIFY(!window.child<QPushButton>("generateButton")->isEnabled());
+    QVERIFY(!window.child<QPushButton>("exportButton")->isEnabled());
+}
+
+// After a Generate and an Export, a key typed into the vendor box by mistake disables Generate
+// and Export: no record is lost, and the saved file stays as it was.
+void WindowExportTest::strayKeyChangesNothing() {
+    ExportWindow window;
+    window.chooseVendor(1);
     window.click("generateButton");
-    QCOMPARE(window.errors.take(), QStringList{"Choose one of the seven vendors first."});
-    QVERIFY(!window.form.exportSet.isActive());
+    window.clickChoosing("exportButton", window.workspace.path("saved.xml"));
+    const QByteArray saved = testing::readFile(window.workspace.path("saved.xml"));
+    QLineEdit* edit = window.vendorBox()->lineEdit();
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 2, edit->height() / 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Semicolon);
+    QCOMPARE(edit->text(), QStringLiteral("Goog;;"));
+    window.click("generateButton");
+    window.click("exportButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
+    QCOMPARE(testing::readFile(window.workspace.path("saved.xml")), saved);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);  // names Goog again
+    QVERIFY(window.child<QPushButton>("exportButton")->isEnabled());
 }
 
 void WindowExportTest::generatesOneRecordPerPicture() {
@@ -222,14 +281,16 @@ void WindowExportTest::exportsInTheFormTheNameChooses() {
     ExportWindow window;
     window.chooseVendor(1);
     window.click("generateButton");
-    window.workspace.write(written, "an older file is replaced");
     window.clickChoosing("exportButton", window.workspace.path(typed));
     QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.dialogs.saveFilters, (QStringList{"XML form (*.xml)", "Binary form (*.cds)"}));
     const QByteArray bytes = testing::readFile(window.workspace.path(written));
     QCOMPARE(bytes.startsWith("<?xml"), xml);
     RecordSet viewer = makeViewerSet();
     loadFromFile(viewer, window.workspace.path(written));
     QCOMPARE(viewer.storedRecords(), window.form.exportSet.storedRecords());
+    QCOMPARE(window.logLines().last(),
+             QStringLiteral("Saved 3 records to %1").arg(window.workspace.path(written)));
 }
 
 // Export before Generate says so before any dialog, and writes nothing.
@@ -242,6 +303,115 @@ void WindowExportTest::exportBeforeGenerationSaysSo() {
              QStringList{"There is nothing to export yet: generate the record set first."});
     QCOMPARE(window.dialogs.answers.size(), size_t(1));
     QVERIFY(!QFile::exists(window.workspace.path("never.xml")));
+}
+
+// Replacing a file takes a yes to the dialog's question, about the name as completed; a no goes
+// back to the dialog, where another name or Cancel follows.
+void WindowExportTest::exportAsksBeforeReplacing() {
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("generateButton");
+    const QString older = window.workspace.write("emojis.xml", "an older file");
+    window.dialogs.replace = {false};
+    window.dialogs.answers = {window.workspace.path("emojis"), QString()};
+    window.click("exportButton");
+    QCOMPARE(window.dialogs.replaceQuestions, QStringList{older});
+    QCOMPARE(testing::readFile(older), QByteArray("an older file"));
+    QCOMPARE(window.logLines().last(), QStringLiteral("done"));
+    window.dialogs.replace = {false, true};
+    window.dialogs.answers = {older, older};
+    window.click("exportButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QVERIFY(testing::readFile(older).startsWith("<?xml"));
+    QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 records to %1").arg(older));
+}
+
+// The system's dialog itself asks, about the name with its extension added.
+void WindowExportTest::systemDialogAsksBeforeReplacing() {
+    testing::Workspace workspace;
+    const QString older = workspace.write("emojis.xml", "an older file");
+    QStringList questions;
+    bool typed = false;
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) continue;
+            if (auto* box = qobject_cast<QMessageBox*>(widget)) {
+                questions.append(box->text());
+                box->button(QMessageBox::No)->click();  // back to the dialog
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(widget)) {
+                if (!questions.isEmpty()) {
+                    dialog->reject();
+                    continue;
+                }
+                if (typed) continue;
+                typed = true;
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                name->setText(QStringLiteral("emojis"));
+                // Pressed from the dialog's own loop, so that this timer runs again while the
+                // question is up.
+                QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+            }
+        }
+    });
+    answer.start();
+    QtFileDialogBackend system;
+    const std::optional<QString> chosen = system.askSaveFile(
+        nullptr,
+        {workspace.path("any"), {{"XML form (*.xml)", "xml"}, {"Binary form (*.cds)", "cds"}}});
+    QVERIFY(!chosen);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(u"emojis.xml"), qPrintable(questions.first()));
+    QCOMPARE(testing::readFile(older), QByteArray("an older file"));
+}
+
+void WindowExportTest::closingAsksAboutAnUnexportedSet_data() {
+    QTest::addColumn<bool>("generated");
+    QTest::addColumn<bool>("exported");
+    QTest::addColumn<QString>("answer");  // empty: no question is expected
+    QTest::addColumn<QString>("saveAs");  // what the save dialog is told; null: cancelled
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("nothing generated") << false << false << "" << QString() << true << false;
+    QTest::newRow("exported since") << true << true << "" << QString() << true << false;
+    QTest::newRow("export") << true << false << "Export"
+                            << "last.xml" << true << true;
+    QTest::newRow("export, then cancel the dialog")
+        << true << false << "Export" << QString() << false << false;
+    QTest::newRow("discard") << true << false << "Discard" << QString() << true << false;
+    QTest::newRow("cancel") << true << false << "Cancel" << QString() << false << false;
+}
+
+void WindowExportTest::closingAsksAboutAnUnexportedSet() {
+    QFETCH(bool, generated);
+    QFETCH(bool, exported);
+    QFETCH(QString, answer);
+    QFETCH(QString, saveAs);
+    QFETCH(bool, closes);
+    QFETCH(bool, saved);
+    ExportWindow window;
+    window.chooseVendor(1);
+    if (generated) window.click("generateButton");
+    if (exported) window.clickChoosing("exportButton", window.workspace.path("first.xml"));
+    if (answer == "Export")
+        window.dialogs.answers.push_back(saveAs.isNull() ? QString()
+                                                         : window.workspace.path(saveAs));
+    QStringList asked;
+    QTimer::singleShot(20, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible()) continue;
+            asked.append(box->text());
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text().remove(u'&') == answer) button->click();
+            }
+        }
+    });
+    QCOMPARE(window.form.close(), closes);
+    QCOMPARE(asked.size(), answer.isEmpty() ? 0 : 1);
+    QCOMPARE(QFile::exists(window.workspace.path("last.xml")), saved);
+    QVERIFY(window.errors.take().isEmpty());
 }
 
 // Each script runs on the export set after a Goog generation (records 1, 2, 4; the edits show
@@ -348,7 +518,6 @@ void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
     const QString chart = window.openChart("h\n1;c;-;-;-;-;-;-;-;n\nfooter\n");
     window.clickChoosing("pictureFolderButton", chart);
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
-    emit window.child<QComboBox>("vendorBox")->activated(0);
     window.click("generateButton");
     QCOMPARE(window.form.exportSet.rowCount(), 0);
     auto* code = window.child<QLineEdit>("exportCodeEdit");

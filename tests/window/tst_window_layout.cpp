@@ -1,5 +1,5 @@
-// The main window as it opens: every control in place with its text, settings and tab order,
-// scaled to the screen's density, and the error box.
+// The main window as it opens: scaled to the screen's density, grown with the window, its
+// settings and names, and the error box.
 
 #include "gui/action_runner.h"
 #include "gui/bounded_spin_box.h"
@@ -7,6 +7,7 @@
 #include "gui/picture_box.h"
 #include "window_fixture.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,74 +22,23 @@
 #include <QWindow>
 
 #include <cmath>
+#include <map>
 
 using namespace zephrane;
 using testing::WindowFixture;
 
 namespace {
 
-struct Placed {
-    const char* name;
-    QRect design;  // a label's width and height are its text's
-    const char* text;
-};
-
-const std::vector<Placed>& placedControls() {
-    static const std::vector<Placed> controls = {
-        {"openChartButton", {8, 9, 81, 25}, "1. Open CSV"},
-        {"chartPathLabel", {89, 8, 0, 0}, "No CSV file loaded"},
-        {"pictureFolderButton", {261, 8, 207, 25}, "2. Select folder with PNG files"},
-        {"pictureFolderLabel", {474, 8, 0, 0}, "No picture folder chosen"},
-        {"reopenButton", {736, 8, 75, 25}, "Reopen"},
-        {"chartText", {8, 40, 873, 89}, ""},
-        {"rowSpinLabel", {8, 135, 0, 0}, "String No"},
-        {"rowSpin", {8, 157, 121, 26}, "1"},
-        {"splitButton", {152, 158, 161, 25}, "3. Memo -> StringList"},
-        {"markupButton", {319, 158, 178, 25}, "4. Markup empty cells"},
-        {"sourceGrid", {8, 189, 877, 409}, nullptr},
-        {"showButton", {760, 596, 75, 25}, "Show"},
-        {"applPicture", {80, 608, 57, 57}, nullptr},
-        {"googPicture", {143, 608, 57, 57}, nullptr},
-        {"fbPicture", {206, 608, 57, 57}, nullptr},
-        {"windPicture", {269, 608, 57, 57}, nullptr},
-        {"twtrPicture", {332, 608, 57, 57}, nullptr},
-        {"joyPicture", {395, 608, 57, 57}, nullptr},
-        {"samsPicture", {458, 608, 57, 57}, nullptr},
-        {"rowNumberLabel", {8, 624, 0, 0}, ""},
-        {"rowNameLabel", {521, 624, 0, 0}, ""},
-        {"exportSectionLabel", {904, 2, 0, 0}, "Export section"},
-        {"vendorPrompt", {904, 24, 0, 0}, "What type of emojis to export"},
-        {"vendorBox", {1080, 21, 145, 24}, "Select emojis type"},
-        {"generateButton", {909, 46, 165, 25}, "Generate record set"},
-        {"exportButton", {1080, 51, 165, 25}, "Export record set to XML"},
-        {"generatorLog", {909, 82, 336, 89}, "Generator's log\n"},
-        {"exportNoEdit", {912, 184, 89, 24}, ""},
-        {"exportCodeEdit", {1007, 184, 184, 24}, ""},
-        {"exportNameEdit", {1197, 184, 123, 24}, ""},
-        {"testSectionLabel", {912, 274, 0, 0}, "Test section"},
-        {"loadButton", {909, 296, 137, 25}, "Load XML with smiles"},
-        {"viewerNoBox", {904, 327, 121, 26}, "0"},
-        {"viewerPicture", {1251, 304, 69, 65}, nullptr},
-        {"viewerPictureInfo", {1251, 375, 94, 34}, ""},
-        {"viewerCodeEdit", {904, 385, 129, 24}, ""},
-        {"viewerNameEdit", {1039, 385, 206, 24}, ""},
-        {"viewerGrid", {904, 415, 441, 105}, nullptr},
-    };
-    return controls;
-}
-
-QString textOf(QWidget* widget) {
-    if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
-    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) return memo->toPlainText();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
-    if (auto* spin = qobject_cast<QSpinBox*>(widget)) return spin->text();
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentText();
-    return QString();
-}
-
 int scaled(int length, qreal factor) {
     return int(std::lround(length * factor));
+}
+
+// A design rectangle as the scaler places it: each edge rounded on its own.
+QRect scaledRect(const QRect& design, qreal factor) {
+    const QPoint topLeft(scaled(design.x(), factor), scaled(design.y(), factor));
+    const QPoint end(scaled(design.x() + design.width(), factor),
+                     scaled(design.y() + design.height(), factor));
+    return QRect(topLeft, QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
 }
 
 }  // namespace
@@ -97,55 +47,46 @@ class WindowLayoutTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void placesEveryControl_data();
-    void placesEveryControl();
+    void scalesTheDesign_data();
+    void scalesTheDesign();
     void followsTheScreensDensity();
-    void followsTheTabOrder();
+    void growsWithTheWindow();
     void startsWithItsSettings();
+    void namesEveryControl();
     void builtInPictures();
     void errorBoxShowsTheMessage();
     void fullStopRule_data();
     void fullStopRule();
 };
 
-void WindowLayoutTest::placesEveryControl_data() {
+void WindowLayoutTest::scalesTheDesign_data() {
     QTest::addColumn<qreal>("dpi");
-    QTest::newRow("design density") << qreal(120);
     QTest::newRow("96 dpi") << qreal(96);
     QTest::newRow("144 dpi") << qreal(144);
-    QTest::newRow("192 dpi") << qreal(192);
 }
 
-void WindowLayoutTest::placesEveryControl() {
+// A few controls of each kind prove the scaler: a button, a grid with its own font and column
+// widths, a picture box, a label that fits its text, and the window itself.
+void WindowLayoutTest::scalesTheDesign() {
     QFETCH(qreal, dpi);
     WindowFixture window;
     window.form.scaler().apply(dpi);
     const qreal factor = dpi / 120;
-    QCOMPARE(window.form.windowTitle(), QStringLiteral("Zephrane"));
     QCOMPARE(window.form.size(), QSize(scaled(1353, factor), scaled(676, factor)));
     QCOMPARE(window.form.font().pixelSize(), scaled(13, factor));
-    for (const Placed& placed : placedControls()) {
-        QWidget* widget = window.child<QWidget>(placed.name);
-        const QRect& d = placed.design;
-        QVERIFY2(widget->isVisible(), placed.name);
-        QCOMPARE(widget->pos(), QPoint(scaled(d.x(), factor), scaled(d.y(), factor)));
-        if (d.width() > 0) {
-            QCOMPARE(widget->width(), scaled(d.x() + d.width(), factor) - scaled(d.x(), factor));
-            QCOMPARE(widget->height(), scaled(d.y() + d.height(), factor) - scaled(d.y(), factor));
-        } else {
-            QCOMPARE(widget->size(), widget->sizeHint());  // labels fit their text
-        }
-        if (placed.text) QCOMPARE(textOf(widget), QString::fromUtf8(placed.text));
-    }
-    auto* sourceGrid = window.child<QTableView>("sourceGrid");
-    QCOMPARE(sourceGrid->font().pixelSize(), scaled(12, factor));
-    QCOMPARE(sourceGrid->verticalHeader()->width(), scaled(64, factor));
-    QCOMPARE(sourceGrid->columnWidth(0), scaled(120, factor));
-    QCOMPARE(sourceGrid->columnWidth(8), scaled(64, factor));
-    QCOMPARE(sourceGrid->rowHeight(0), scaled(24, factor));
-    auto* viewerGrid = window.child<QTableView>("viewerGrid");
-    // 64 of the screen's own pixels, whatever the density.
-    QCOMPARE(qRound(viewerGrid->columnWidth(0) * viewerGrid->devicePixelRatioF()), 64);
+    QCOMPARE(window.child<QWidget>("splitButton")->geometry(),
+             scaledRect({152, 158, 161, 25}, factor));
+    QCOMPARE(window.child<QWidget>("viewerPicture")->geometry(),
+             scaledRect({1251, 304, 69, 65}, factor));
+    auto* grid = window.child<QTableView>("sourceGrid");
+    QCOMPARE(grid->geometry(), scaledRect({8, 189, 877, 409}, factor));
+    QCOMPARE(grid->font().pixelSize(), scaled(12, factor));
+    QCOMPARE(grid->verticalHeader()->width(), scaled(64, factor));
+    QCOMPARE(grid->columnWidth(0), scaled(120, factor));
+    QCOMPARE(grid->rowHeight(0), scaled(24, factor));
+    auto* label = window.child<QLabel>("vendorPrompt");
+    QCOMPARE(label->pos(), QPoint(scaled(904, factor), scaled(24, factor)));
+    QCOMPARE(label->size(), label->sizeHint());
 }
 
 void WindowLayoutTest::followsTheScreensDensity() {
@@ -153,43 +94,58 @@ void WindowLayoutTest::followsTheScreensDensity() {
     QScreen* screen = window.form.windowHandle()->screen();
     const qreal dpi = screen->logicalDotsPerInch();
     QCOMPARE(window.child<QWidget>("splitButton")->geometry(),
-             QRect(scaled(152, dpi / 120), scaled(158, dpi / 120),
-                   scaled(152 + 161, dpi / 120) - scaled(152, dpi / 120),
-                   scaled(158 + 25, dpi / 120) - scaled(158, dpi / 120)));
+             scaledRect({152, 158, 161, 25}, dpi / 120));
     emit screen->logicalDotsPerInchChanged(144);  // as when the screen's density changes
     QCOMPARE(window.child<QWidget>("splitButton")->geometry(), QRect(182, 190, 194, 30));
     QCOMPARE(window.form.font().pixelSize(), 16);
     emit screen->logicalDotsPerInchChanged(dpi);
-    QCOMPARE(window.child<QWidget>("splitButton")->pos(),
-             QPoint(scaled(152, dpi / 120), scaled(158, dpi / 120)));
+    QCOMPARE(window.child<QWidget>("splitButton")->geometry(),
+             scaledRect({152, 158, 161, 25}, dpi / 120));
 }
 
-void WindowLayoutTest::followsTheTabOrder() {
+// The window may be enlarged, never made smaller than it starts; the chart text, the source
+// grid, the log and the viewer grid take the room, and nothing overlaps or leaves the window.
+void WindowLayoutTest::growsWithTheWindow() {
     WindowFixture window;
-    const QStringList order = {
-        "openChartButton", "chartText",        "rowSpin",        "sourceGrid",
-        "splitButton",     "markupButton",     "showButton",     "pictureFolderButton",
-        "reopenButton",    "vendorBox",        "generateButton", "exportButton",
-        "generatorLog",    "exportNoEdit",     "exportCodeEdit", "exportNameEdit",
-        "viewerCodeEdit",  "viewerNameEdit",   "loadButton",     "viewerNoBox",
-        "viewerGrid",      "viewerPictureInfo"};
-    QStringList seen;
-    QWidget* widget = window.child<QWidget>("openChartButton");
-    do {
-        if (order.contains(widget->objectName()) && !seen.contains(widget->objectName()))
-            seen.append(widget->objectName());
-        widget = widget->nextInFocusChain();
-    } while (widget != window.child<QWidget>("openChartButton"));
-    QCOMPARE(seen, order);
+    const QSize start = window.form.size();
+    QCOMPARE(window.form.minimumSize(), start);
+    std::map<QString, QRect> before;
+    for (QWidget* control : window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        before[control->objectName()] = control->geometry();
+    window.form.resize(start + QSize(300, 200));
+    for (const char* grows : {"chartText", "sourceGrid", "generatorLog", "viewerGrid"}) {
+        const QRect now = window.child<QWidget>(grows)->geometry();
+        QVERIFY2(now.width() > before[grows].width(), grows);
+    }
+    for (const char* taller : {"sourceGrid", "viewerGrid", "generatorLog", "chartText"}) {
+        const QRect now = window.child<QWidget>(taller)->geometry();
+        QVERIFY2(now.height() > before[taller].height(), taller);
+    }
+    const QList<QWidget*> controls = window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        QVERIFY2(window.form.rect().contains(control->geometry()),
+                 qPrintable(control->objectName()));
+        for (QWidget* other : controls) {
+            if (other == control ||
+                before[control->objectName()].intersects(before[other->objectName()]))
+                continue;  // controls that overlap by design, as a label beside its box
+            QVERIFY2(!control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + " and " + other->objectName()));
+        }
+    }
+    window.form.resize(start);
+    QCOMPARE(window.child<QWidget>("viewerGrid")->geometry(), before["viewerGrid"]);
 }
 
 void WindowLayoutTest::startsWithItsSettings() {
     WindowFixture window;
+    QCOMPARE(window.form.windowTitle(), QStringLiteral("Zephrane"));
+    QVERIFY(!window.form.windowIcon().isNull());
     QVERIFY(!window.child<QPushButton>("generateButton")->isEnabled());
     QVERIFY(!window.child<QPushButton>("exportButton")->isEnabled());
     auto* combo = window.child<QComboBox>("vendorBox");
     QCOMPARE(combo->currentIndex(), -1);
-    QVERIFY(combo->isEditable());
+    QCOMPARE(combo->currentText(), QStringLiteral("Select emojis type"));
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items.append(combo->itemText(i));
@@ -206,14 +162,31 @@ void WindowLayoutTest::startsWithItsSettings() {
     QCOMPARE(viewer->model()->columnCount(), 4);
     QCOMPARE(viewer->model()->rowCount(), 1);
     QCOMPARE(viewer->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Image"));
-    auto* memo1 = window.child<QPlainTextEdit>("chartText");
-    QCOMPARE(memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    // Spinning by hand runs nothing and changes no record.
+    // No placeholder shows: the chart box starts empty with a hint, the row labels empty.
+    auto* chart = window.child<QPlainTextEdit>("chartText");
+    QCOMPARE(chart->toPlainText(), QString());
+    QVERIFY(!chart->placeholderText().isEmpty());
+    QCOMPARE(window.child<QLabel>("rowNumberLabel")->text(), QString());
+    QCOMPARE(window.child<QLabel>("rowNameLabel")->text(), QString());
+    QCOMPARE(window.child<QPlainTextEdit>("viewerPictureInfo")->toPlainText(), QString());
+    QCOMPARE(window.child<QPlainTextEdit>("generatorLog")->toPlainText(),
+             QStringLiteral("Generator's log\n"));
+    QCOMPARE(chart->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // Spinning the row number by hand runs nothing and changes no record.
     QTest::keyClick(spin, Qt::Key_Up);
     QTest::keyClick(window.child<BoundedSpinBox>("viewerNoBox"), Qt::Key_Up);
     QVERIFY(window.errors.take().isEmpty());
     QVERIFY(!window.form.exportSet.isActive());
+}
+
+// Every control has a name that assistive technology reads out.
+void WindowLayoutTest::namesEveryControl() {
+    WindowFixture window;
+    for (QWidget* control : window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY2(accessible && !accessible->text(QAccessible::Name).isEmpty(),
+                 qPrintable(control->objectName()));
+    }
 }
 
 void WindowLayoutTest::builtInPictures() {

@@ -5,6 +5,7 @@
 #include "core/emoji_fields.h"
 #include "gui/dpi_scaler.h"
 #include "gui/picture_box.h"
+#include "packet/packet_file.h"
 #include "png_fixtures.h"
 #include "window_fixture.h"
 
@@ -61,8 +62,6 @@ class WindowUseTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void typingInTheVendorBoxChooses_data();
-    void typingInTheVendorBoxChooses();
     void tabWalksEveryControl();
     void lineSeparatorsInsideALineStay_data();
     void lineSeparatorsInsideALineStay();
@@ -72,40 +71,14 @@ class WindowUseTest : public QObject {
     void viewerColumnsKeepTheirScreenWidth();
     void editsShowTheStartOfALongValue();
     void tipsGiveWholeTexts();
-    void dropsOpenSelectAndLoad();
+    void dropsAreTakenForWhatTheyHold_data();
+    void dropsAreTakenForWhatTheyHold();
+    void picturesShowWholeAllAlongTheRoad_data();
+    void picturesShowWholeAllAlongTheRoad();
+    void doubleClickShowsThePictureAtItsOwnSize();
     void dialogsStartWhereTheyWereLastUsed();
     void closesCleanlyWithAPendingEdit();
 };
-
-void WindowUseTest::typingInTheVendorBoxChooses_data() {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("index");
-    QTest::newRow("g") << "g" << 1;
-    QTest::newRow("a") << "a" << 0;
-    QTest::newRow("tw") << "tw" << 4;
-}
-
-// The box is reached with Tab, which selects its text; keys go where the focus is.
-void WindowUseTest::typingInTheVendorBoxChooses() {
-    QFETCH(QString, typed);
-    QFETCH(int, index);
-    WindowFixture window;
-    window.workspace.write("pics/p.png", testing::rgbPng(4, 3));
-    window.workspace.write("pics/g.png", testing::rgbPng(4, 4));
-    window.openChart(twoRows);
-    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
-    window.child<QPushButton>("reopenButton")->setFocus();
-    QTest::keyClick(focused(), Qt::Key_Tab);
-    QCOMPARE(focusedControl(window), QStringLiteral("vendorBox"));
-    QTest::keyClicks(focused(), typed);
-    QCOMPARE(window.child<QComboBox>("vendorBox")->currentIndex(), index);
-    QVERIFY(window.child<QPushButton>("generateButton")->isEnabled());
-    window.click("generateButton");
-    window.clickChoosing("exportButton", window.workspace.path("out.xml"));
-    QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
-             index == 1 ? testing::rgbPng(4, 4) : testing::rgbPng(4, 3));
-}
 
 // Tab and Shift+Tab follow the window's tab order through every control, text boxes and grids
 // included, and type nothing into them.
@@ -168,9 +141,15 @@ void WindowUseTest::textsFromDataArePlain() {
     QCOMPARE(name->text(), QStringLiteral("<b>x</b>"));
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QCOMPARE(window.child<QLabel>("rowNumberLabel")->textFormat(), Qt::PlainText);
+    // The picture box's tip quotes the name as it stands.
+    QVERIFY(window.child<PictureBox>("applPicture")
+                ->toolTip()
+                .contains(QStringLiteral("&lt;b&gt;q&lt;/b&gt;.png")));
+    // So does an error box.
+    window.clickChoosing("openChartButton", window.workspace.path("<b>c</b>.csv"));
     QCOMPARE(window.errors.boxes.size(), 1);
     QCOMPARE(window.errors.boxes.first().format, Qt::PlainText);
-    QVERIFY(window.errors.take().first().contains(u"<b>q</b>.png"));
+    QVERIFY(window.errors.take().first().contains(u"<b>c</b>.csv"));
 }
 
 void WindowUseTest::captionsFitTheirRoom_data() {
@@ -186,8 +165,9 @@ void WindowUseTest::captionsFitTheirRoom() {
     QFETCH(qreal, dpi);
     WindowFixture window;
     window.form.scaler().apply(dpi);
-    for (QPushButton* button : window.form.findChildren<QPushButton*>()) {
-        if (!button->objectName().startsWith(u"Button")) continue;
+    const QList<QPushButton*> buttons = window.form.findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 9);
+    for (QPushButton* button : buttons) {
         const int text = button->fontMetrics().horizontalAdvance(button->text());
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
     }
@@ -226,7 +206,6 @@ void WindowUseTest::editsShowTheStartOfALongValue() {
         ("h\n1;c;p.png;;;;;;;" + longName + "\n2;c;p.png;;;;;;;short\nend\n").toUtf8());
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
-    emit window.child<QComboBox>("vendorBox")->activated(0);
     window.click("generateButton");
     window.form.exportSet.first();
     auto* name = window.child<QLineEdit>("exportNameEdit");
@@ -249,32 +228,107 @@ void WindowUseTest::tipsGiveWholeTexts() {
     QVERIFY(window.child<QLabel>("chartPathLabel")->toolTip().contains(path.toHtmlEscaped()));
 }
 
-// A chart dropped anywhere opens, a folder dropped on the pictures selects it, a data-packet
-// file dropped on the test section loads; no text box takes a drop for itself.
-void WindowUseTest::dropsOpenSelectAndLoad() {
+// A dropped file is taken for what it holds, wherever it lands: a chart opens, a folder or a
+// picture chooses the picture folder, a data-packet file loads in the Test section. No text box
+// takes a drop for itself.
+void WindowUseTest::dropsAreTakenForWhatTheyHold_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("onto");
+    QTest::addColumn<QString>("opens");  // the control that then shows it
+    QTest::newRow("a chart on the Test section") << "dropped.csv"
+                                                 << "viewerGrid"
+                                                 << "chartPathLabel";
+    QTest::newRow("a chart on the pictures") << "dropped.csv"
+                                             << "fbPicture"
+                                             << "chartPathLabel";
+    QTest::newRow("a folder on the log") << "pics"
+                                         << "generatorLog"
+                                         << "pictureFolderLabel";
+    QTest::newRow("a picture on the chart text") << "pics/p.png"
+                                                 << "chartText"
+                                                 << "pictureFolderLabel";
+    QTest::newRow("a binary packet on the chart text") << "set.cds"
+                                                       << "chartText"
+                                                       << "viewerCodeEdit";
+    QTest::newRow("an XML packet on the source grid") << "set.xml"
+                                                      << "sourceGrid"
+                                                      << "viewerCodeEdit";
+}
+
+void WindowUseTest::dropsAreTakenForWhatTheyHold() {
+    QFETCH(QString, file);
+    QFETCH(QString, onto);
+    QFETCH(QString, opens);
     WindowFixture window;
-    const QString chartPath = window.workspace.write("dropped.csv", twoRows);
-    drop(window, chartPath, "chartText");
-    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), chartPath);
-    QVERIFY(window.child<QPlainTextEdit>("chartText")->toPlainText().startsWith(u"h\n1;U+1F600"));
+    window.workspace.write("dropped.csv", twoRows);
+    window.workspace.write("pics/p.png", testing::rgbPng());
+    window.workspace.write("pics/g.png", testing::rgbPng());
+    {
+        RecordSet set = makeExportSet();
+        set.create();
+        set.insert();
+        set.setFieldText(codeField, QStringLiteral("U+1F600"));
+        set.post();
+        saveToFile(set, window.workspace.path("set.cds"));
+        saveToFile(set, window.workspace.path("set.xml"));
+    }
     for (QWidget* control : window.form.findChildren<QWidget*>())
         QVERIFY2(!control->acceptDrops(), qPrintable(control->objectName()));
+    drop(window, window.workspace.path(file), qPrintable(onto));
+    QVERIFY(window.errors.take().isEmpty());
+    const QString expected = opens == "chartPathLabel"       ? window.workspace.path("dropped.csv")
+                             : opens == "pictureFolderLabel" ? window.workspace.path("pics/")
+                                                             : QStringLiteral("U+1F600");
+    auto* shown = window.child<QWidget>(qPrintable(opens));
+    const QString text = qobject_cast<QLabel*>(shown) ? qobject_cast<QLabel*>(shown)->text()
+                                                      : qobject_cast<QLineEdit*>(shown)->text();
+    QCOMPARE(text, expected);
+}
 
-    window.workspace.write("pics/p.png", testing::rgbPng());
-    drop(window, window.workspace.path("pics"), "fbPicture");
-    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(), window.workspace.path("pics/"));
-    drop(window, window.workspace.path("pics/p.png"), "samsPicture");
-    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(), window.workspace.path("pics/"));
+void WindowUseTest::picturesShowWholeAllAlongTheRoad_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smaller than the boxes") << QSize(5, 4);
+    QTest::newRow("64 px") << QSize(64, 64);
+    QTest::newRow("128 px") << QSize(128, 128);
+    QTest::newRow("wide") << QSize(128, 32);
+    QTest::newRow("tall") << QSize(20, 100);
+}
 
-    window.click("splitButton");
+// A picture larger than its box is scaled down whole, its proportions kept; a smaller one keeps
+// its own size; both from the box's top-left corner, in the preview and in the Test section.
+void WindowUseTest::picturesShowWholeAllAlongTheRoad() {
+    QFETCH(QSize, size);
+    WindowFixture window;
+    window.workspace.write("pics/p.png", testing::rgbPng(size.width(), size.height()));
+    window.openChart("h\n1;c;p.png;;;;;;;n\nlast\n");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
+    window.click("showButton");
+    auto* preview = window.child<PictureBox>("applPicture");
+    QCOMPARE(testing::drawnArea(preview),
+             QRect(QPoint(0, 0), testing::shownSize(size, preview->size())));
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
-    emit window.child<QComboBox>("vendorBox")->activated(0);
     window.click("generateButton");
     window.clickChoosing("exportButton", window.workspace.path("set.cds"));
-    drop(window, window.workspace.path("set.cds"), "viewerGrid");
+    window.clickChoosing("loadButton", window.workspace.path("set.cds"));
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.viewerSet.rowCount(), 2);
-    QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F600"));
+    auto* viewer = window.child<PictureBox>("viewerPicture");
+    QCOMPARE(testing::drawnArea(viewer),
+             QRect(QPoint(0, 0), testing::shownSize(size, viewer->size())));
+}
+
+void WindowUseTest::doubleClickShowsThePictureAtItsOwnSize() {
+    WindowFixture window;
+    window.workspace.write("pics/p.png", testing::rgbPng(128, 96));
+    window.openChart("h\n1;c;p.png;;;;;;;n\nlast\n");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
+    window.click("showButton");
+    QTest::mouseDClick(window.child<PictureBox>("applPicture"), Qt::LeftButton);
+    auto* shown = window.form.findChild<QLabel*>(QStringLiteral("pictureWindow"));
+    QVERIFY(shown);
+    QVERIFY(shown->isWindow());
+    QCOMPARE(shown->pixmap().deviceIndependentSize() * shown->devicePixelRatioF(), QSizeF(128, 96));
+    QVERIFY(shown->windowTitle().contains(window.workspace.path("pics/p.png")));
+    shown->close();
 }
 
 // In a new run the dialogs open in the folders last used.
@@ -307,7 +361,6 @@ void WindowUseTest::closesCleanlyWithAPendingEdit() {
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("openChartButton")),
                       Qt::LeftButton);
     form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->setCurrentIndex(0);
-    emit form->findChild<QComboBox*>(QStringLiteral("vendorBox"))->activated(0);
     workspace.write("p.png", testing::rgbPng());
     dialogs.answers.push_back(workspace.path("p.png"));
     QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("pictureFolderButton")),

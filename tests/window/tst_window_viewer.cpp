@@ -1,5 +1,5 @@
-// The test section on the real window: loading a saved file, the viewer grid and edits, and a
-// record's picture with its top-left colour left out.
+// The test section on the real window: loading a saved file, the viewer grid and edits, and the
+// current record's picture, drawn with its own transparency or with its top-left colour left out.
 
 #include "core/emoji_fields.h"
 #include "gui/bounded_spin_box.h"
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QWheelEvent>
 
 using namespace zephrane;
 using testing::WindowFixture;
@@ -50,8 +51,8 @@ struct ViewerWindow : WindowFixture {
     }
     QImage shown() const { return child<PictureBox>("viewerPicture")->image(); }
     void load(const QString& path) { clickChoosing("loadButton", path); }
-    void clickRow(int row) {
-        const QRect rect = grid()->visualRect(grid()->model()->index(row, 1));
+    void clickRow(int row, int column = 1) {
+        const QRect rect = grid()->visualRect(grid()->model()->index(row, column));
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
     }
     // Three records whose pictures differ in size, so that each can be told apart.
@@ -75,17 +76,18 @@ class WindowViewerTest : public QObject {
   private slots:
     void listsTheLoadedRecords();
     void clickingARowShowsItsPicture();
-    void arrowKeysShowThePictureOfTheRecordLeft();
+    void everyMoveShowsTheCurrentRecordsPicture_data();
+    void everyMoveShowsTheCurrentRecordsPicture();
     void drawsATransparencyTableAsGiven();
-    void drawsAlphaPicturesWithTheirOwnTransparency_data();
-    void drawsAlphaPicturesWithTheirOwnTransparency();
-    void refusesPicturesItCannotShow();
+    void leavesOutTheKeyColourOnlyWithoutTransparency();
+    void marksPicturesItCannotShow();
     void beforeAnythingIsLoaded();
+    void failedLoadKeepsTheLoadedSet_data();
     void failedLoadKeepsTheLoadedSet();
     void showsLongNamesWhole();
     void numberBoxFollowsTheRecord();
-    void pictureMemoCannotBeEdited();
-    void anotherMoveOfTheRecordReportsAClick();
+    void pictureInfoCannotBeEdited();
+    void reloadingShowsTheFirstRecordsPicture();
 };
 
 void WindowViewerTest::listsTheLoadedRecords() {
@@ -100,13 +102,13 @@ void WindowViewerTest::listsTheLoadedRecords() {
     QCOMPARE(captions, (QStringList{"No", "Code", "Name", "Image"}));
     QCOMPARE(window.gridText(2, 0), QStringLiteral("4"));
     QCOMPARE(window.gridText(1, 1), QStringLiteral("U+1F603"));
-    for (int row = 0; row < 3; ++row)
-        QCOMPARE(window.gridText(row, 3), QStringLiteral("(blob)"));
+    QCOMPARE(window.gridText(0, 3), QStringLiteral("PNG 5 \u00D7 5"));
+    QCOMPARE(window.gridText(1, 3), QStringLiteral("PNG 6 \u00D7 5"));
     QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F600"));
     QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("grinning face"));
     QCOMPARE(window.child<QPlainTextEdit>("viewerPictureInfo")->toPlainText(),
-             QStringLiteral("(OBJECT)"));
-    QCOMPARE(window.grid()->columnWidth(2), 64);
+             QStringLiteral("PNG 5 \u00D7 5"));
+    QCOMPARE(window.shown().size(), QSize(5, 5));  // the first record's, as soon as it loads
 }
 
 void WindowViewerTest::clickingARowShowsItsPicture() {
@@ -121,104 +123,177 @@ void WindowViewerTest::clickingARowShowsItsPicture() {
     QCOMPARE(window.shown().size(), QSize(6, 5));
 }
 
-void WindowViewerTest::arrowKeysShowThePictureOfTheRecordLeft() {
+// However a record becomes current, its picture is shown. Each move starts on the second record
+// of five (numbered 10, 20, ... and with pictures 1 to 5 pixels wide).
+void WindowViewerTest::everyMoveShowsTheCurrentRecordsPicture_data() {
+    QTest::addColumn<std::function<void(ViewerWindow&)>>("move");
+    QTest::addColumn<int>("row");
+    using Move = std::function<void(ViewerWindow&)>;
+    auto key = [](Qt::Key pressed) {
+        return Move([pressed](ViewerWindow& w) {
+            w.grid()->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), pressed);
+        });
+    };
+    QTest::newRow("Down") << key(Qt::Key_Down) << 2;
+    QTest::newRow("Up") << key(Qt::Key_Up) << 0;
+    QTest::newRow("End") << key(Qt::Key_End) << 4;
+    QTest::newRow("Home") << key(Qt::Key_Home) << 0;
+    // Three pages reach either end, however many rows a page holds.
+    auto pages = [](Qt::Key pressed) {
+        return Move([pressed](ViewerWindow& w) {
+            w.grid()->setFocus();
+            for (int page = 0; page < 3; ++page)
+                QTest::keyClick(QApplication::focusWidget(), pressed);
+        });
+    };
+    QTest::newRow("PageDown") << pages(Qt::Key_PageDown) << 4;
+    QTest::newRow("PageUp") << pages(Qt::Key_PageUp) << 0;
+    QTest::newRow("wheel") << Move([](ViewerWindow& w) {
+        QWheelEvent wheel(QPointF(5, 5), w.grid()->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.grid()->viewport(), &wheel);
+    }) << 2;
+    QTest::newRow("a click") << Move([](ViewerWindow& w) { w.clickRow(3); }) << 3;
+    QTest::newRow("typing a code in its column") << Move([](ViewerWindow& w) {
+        w.clickRow(1, 1);
+        QTest::keyClicks(QApplication::focusWidget(), "u+4");
+    }) << 3;
+    QTest::newRow("typing a number") << Move([](ViewerWindow& w) {
+        w.clickRow(1, 0);
+        QTest::keyClicks(QApplication::focusWidget(), "5");
+    }) << 4;
+    QTest::newRow("a step of the No box") << Move([](ViewerWindow& w) {
+        w.child<QWidget>("viewerNoBox")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    }) << 2;
+    QTest::newRow("a number entered in the No box") << Move([](ViewerWindow& w) {
+        w.child<QWidget>("viewerNoBox")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "40");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }) << 3;
+}
+
+void WindowViewerTest::everyMoveShowsTheCurrentRecordsPicture() {
+    QFETCH(std::function<void(ViewerWindow&)>, move);
+    QFETCH(int, row);
     ViewerWindow window;
-    window.load(window.loadThree());
-    window.grid()->setFocus();
-    QTest::keyClick(window.grid(), Qt::Key_Down);
-    QCOMPARE(window.shown().size(), QSize(5, 5));  // record 1's, the one it left
-    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("second"));
-    QCOMPARE(window.grid()->currentIndex().row(), 1);
-    QTest::keyClick(window.grid(), Qt::Key_End);
-    QCOMPARE(window.shown().size(), QSize(6, 5));
-    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("fourth"));
+    std::vector<Saved> five;
+    for (int record = 1; record <= 5; ++record) {
+        five.push_back(
+            {record * 10, QStringLiteral("U+%1").arg(record), "name", testing::rgbPng(record, 2)});
+    }
+    window.load(saveRecords(window.workspace, "five.xml", five));
+    window.clickRow(1);
+    move(window);
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.form.viewerSet.currentRow(), row);
+    QCOMPARE(window.grid()->currentIndex().row(), row);
+    QCOMPARE(window.shown().size(), QSize(row + 1, 2));
+    QCOMPARE(window.child<BoundedSpinBox>("viewerNoBox")->value(), (row + 1) * 10);
 }
 
 void WindowViewerTest::drawsATransparencyTableAsGiven() {
     ViewerWindow window;
-    const testing::PalettePicture palette = testing::palettePng(80, 70);
+    const testing::PalettePicture palette = testing::palettePng(30, 20);
     window.load(saveRecords(window.workspace, "p.cds", {{1, "c", "n", palette.png}}));
-    window.clickRow(0);
     const QImage image = window.shown();
-    QCOMPARE(image.size(), QSize(80, 70));
+    QCOMPARE(image.size(), QSize(30, 20));
     QCOMPARE(qAlpha(image.pixel(0, 0)), 0);    // background
     QCOMPARE(qAlpha(image.pixel(2, 2)), 255);  // the same colour, opaque in the table
     QCOMPARE(qAlpha(image.pixel(5, 5)), 255);
     QCOMPARE(qRed(image.pixel(5, 5)), 255);
-    // Drawn from the top-left corner and cut to the 69 x 65 box.
+    // The background shows the window behind; the picture keeps its own size.
     auto* box = window.child<PictureBox>("viewerPicture");
-    QCOMPARE(box->size(), QSize(window.form.scaler().scaled(69), window.form.scaler().scaled(65)));
     const QImage drawn = box->grab().toImage();
     QCOMPARE(drawn.pixel(5, 5), qRgb(255, 0, 0));
     QCOMPARE(drawn.pixel(0, 0), box->palette().color(QPalette::Window).rgb());
+    QCOMPARE(drawn.pixel(2, 2), qRgb(250, 250, 250));
 }
 
-void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency_data() {
-    QTest::addColumn<QByteArray>("png");
-    QTest::addColumn<int>("firstAlpha");
-    QTest::addColumn<int>("secondAlpha");
-    // The RGBA fixture's alpha grows with x; the grey one is 200 throughout.
-    QTest::newRow("RGBA") << testing::rgbaPng(8, 8) << 0 << 60;
-    QTest::newRow("grey and alpha") << testing::greyAlphaPng(8, 8) << 200 << 200;
-}
-
-// Real emoji pictures carry an alpha channel: they are drawn with it, as the row preview draws
-// them, and no error box comes up.
-void WindowViewerTest::drawsAlphaPicturesWithTheirOwnTransparency() {
-    QFETCH(QByteArray, png);
-    QFETCH(int, firstAlpha);
-    QFETCH(int, secondAlpha);
+// A picture with an alpha channel of its own is drawn with it, as the row preview draws it; one
+// without any has its top-left colour left out. (Which kinds carry transparency of their own is
+// the picture layer's table.)
+void WindowViewerTest::leavesOutTheKeyColourOnlyWithoutTransparency() {
     ViewerWindow window;
-    window.load(saveRecords(
-        window.workspace, "alpha.xml",
-        {{1, "U+1F600", "grinning face", testing::rgbPng(9, 9)}, {2, "U+1F603", "alpha", png}}));
+    window.load(saveRecords(window.workspace, "alpha.xml",
+                            {{1, "U+1F600", "alpha", testing::rgbaPng(8, 8)},
+                             {2, "U+1F603", "opaque", testing::rgbPng(9, 9)}}));
+    const QImage alpha = window.shown();
+    QCOMPARE(qAlpha(alpha.pixel(0, 0)), 0);  // the fixture's alpha grows with x
+    QCOMPARE(qAlpha(alpha.pixel(1, 0)), 60);
     window.clickRow(1);
-    QVERIFY(window.errors.take().isEmpty());
-    const QImage shown = window.shown();
-    QCOMPARE(shown.size(), QSize(8, 8));
-    QCOMPARE(qAlpha(shown.pixel(0, 0)), firstAlpha);
-    QCOMPARE(qAlpha(shown.pixel(1, 0)), secondAlpha);
-    QTest::keyClick(window.grid(), Qt::Key_Up);  // shows the record it leaves, again
+    const QImage keyed = window.shown();
+    QCOMPARE(qAlpha(keyed.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(keyed.pixel(1, 0)), 255);
     QVERIFY(window.errors.take().isEmpty());
 }
 
-void WindowViewerTest::refusesPicturesItCannotShow() {
+// A record whose picture cannot be shown marks the box with the reason; no box comes up, so
+// that walking the records is never held up.
+void WindowViewerTest::marksPicturesItCannotShow() {
     ViewerWindow window;
     window.load(saveRecords(window.workspace, "bad.xml",
                             {{1, "ok", "", testing::rgbPng(9, 9)},
                              {2, "text", "", QByteArray("not a picture")},
                              {3, "null", "", QByteArray()}}));
-    window.clickRow(0);
+    auto* box = window.child<PictureBox>("viewerPicture");
     QCOMPARE(window.shown().size(), QSize(9, 9));
+    QVERIFY(!box->showsProblem());
     window.clickRow(1);
+    QVERIFY(box->showsProblem());
+    QVERIFY(box->toolTip().contains(invalidHeader.chopped(1).toHtmlEscaped()));
+    QCOMPARE(window.gridText(1, 3), QStringLiteral("not a picture"));
     window.clickRow(2);
-    QCOMPARE(window.errors.take(), (QStringList{invalidHeader, invalidHeader}));
-    QCOMPARE(window.shown().size(), QSize(9, 9));  // unchanged
+    QVERIFY(box->showsProblem());
+    QVERIFY(box->toolTip().contains(u"This record has no picture"));
+    QCOMPARE(window.gridText(2, 3), QString());
+    QVERIFY(window.errors.take().isEmpty());
 }
 
 // Before anything is loaded, the empty row has no picture, and a cancelled load is no error.
 void WindowViewerTest::beforeAnythingIsLoaded() {
     ViewerWindow window;
     window.clickRow(0);
-    QCOMPARE(window.errors.take(), QStringList{invalidHeader});
     window.dialogs.answers.push_back(QString());
     window.click("loadButton");
     QVERIFY(window.errors.take().isEmpty());
     QVERIFY(!window.form.viewerSet.isActive());
+    QVERIFY(!window.child<PictureBox>("viewerPicture")->showsProblem());
 }
 
-// A load that fails says why and keeps what was loaded before.
+void WindowViewerTest::failedLoadKeepsTheLoadedSet_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");  // after "is not a data-packet file: ", if it is one
+    QTest::newRow("damaged") << QByteArray("<datapacket format=\"zephrane\"") << QString();
+    QTest::newRow("empty") << QByteArray() << "it is empty";
+    QTest::newRow("a chart") << QByteArray("\xE2\x84\x96;Code;Appl\n1;U+1F600;x.png\n")
+                             << "it begins with neither form's mark";
+    QTest::newRow("a picture") << testing::rgbPng() << "it begins with neither form's mark";
+}
+
+// A load that fails says why and keeps what was loaded before, its picture included.
 void WindowViewerTest::failedLoadKeepsTheLoadedSet() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     ViewerWindow window;
     window.load(window.loadThree());
     window.clickRow(1);
-    window.load(window.workspace.write("broken.xml", "<datapacket format=\"zephrane\""));
-    window.load(window.workspace.write("empty.xml", ""));
-    QCOMPARE(window.errors.take().size(), 2);
+    const QString path = window.workspace.write("bad.file", bytes);
+    window.load(path);
+    const QStringList errors = window.errors.take();
+    QCOMPARE(errors.size(), 1);
+    if (!reason.isEmpty()) {
+        QCOMPARE(
+            errors.first(),
+            QStringLiteral("The file \"%1\" is not a data-packet file: %2.").arg(path, reason));
+    }
     QVERIFY(window.form.viewerSet.isActive());
     QCOMPARE(window.grid()->model()->rowCount(), 3);
     QCOMPARE(window.form.viewerSet.currentRow(), 1);
     QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F603"));
+    QCOMPARE(window.shown().size(), QSize(6, 5));
 }
 
 void WindowViewerTest::showsLongNamesWhole() {
@@ -236,39 +311,37 @@ void WindowViewerTest::numberBoxFollowsTheRecord() {
     auto* number = window.child<BoundedSpinBox>("viewerNoBox");
     QCOMPARE(number->value(), 7);
     window.clickRow(1);
-    window.errors.take();
     QCOMPARE(number->value(), -3);
     window.clickRow(2);
-    window.errors.take();
     QCOMPARE(number->value(), 123456);
-    // Spinning it by hand changes no record.
-    QTest::keyClick(number, Qt::Key_Up);
+    // A number that no record has moves nothing and says so.
+    number->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), "8");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(window.errors.take(), QStringList{"No loaded record has the number 8."});
+    QCOMPARE(window.form.viewerSet.currentRow(), 2);
+    QCOMPARE(number->value(), 123456);
     QCOMPARE(window.form.viewerSet.fieldValue(noField).integer(), 123456);
 }
 
-void WindowViewerTest::pictureMemoCannotBeEdited() {
+// The picture's text box says what the picture is; typing there changes nothing.
+void WindowViewerTest::pictureInfoCannotBeEdited() {
     ViewerWindow window;
     window.load(window.loadThree());
-    auto* memo = window.child<QPlainTextEdit>("viewerPictureInfo");
-    memo->setFocus();
-    QTest::keyClicks(memo, "x");
-    QCOMPARE(window.form.viewerSet.state(), RecordSetState::Edit);
+    auto* info = window.child<QPlainTextEdit>("viewerPictureInfo");
+    info->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "x");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     window.child<QLineEdit>("viewerCodeEdit")->setFocus();
-    QCOMPARE(window.errors.take(),
-             QStringList{"The field 'Image' holds a picture, which cannot be typed."});
-    QTRY_COMPARE(window.form.focusWidget(), memo);
-    window.clickRow(2);  // the move fails the same way
-    QCOMPARE(window.errors.take().size(), 1);
-    QCOMPARE(window.form.viewerSet.currentRow(), 0);
-    QTest::keyClick(memo, Qt::Key_Escape);
-    QCOMPARE(memo->toPlainText(), QStringLiteral("(OBJECT)"));
     window.clickRow(2);
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.viewerSet.currentRow(), 2);
     QCOMPARE(window.form.viewerSet.state(), RecordSetState::Browse);
+    QCOMPARE(window.form.viewerSet.currentRow(), 2);
+    QCOMPARE(info->toPlainText(), QStringLiteral("PNG 7 \u00D7 7"));
 }
 
-void WindowViewerTest::anotherMoveOfTheRecordReportsAClick() {
+void WindowViewerTest::reloadingShowsTheFirstRecordsPicture() {
     ViewerWindow window;
     window.load(window.loadThree());
     window.clickRow(2);

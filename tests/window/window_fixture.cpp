@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 
@@ -24,8 +25,25 @@ std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& ini
     return next(initialPath);
 }
 
-std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const QString& initialPath) {
-    return next(initialPath);
+std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const SaveFileRequest& request) {
+    saveFilters.clear();
+    for (const SaveFileKind& kind : request.kinds)
+        saveFilters.append(kind.filter);
+    const QString extension = request.kinds.isEmpty() ? QString() : request.kinds[0].extension;
+    for (;;) {
+        std::optional<QString> chosen = next(request.initialPath);
+        if (!chosen) return std::nullopt;
+        *chosen = withDefaultExtension(*chosen, extension);
+        if (!QFileInfo::exists(*chosen)) return chosen;
+        replaceQuestions.append(*chosen);
+        if (replace.empty()) {
+            qWarning("the save dialog asked a question that the test did not expect");
+            return std::nullopt;
+        }
+        const bool yes = replace.front();
+        replace.pop_front();
+        if (yes) return chosen;
+    }
 }
 
 IsolatedSettings::IsolatedSettings() {
@@ -41,7 +59,8 @@ ErrorBoxes::ErrorBoxes() {
 void ErrorBoxes::closeBoxes() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box || !box->isVisible()) continue;
+        // Only error boxes: a question is for the test to answer.
+        if (!box || !box->isVisible() || box->icon() != QMessageBox::Critical) continue;
         boxes.append({box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
                       box->textFormat()});
         box->button(QMessageBox::Ok)->click();
@@ -56,7 +75,21 @@ QStringList ErrorBoxes::take() {
     return texts;
 }
 
+namespace {
+
+// The offscreen platform says at every window that it cannot pass the window's minimum size on
+// to a window manager, which it does not have; everything else is reported as it comes.
+QtMessageHandler reportedMessages = nullptr;
+
+void reportMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message == u"This plugin does not support propagateSizeHints()") return;
+    reportedMessages(type, context, message);
+}
+
+}  // namespace
+
 WindowFixture::WindowFixture() {
+    if (!reportedMessages) reportedMessages = qInstallMessageHandler(reportMessage);
     for (const char* grid : {"sourceGrid", "viewerGrid"}) {
         modelTesters.push_back(
             new QAbstractItemModelTester(child<QAbstractItemView>(grid)->model(),
@@ -86,6 +119,23 @@ QString WindowFixture::openChart(const QByteArray& text, bool split) {
     clickChoosing("openChartButton", path);
     if (split) click("splitButton");
     return path;
+}
+
+QRect drawnArea(QWidget* control) {
+    const QImage drawn = control->grab().toImage();
+    const QRgb background = control->palette().color(QPalette::Window).rgb();
+    QRect area;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != background) area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+QSize shownSize(QSize picture, QSize box) {
+    if (picture.width() <= box.width() && picture.height() <= box.height()) return picture;
+    return picture.scaled(box, Qt::KeepAspectRatio);
 }
 
 }  // namespace zephrane::testing

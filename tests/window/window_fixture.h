@@ -14,14 +14,19 @@
 
 namespace zephrane::testing {
 
-// Answers the window's file dialogs in place of a person, in order.
+// Answers the window's file dialogs in place of a person, in order. The save dialog completes a
+// name with its first kind's extension and, for a file that exists, asks before replacing it,
+// as the system's dialog does.
 class ScriptedDialogs : public FileDialogBackend {
   public:
     std::deque<QString> answers;  // a null text cancels the dialog
+    std::deque<bool> replace;     // the answers to "replace it?"; none left: an unexpected question
     QStringList initialPaths;     // what each dialog was opened with
+    QStringList replaceQuestions;  // the files each replace question was about
+    QStringList saveFilters;       // the kinds the last save dialog offered
 
     std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
-    std::optional<QString> askSaveFile(QWidget*, const QString& initialPath) override;
+    std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest& request) override;
 
   private:
     std::optional<QString> next(const QString& initialPath);
@@ -81,5 +86,12 @@ struct WindowFixture {
     // Opens a chart written from the text, splits it and gives its path.
     QString openChart(const QByteArray& text, bool split = true);
 };
+
+// The part of a control that is drawn in other than the window's background colour.
+QRect drawnArea(QWidget* control);
+
+// What a picture of `picture` pixels takes in a box of `box` pixels: its own size when it fits,
+// else scaled down to fit with its proportions kept.
+QSize shownSize(QSize picture, QSize box);
 
 }  // namespace zephrane::testing

@@ -1,0 +1,17 @@
+#include "gui/picture_description.h"
+
+#include "pictures/picture_formats.h"
+
+namespace zephrane {
+
+QString describePicture(QByteArrayView bytes) {
+    if (bytes.isEmpty()) return QString();
+    const std::optional<PictureInfo> info = pictureInfo(bytes);
+    if (!info) return QStringLiteral("not a picture");
+    return QStringLiteral("%1 %2 \u00D7 %3")
+        .arg(info->kind)
+        .arg(info->size.width())
+        .arg(info->size.height());
+}
+
+}  // namespace zephrane
