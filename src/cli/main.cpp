@@ -331,7 +331,8 @@ int run(const QStringList& arguments) {
     }
     QCommandLineParser parser;
     prepare(parser, *command);
-    if (!parser.parse(arguments.mid(1))) throw WrongArguments{parser.errorText()};
+    // Qt's text quotes the arguments it refuses.
+    if (!parser.parse(arguments.mid(1))) throw WrongArguments{shortened(parser.errorText())};
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, usageOf(*command));
         return 0;

@@ -367,6 +367,9 @@ void HostileInputTest::endsWithinBounds_data() {
                return QStringList{"dump", w.path("\x1B]0;owned\x07.xml")};
            })
         << 1 << "\\x1B]0;owned\\x07.xml\". No such file or directory" << nothingToKeep;
+    QTest::newRow("an option holding a terminal escape") << Setup([](const Workspace&, RunLimits&) {
+        return QStringList{"dump", "--\x1B]0;owned\x07"};
+    }) << 2 << "Unknown option '\\x1B]0;owned\\x07'." << nothingToKeep;
     QTest::newRow("a field name holding a terminal escape")
         << Setup([](const Workspace& w, RunLimits&) {
                const QByteArray name = "\x1B[2J" + QByteArray(251, 'x');
