@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark with its peers and prints the figures that bench/README.md records.
 #   bench/run.sh [build folder]      (default build/all, as ./setup test builds it)
+# Files are written in a folder made in $ZEPHRANE_BENCH_ROOT, by default /dev/shm where there is
+# one (else the system's temporary folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/all}
-work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+work=$(mktemp -d -p "${ZEPHRANE_BENCH_ROOT:-/dev/shm}" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 
@@ -43,6 +45,16 @@ python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cd
 python3 bench/peers/time_commands.py 3 "dump (XML)" "$batch dump $work/big.xml" "cat" "cat $work/big.xml"
 python3 bench/peers/time_commands.py 3 "convert binary to XML" "$batch convert $work/big.cds $work/c.xml" "cat" "cat $work/big.cds"
 python3 bench/peers/time_commands.py 3 "convert XML to binary" "$batch convert $work/big.xml $work/c.cds" "cat" "cat $work/big.xml"
+# extract writes only new files, so each run gets a folder of its own; cp -r copies the same
+# pictures. extract syncs its files once at the end: beside cp -r alone, and beside cp -r with the
+# same sync (sync -f), which differ only where the folder is on a disk.
+"$batch" extract "$work/big.cds" "$work/extracted"
+python3 bench/peers/time_commands.py 3 \
+    "extract 20,000 pictures" "$batch extract $work/big.cds \$(mktemp -d -p $work)/p" \
+    "cp -r of them" "cp -r $work/extracted \$(mktemp -d -p $work)/p"
+python3 bench/peers/time_commands.py 3 \
+    "extract 20,000 pictures" "$batch extract $work/big.cds \$(mktemp -d -p $work)/p" \
+    "cp -r and sync -f" "d=\$(mktemp -d -p $work) && cp -r $work/extracted \$d/p && sync -f \$d"
 
 echo "== hostile and unusual inputs: exit code, time and peak memory beside the bound"
 python3 bench/peers/hostile_inputs.py "$batch" "$work"

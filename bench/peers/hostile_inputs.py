@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Runs zephrane-batch on hostile and unusual inputs at full size and prints, for each, the exit
 code, the wall time and the peak memory (maximum resident set) of the process, beside the bound
-that the input's size allows.
+that the input's size allows. The peak is GNU time's (/usr/bin/time, Debian's `time`): a process
+forked from this script would count the script's own memory as its own.
 
     hostile_inputs.py BATCH WORK_FOLDER
 """
+import base64
 import os
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 batch, work = sys.argv[1], sys.argv[2]
@@ -25,17 +29,21 @@ def write(name, data):
     return path(name)
 
 
-def run(label, arguments, bound_factor, input_bytes, stdin=None):
-    start = time.monotonic()
-    process = subprocess.Popen([batch] + arguments, stdin=stdin, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.monotonic() - start
-    peak = usage.ru_maxrss / 1024  # kB to MB
-    bound = bound_factor * input_bytes / MB + 100
-    message = process.stderr.read().decode(errors="replace").strip().splitlines()
-    print(f"| {label} | {input_bytes / MB:.1f} MB | {os.waitstatus_to_exitcode(status)} | "
-          f"{seconds:.2f} s | {peak:.0f} MB | {bound:.0f} MB | {message[-1][:70] if message else ''} |")
+def run(label, arguments, bound_factor, input_bytes, stdin=None, bound=None):
+    """Runs one case and prints its row; `bound` (a text) stands for the memory bound where the
+    case is bound by something else. Returns standard output."""
+    with tempfile.NamedTemporaryFile() as peak_file:
+        start = time.monotonic()
+        process = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", peak_file.name, batch]
+                                 + arguments, stdin=stdin, capture_output=True)
+        seconds = time.monotonic() - start
+        peak = int(open(peak_file.name).read().split()[-1]) / 1024  # kB to MB
+    if bound is None:
+        bound = f"{bound_factor * input_bytes / MB + 100:.0f} MB"
+    message = process.stderr.decode(errors="replace").strip().splitlines()
+    print(f"| {label} | {input_bytes / MB:.1f} MB | {process.returncode} | {seconds:.2f} s | "
+          f"{peak:.0f} MB | {bound} | {message[-1][:90] if message else ''} |")
+    return process.stdout
 
 
 emoji_fields = (b'<field name="No" kind="Integer"/>\n<field name="Code" kind="String" width="128"/>\n'
@@ -74,6 +82,52 @@ run("XML: a 1 MB field name", ["dump", long_name], 16, os.path.getsize(long_name
 
 del fields, attributes
 
+# Memory counted before it is taken: null and empty records, which cost far more than their bytes.
+emoji_header = b"ZDPK" + struct.pack("<HH", 1, 4) + b"".join(
+    struct.pack("<BH", kind, len(name)) + name + struct.pack("<I", width)
+    for name, kind, width in ((b"No", 1, 0), (b"Code", 2, 128), (b"Name", 2, 160), (b"Image", 5, 0)))
+null_records = 7 * MB // 2
+nulls = write("nulls-3.5.cds", emoji_header + struct.pack("<I", null_records) + b"\x0f" * null_records)
+run("binary: 3.5 MB of null records, `convert`", ["convert", nulls, path("nulls.xml")], 16,
+    os.path.getsize(nulls))
+empty = write("empty.xml", xml_packet(emoji_fields, b"<record/>" * (20 * MB // 9)))
+run("XML: 20 MB of empty records", ["dump", empty], 16, os.path.getsize(empty))
+
+# Values longer than their fields, refused before they are loaded.
+long_code = write("long-code.cds", emoji_header + struct.pack("<I", 1) + b"\x0c" + struct.pack("<iI", 1, 8 * MB)
+                  + b"c" * (8 * MB))
+run("binary: an 8 MB Code in a field of 128 bytes", ["dump", long_code], 16,
+    os.path.getsize(long_code))
+long_name = write("long-name-value.xml", xml_packet(emoji_fields, b'<record No="1" Name="' + b"n" * (8 * MB) + b'"/>\n'))
+run("XML: an 8 MB Name in a field of 160 bytes, `convert`",
+    ["convert", long_name, path("long.cds")], 16, os.path.getsize(long_name))
+
+# Failures never pass for successes.
+latin1 = write("latin1.xml", b'<?xml version="1.0" encoding="ISO-8859-1"?>\n' +
+               xml_packet(emoji_fields, b'<record No="1" Name="caf\xe9"/>\n'))
+run("XML declaring ISO-8859-1", ["dump", latin1], 16, os.path.getsize(latin1))
+
+# Terminal escapes: dump escapes them, so that its output holds no control byte but tab and line
+# feed, and every record is one line.
+escape = b"\x1b]0;owned\x07\x1b[2J\xc2\x9b31m\tend\nline\r\xff"
+escapes = write("escapes.xml", xml_packet(emoji_fields, b"".join(
+    b'<record No="%d" Code.base64="%s" Name.base64="%s"/>\n' % (n, base64.b64encode(escape),
+                                                              base64.b64encode(escape))
+    for n in range(1000))))
+out = run("XML: 1,000 records of terminal escapes, `dump`", ["dump", escapes], 16,
+          os.path.getsize(escapes))
+raw = sum(1 for byte in out if byte < 0x20 and byte not in b"\t\n" or byte == 0x7f)
+lines = out.count(b"\n")
+print(f"|   `dump` printed {lines} lines for 1,000 records and {raw} raw control bytes | | | | | | |")
+
+# extract: names for repeated numbers in linear time.
+ones = write("ones.cds", emoji_header + struct.pack("<I", 20000)
+             + (b"\x06" + struct.pack("<iI", 1, 1) + b"p") * 20000)
+folder = path("ones")
+run("`extract`: 20,000 records numbered 1", ["extract", ones, folder], 0, os.path.getsize(ones),
+    bound="time ≤ 5 s")
+shutil.rmtree(folder)
+
 
 def write_repeated(name, head, piece, total, tail=b""):
     """Writes a large file a megabyte at a time, so that this script stays small: a child
@@ -100,8 +154,32 @@ os.remove(big)
 generated = path("example.cds")
 source = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
 subprocess.run([batch, "generate", "--chart", f"{source}/emoji-chart.csv", "--pictures",
-                f"{source}/pictures", "--vendor", "Goog", "--markup", "--out", generated], check=True)
+                f"{source}/pictures", "--vendor", "Goog", "--markup", "--out", generated], check=True,
+               stderr=subprocess.DEVNULL)
 feeder = subprocess.Popen(["cat", generated], stdout=subprocess.PIPE)
 run("binary data-packet file from a pipe (dump -)", ["dump", "-"], 16, os.path.getsize(generated),
     stdin=feeder.stdout)
 feeder.wait()
+
+# Links out of the picture folder: one problem, whatever lies at their ends.
+outside = path("outside")
+pictures = path("link-pictures")
+shutil.rmtree(pictures, ignore_errors=True)
+os.makedirs(f"{outside}/folder", exist_ok=True)
+os.makedirs(pictures)
+open(f"{outside}/secret.png", "wb").write(b"private")
+open(f"{outside}/forbidden.png", "wb").write(b"private")
+os.chmod(f"{outside}/forbidden.png", 0)
+targets = {"file": f"{outside}/secret.png", "missing": f"{outside}/missing.png",
+           "folder": f"{outside}/folder", "forbidden": f"{outside}/forbidden.png", "device": "/dev/zero"}
+with open(path("links.csv"), "w") as chart:
+    chart.write("h\n")
+    for row, (name, target) in enumerate(targets.items(), 1):
+        os.symlink(target, f"{pictures}/{name}.png")
+        chart.write(f"{row};U+1F600;{name}.png;-;-;-;-;-;-;n\n")
+    chart.write("end\n")
+problems = run("`check`: links out of the folder to a file, nothing, a folder, a forbidden file, a device",
+               ["check", "--chart", path("links.csv"), "--pictures", pictures, "--vendor", "Appl"],
+               4, os.path.getsize(path("links.csv")))
+for line in problems.decode().splitlines()[1:]:
+    print(f"|   {line.replace(chr(9), ' · ')} | | | | | | |")

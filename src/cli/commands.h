@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/value.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -59,10 +61,13 @@ void dump(const QString& file, const Output& output);
 // Loads a data-packet file of either form and saves it in the form the new name chooses.
 void convert(const QString& in, const QString& out);
 
-// Writes each record's picture into a folder, named after the record's number.
+// Writes each record's picture into a folder as a new file named after the record's number;
+// nothing already in the folder is replaced or written through.
 void extract(const QString& file, const QString& folder, const Output& output);
 
-// A text as dump prints it: null as \N; tab, line breaks and backslash escaped.
+// A text as dump prints it: null as \N; control characters, backslashes and bytes that are not
+// UTF-8 escaped as messages escape them (escapedText), so that a record stays one line.
+QString dumpedText(const Value& value);
 QString dumpedText(const QString& text, bool isNull);
 
 }  // namespace zephrane::batch

@@ -92,7 +92,7 @@ std::vector<int> vendorList(const QString& list) {
     }
     for (const QString& name : list.split(u',')) {
         const std::optional<int> index = vendorIndexOf(name.trimmed());
-        if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(name)};
+        if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(shortened(name))};
         vendors.push_back(*index);
     }
     std::sort(vendors.begin(), vendors.end());
@@ -210,8 +210,11 @@ std::vector<Command> commands() {
         {QStringLiteral("dump"),
          QStringLiteral("Lists the records of a data-packet file of either form, one "
                         "tab-separated line each: No, Code, Name, the picture's size in bytes "
-                        "and its SHA-256. A null value shows as \\N; tabs, line breaks and "
-                        "backslashes in texts are escaped."),
+                        "and its SHA-256. A null value shows as \\N. In texts, tab, line feed, "
+                        "carriage return and backslash show as \\t, \\n, \\r and \\\\, and each "
+                        "byte of any other control character (C0, DEL, C1) or of what is not "
+                        "UTF-8 as \\xHH, so that every record is one line and no terminal escape "
+                        "is printed."),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("FILE"),
                                           QStringLiteral("The data-packet file ('-' or "
@@ -240,9 +243,13 @@ std::vector<Command> commands() {
          }},
         {QStringLiteral("extract"),
          QStringLiteral("Writes each record's picture into DIR as <No>.png (null_<position>.png "
-                        "for a record without a number; a repeated number gets _2, _3, ...). "
-                        "DIR is made when missing; a file of the same name is replaced, but "
-                        "never written through a link."),
+                        "for a record without a number; the second and later records of a "
+                        "number get _2, _3, ...). DIR is made when missing.\nOnly new files are "
+                        "written: when anything of a picture's name is already in DIR (a file, "
+                        "a link, a pipe), extract stops with a message naming it and replaces "
+                        "nothing. A run that fails, on that or on a damaged record, removes the "
+                        "pictures it wrote; one that succeeds syncs them to the disk once at the "
+                        "end."),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("FILE"),
                                           QStringLiteral("The data-packet file to read."));
@@ -311,18 +318,21 @@ int run(const QStringList& arguments) {
         }
         const Command* command = find(all, arguments.value(2));
         if (!command || arguments.size() > 3)
-            throw WrongArguments{QStringLiteral("no such command %1").arg(arguments.value(2))};
+            throw WrongArguments{
+                QStringLiteral("no such command %1").arg(shortened(arguments.value(2)))};
         print(stdout, usageOf(*command));
         return 0;
     }
     const Command* command = find(all, first);
     if (!command) {
-        throw WrongArguments{first.isEmpty() ? QStringLiteral("no command")
-                                             : QStringLiteral("unknown command %1").arg(first)};
+        throw WrongArguments{first.isEmpty()
+                                 ? QStringLiteral("no command")
+                                 : QStringLiteral("unknown command %1").arg(shortened(first))};
     }
     QCommandLineParser parser;
     prepare(parser, *command);
-    if (!parser.parse(arguments.mid(1))) throw WrongArguments{parser.errorText()};
+    // Qt's text quotes the arguments it refuses.
+    if (!parser.parse(arguments.mid(1))) throw WrongArguments{shortened(parser.errorText())};
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, usageOf(*command));
         return 0;

@@ -1,16 +1,16 @@
 #include "cli/commands.h"
+#include "cli/new_file_folder.h"
 #include "cli/output.h"
 #include "core/emoji_fields.h"
 #include "core/error.h"
-#include "core/write_target.h"
 #include "packet/packet_file.h"
 
-#include <QDir>
-#include <QSaveFile>
-#include <QSet>
 #include <QStringList>
 
 #include <openssl/evp.h>
+
+#include <optional>
+#include <unordered_map>
 
 namespace zephrane::batch {
 namespace {
@@ -27,57 +27,43 @@ QString sha256Hex(const QByteArray& bytes) {
         QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
 }
 
-// Writes a file whose name the program made: never through a link that is already there.
-void writeFile(const QString& path, const QByteArray& bytes) {
-    checkWriteTarget(path, LinkPolicy::Refuse);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(cannotCreateFileMessage(path, file.errorString()));
-}
+// The names of the pictures that extract writes: a record's number, "_2", "_3", ... added for
+// the second and later records of a number, or "null_<position>" for a record without one.
+// Names are made of numbers only, so that none leads outside the folder.
+class PictureNames {
+  public:
+    QString next(const Value& number, qsizetype position) {
+        if (number.isNull()) return QStringLiteral("null_%1.png").arg(position);
+        const int seen = ++timesSeen_[number.integer()];
+        const QString base = QString::number(number.integer());
+        return (seen == 1 ? base : base + u'_' + QString::number(seen)) + QStringLiteral(".png");
+    }
+
+  private:
+    std::unordered_map<qint32, int> timesSeen_;  // how many records had each number so far
+};
 
 }  // namespace
 
+QString dumpedText(const Value& value) {
+    return value.isNull() ? QStringLiteral("\\N") : escapedText(value.bytes());
+}
+
 QString dumpedText(const QString& text, bool isNull) {
-    if (isNull) return QStringLiteral("\\N");
-    QString escaped;
-    escaped.reserve(text.size());
-    for (QChar character : text) {
-        switch (character.unicode()) {
-            case u'\\':
-                escaped += QStringLiteral("\\\\");
-                break;
-            case u'\t':
-                escaped += QStringLiteral("\\t");
-                break;
-            case u'\n':
-                escaped += QStringLiteral("\\n");
-                break;
-            case u'\r':
-                escaped += QStringLiteral("\\r");
-                break;
-            default:
-                escaped += character;
-        }
-    }
-    return escaped;
+    return dumpedText(isNull ? Value() : Value::ofBytes(text.toUtf8()));
 }
 
 void dump(const QString& file, const Output& output) {
     // The records go by one at a time; only the lines are kept, so that a damaged file prints
     // nothing.
-    const RecordSet emojis = makeViewerSet();
     QByteArray lines = "No\tCode\tName\tImageBytes\tImageSHA256\n";
-    forEachRecord(emojis, file, [&lines](const Record& record) {
+    forEachRecord(makeViewerSet(), file, [&lines](const Record& record, qsizetype) {
         const Value& no = record[noField];
         const Value& image = record[imageField];
         const QString line =
             QStringList{
                 no.isNull() ? QStringLiteral("\\N") : QString::number(no.integer()),
-                dumpedText(QString::fromUtf8(record[codeField].bytes()),
-                           record[codeField].isNull()),
-                dumpedText(QString::fromUtf8(record[nameField].bytes()),
-                           record[nameField].isNull()),
+                dumpedText(record[codeField]), dumpedText(record[nameField]),
                 image.isNull() ? QStringLiteral("\\N") : QString::number(image.bytes().size()),
                 image.isNull() ? QStringLiteral("\\N") : sha256Hex(image.bytes())}
                 .join(u'\t');
@@ -93,26 +79,22 @@ void convert(const QString& in, const QString& out) {
 }
 
 void extract(const QString& file, const QString& folder, const Output& output) {
-    RecordSet emojis = makeViewerSet();
-    loadFromFile(emojis, file);
-    if (!QDir().mkpath(folder))
-        throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
-    const QDir target(folder);
-    QSet<QString> used;
-    const std::vector<Record>& records = emojis.storedRecords();
-    for (size_t position = 0; position < records.size(); ++position) {
-        const Record& record = records[position];
-        if (record[imageField].isNull()) continue;
-        // Names are made of the record's number only, so nothing lands outside the folder.
-        const QString base = record[noField].isNull() ? QStringLiteral("null_%1").arg(position + 1)
-                                                      : QString::number(record[noField].integer());
-        QString name = base + QStringLiteral(".png");
-        for (int repeat = 2; used.contains(name); ++repeat)
-            name = QStringLiteral("%1_%2.png").arg(base).arg(repeat);
-        used.insert(name);
-        writeFile(target.filePath(name), record[imageField].bytes());
-        reportProgress(output, "record", qsizetype(position) + 1, qsizetype(records.size()));
-    }
+    // Records go by one at a time, each picture written as it comes; a failure on the way (a
+    // damaged record, a name that is taken) takes back the pictures already written. The folder
+    // is made once there is something to put in it.
+    std::optional<NewFileFolder> pictures;
+    PictureNames names;
+    qsizetype position = 0;
+    forEachRecord(makeViewerSet(), file, [&](const Record& record, qsizetype count) {
+        ++position;
+        if (!record[imageField].isNull()) {
+            if (!pictures) pictures.emplace(folder);
+            pictures->add(names.next(record[noField], position), record[imageField].bytes());
+        }
+        reportProgress(output, "record", position, count);
+    });
+    if (!pictures) pictures.emplace(folder);
+    pictures->keep();
 }
 
 }  // namespace zephrane::batch

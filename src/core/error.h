@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <stdexcept>
@@ -17,8 +18,15 @@ class Error : public std::runtime_error {
     QString message_;
 };
 
-// A value as a message quotes it: at most `limit` characters, its middle left out of a longer one.
-QString shortened(QStringView value, qsizetype limit = 200);
+// A text from outside as messages and dump show it, so that no terminal escape reaches a screen
+// and no line is broken: "\t", "\n", "\r" and "\\" for tab, line feed, carriage return and
+// backslash; "\xHH" for each byte of any other C0 control, of DEL and of a C1 control, and for
+// each byte that is not part of a UTF-8 character.
+QString escapedText(QByteArrayView utf8);
+
+// A name or value from outside as a message quotes it: escaped as escapedText does, and at most
+// `limit` characters, the middle of a longer one left out, never inside an escape or a character.
+QString shortened(QStringView text, qsizetype limit = 200);
 
 // The text a user sees for any exception that ends an action.
 QString messageOf(const std::exception& failure);

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -29,6 +31,9 @@ QString notRegularReason(mode_t mode) {
     if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("It is a device, not a regular file");
     return QStringLiteral("It is not a regular file");
 }
+
+// As many links as the kernel follows in one lookup.
+constexpr int maxLinksFollowed = 40;
 
 QString megabytes(qint64 bytes) {
     return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
@@ -64,8 +69,11 @@ InputFile::InputFile(const QString& path, int descriptor, Kind kind, Reads reads
     adopt(descriptor, kind, reads);
 }
 
-std::unique_ptr<InputFile> InputFile::openBeneath(int folder, const QString& name,
-                                                  const QString& path) {
+std::unique_ptr<InputFile> InputFile::openBeneath(int folder, const QString& folderPath,
+                                                  const QString& name, const QString& path,
+                                                  Lookup lookup) {
+    if (lookup == Lookup::Walk || name.isEmpty())
+        return walkBeneath(folder, folderPath, name, path);
     open_how how{};
     how.flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
@@ -74,13 +82,80 @@ std::unique_ptr<InputFile> InputFile::openBeneath(int folder, const QString& nam
     do {
         descriptor = int(::syscall(SYS_openat2, folder, encoded.constData(), &how, sizeof how));
     } while (descriptor < 0 && (errno == EAGAIN || errno == EINTR));
-    if (descriptor < 0) {
-        const int failure = errno;
-        if (failure == EXDEV || failure == ENOSYS || failure == EPERM) return nullptr;
-        throw zephrane::FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+    if (descriptor >= 0) {
+        return std::unique_ptr<InputFile>(
+            new InputFile(path, descriptor, Kind::RegularOnly, Reads::Whole));
     }
-    return std::unique_ptr<InputFile>(
-        new InputFile(path, descriptor, Kind::RegularOnly, Reads::Whole));
+    // The kernel refuses every absolute link, also one into the folder (EXDEV), and an older
+    // kernel or a sandbox has no openat2 (ENOSYS, EPERM): the walk decides those, opening
+    // nothing outside either.
+    const int failure = errno;
+    if (failure == EXDEV || failure == ENOSYS || failure == EPERM)
+        return walkBeneath(folder, folderPath, name, path);
+    throw zephrane::FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+}
+
+std::unique_ptr<InputFile> InputFile::walkBeneath(int folder, const QString& folderPath,
+                                                  const QString& name, const QString& path) {
+    auto failWith = [&path](int failure) {
+        throw zephrane::FileError(path, reasonOf(failure), failure == ENOENT || failure == ENOTDIR);
+    };
+    // The folders passed on the way down, each opened beneath the one before it without following
+    // a link, so that what was looked at is what is opened.
+    std::vector<int> way;
+    const auto closeWay = qScopeGuard([&way] {
+        for (int passed : way)
+            ::close(passed);
+    });
+    auto here = [&] { return way.empty() ? folder : way.back(); };
+    // What is left of the name, its next component last.
+    QByteArrayList left = QFile::encodeName(name).split('/');
+    std::reverse(left.begin(), left.end());
+    const QByteArray root = QFile::encodeName(folderPath);
+    for (int links = 0; !left.isEmpty();) {
+        const QByteArray part = left.takeLast();
+        if (part.isEmpty() || part == ".") continue;
+        if (part == "..") {
+            if (way.empty()) return nullptr;
+            ::close(way.back());
+            way.pop_back();
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(here(), part.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0) failWith(errno);
+        if (S_ISLNK(status.st_mode)) {
+            if (++links > maxLinksFollowed) failWith(ELOOP);
+            QByteArray target(PATH_MAX, Qt::Uninitialized);
+            const ssize_t length =
+                ::readlinkat(here(), part.constData(), target.data(), size_t(target.size()));
+            if (length < 0) failWith(errno);
+            target.truncate(length);
+            if (target.startsWith('/')) {
+                if (root.isEmpty() || !(target + '/').startsWith(root)) return nullptr;
+                target = target.sliced(qMin(target.size(), root.size()));
+                for (int passed : way)
+                    ::close(passed);
+                way.clear();
+            }
+            QByteArrayList parts = target.split('/');
+            std::reverse(parts.begin(), parts.end());
+            left += parts;
+            continue;
+        }
+        const int next = ::openat(
+            here(), part.constData(),
+            O_NOFOLLOW | O_CLOEXEC |
+                (left.isEmpty() ? O_RDONLY | O_NOCTTY | O_NONBLOCK : O_PATH | O_DIRECTORY));
+        if (next < 0) failWith(errno);
+        if (left.isEmpty())
+            return std::unique_ptr<InputFile>(
+                new InputFile(path, next, Kind::RegularOnly, Reads::Whole));
+        way.push_back(next);
+    }
+    // The name ends at a folder inside, which is refused as one.
+    const int end = ::openat(here(), ".", O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (end < 0) failWith(errno);
+    return std::unique_ptr<InputFile>(new InputFile(path, end, Kind::RegularOnly, Reads::Whole));
 }
 
 void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
@@ -97,22 +172,15 @@ void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
                  ? !S_ISREG(status.st_mode)
                  : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)))
         refusal = notRegularReason(status.st_mode);
-    const OpenMode mode = reads == Reads::Whole ? ReadOnly | Unbuffered : ReadOnly;
+    // Qt fills its buffer from a pipe until it is full, waiting on the writer for bytes that no
+    // read asked for yet; unbuffered, each read returns as soon as its own bytes are there.
+    const bool buffered = reads == Reads::Small && S_ISREG(status.st_mode);
+    const OpenMode mode = buffered ? ReadOnly : ReadOnly | Unbuffered;
     if (refusal.isEmpty() && !open(descriptor, mode, AutoCloseHandle)) refusal = errorString();
     if (!refusal.isEmpty()) {
         ::close(descriptor);
         throw zephrane::FileError(path_, refusal, false);
     }
-}
-
-QString InputFile::resolvedPath() const {
-    char target[PATH_MAX];
-    const QByteArray link = "/proc/self/fd/" + QByteArray::number(handle());
-    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
-    if (length > 0 && size_t(length) < sizeof target)
-        return QFile::decodeName(QByteArray(target, length));
-    // Without /proc, the name resolved now stands in for the file opened.
-    return QFileInfo(path_).canonicalFilePath();
 }
 
 QByteArray InputFile::readRest(qint64 maxBytes) {

@@ -37,22 +37,29 @@ class InputFile : public QFile {
                       // end, is refused
         RegularOnly,  // opened without blocking; anything but a regular file is refused
     };
-    // Many small reads want Qt's buffer; a file read whole goes without it.
+    // Many small reads of a regular file want Qt's buffer; a file read whole, and a pipe, go
+    // without it.
     enum class Reads { Small, Whole };
 
     InputFile(const QString& path, Kind kind, Reads reads);
 
+    // How a name is looked up beneath a folder.
+    enum class Lookup {
+        Kernel,  // openat2 with RESOLVE_BENEATH; the walk where the kernel cannot decide
+        Walk,    // a component at a time, each link read and followed here
+    };
+
     // Opens a regular file by a name relative to an open folder, as RegularOnly does, without
-    // ever leaving the folder: the kernel resolves the name and every link in it beneath the
-    // folder. Null when the way leaves the folder or passes an absolute link, or when the kernel
-    // cannot promise that; the caller then decides the slow way. `path` names the file in
+    // leaving the folder and without opening anything outside it, whatever lies there. Null
+    // when the way leaves the folder: through "..", or through a link whose target lies
+    // elsewhere. `folderPath` is the folder with every link resolved, ending with "/" (empty when
+    // not known): an absolute link to a place below it stays inside. `path` names the file in
     // messages.
-    static std::unique_ptr<InputFile> openBeneath(int folder, const QString& name,
-                                                  const QString& path);
+    static std::unique_ptr<InputFile> openBeneath(int folder, const QString& folderPath,
+                                                  const QString& name, const QString& path,
+                                                  Lookup lookup);
 
     const QString& path() const { return path_; }
-    // Where the open file really is, every link resolved.
-    QString resolvedPath() const;
     // Everything left, at most `maxBytes`; more fails with a FileError saying the file is too
     // large.
     QByteArray readRest(qint64 maxBytes);
@@ -61,6 +68,8 @@ class InputFile : public QFile {
 
   private:
     InputFile(const QString& path, int descriptor, Kind kind, Reads reads);
+    static std::unique_ptr<InputFile> walkBeneath(int folder, const QString& folderPath,
+                                                  const QString& name, const QString& path);
     void adopt(int descriptor, Kind kind, Reads reads);
 
     QString path_;

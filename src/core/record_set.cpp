@@ -176,18 +176,16 @@ void RecordSet::openFrom(DataPacket packet) {
     std::vector<FieldDef> fields;
     const std::vector<int> sources = fieldSources(packet.fields, &fields);
 
-    std::vector<Record> records;
-    if (declared_.empty()) {
-        records = std::move(packet.records);
-    } else {
-        records.reserve(packet.records.size());
-        for (Record& stored : packet.records) {
+    // Each record takes the set's field order in its place, so that no second list of the
+    // records stands beside the packet's while they move.
+    std::vector<Record> records = std::move(packet.records);
+    if (!declared_.empty()) {
+        for (Record& stored : records) {
             Record record;
             record.reserve(sources.size());
             for (int source : sources)
                 record.push_back(std::move(stored[size_t(source)]));
-            records.push_back(std::move(record));
-            stored = Record();
+            stored = std::move(record);
         }
     }
 

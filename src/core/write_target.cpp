@@ -13,15 +13,14 @@ QString cannotCreateFileMessage(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(shortened(fullPath(path)), reason);
 }
 
-void checkWriteTarget(const QString& path, LinkPolicy links) {
-    const QByteArray name = QFile::encodeName(path);
+QString cannotWriteFileMessage(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(shortened(fullPath(path)), reason);
+}
+
+void checkWriteTarget(const QString& path) {
     struct stat status {};
-    if (links == LinkPolicy::Refuse && ::lstat(name.constData(), &status) == 0 &&
-        S_ISLNK(status.st_mode)) {
-        throw Error(cannotCreateFileMessage(
-            path, QStringLiteral("A link is there; nothing is written through it")));
-    }
-    if (::stat(name.constData(), &status) != 0 || S_ISREG(status.st_mode)) return;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
+        return;
     const QString what = S_ISDIR(status.st_mode)    ? QStringLiteral("a folder")
                          : S_ISFIFO(status.st_mode) ? QStringLiteral("a named pipe")
                          : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")

@@ -38,7 +38,6 @@ class Reader {
     qint64 position() const { return position_; }
     // What is left, or -1 when that is not known before reading it (a pipe).
     qint64 remaining() const { return size_ < 0 ? -1 : size_ - position_; }
-    bool atEnd() { return device_.atEnd(); }
     // The file's size when known, else what has been read of it.
     qint64 seenSize() const { return remaining() < 0 ? position() : position() + remaining(); }
 
@@ -50,22 +49,27 @@ class Reader {
     QByteArray bytes(qint64 count, const char* what) {
         if (remaining() >= 0 && count > remaining()) read(nullptr, count, what);  // fails first
         // From a pipe the length cannot be held against the file: the value grows as its bytes
-        // come, so that only bytes that are there take memory.
+        // come, doubling its room, so that only bytes that are there take memory.
         constexpr qint64 piece = 1 << 20;
         QByteArray bytes;
         while (bytes.size() < count) {
-            const qint64 part = remaining() >= 0 ? count : qMin(piece, count - bytes.size());
+            const qint64 size = remaining() >= 0 ? count : qMin(count, bytes.size() + piece);
+            if (size > bytes.capacity()) {
+                const qint64 room =
+                    remaining() >= 0 ? size : qMin(count, qMax(size, 2 * bytes.capacity()));
+                if (budgeted_ && !budget_.takeBytes(room, seenSize()))
+                    fail(QLatin1StringView(overBudget));
+                bytes.reserve(qsizetype(room));
+            }
             const qsizetype at = bytes.size();
-            bytes.resize(at + qsizetype(part));
-            read(bytes.data() + at, part, what);
-            if (budgeted_ && !budget_.takeBytes(part, seenSize()))
-                fail(QLatin1StringView(overBudget));
+            bytes.resize(qsizetype(size));
+            read(bytes.data() + at, size - at, what);
         }
         return bytes;
     }
 
-    // The first bytes, without failing when they are not there.
-    bool readMark(char* into, qint64 count) {
+    // Bytes that may not be there: false when they are not, without failing.
+    bool readIfThere(char* into, qint64 count) {
         return (remaining() < 0 || count <= remaining()) && readFully(into, count);
     }
 
@@ -114,18 +118,29 @@ FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
     const QString name = QString::fromUtf8(in.bytes(nameLength, "a field's name"));
     const quint32 width = in.number<quint32>("a field's width");
     if (isTextKind(*kind) ? (width < 1 || width > quint32(maxTextWidth)) : width != 0)
-        in.fail(QStringLiteral("field '%1' has the width %2").arg(name).arg(width), start);
+        in.fail(QStringLiteral("field '%1' has the width %2")
+                    .arg(shortened(name), QString::number(width)),
+                start);
     for (const FieldDef& other : earlier) {
         if (other.name.compare(name, Qt::CaseInsensitive) == 0)
-            in.fail(QStringLiteral("field '%1' is declared twice").arg(name), start);
+            in.fail(QStringLiteral("field '%1' is declared twice").arg(shortened(name)), start);
     }
     return FieldDef{name, *kind, int(width)};
 }
 
-Value readValue(Reader& in, FieldKind kind) {
-    if (kind == FieldKind::Integer) return Value::ofInteger(in.number<qint32>("an integer value"));
+Value readValue(Reader& in, const FieldDef& field, quint32 record) {
+    if (field.kind == FieldKind::Integer)
+        return Value::ofInteger(in.number<qint32>("an integer value"));
+    const qint64 start = in.position();
     const quint32 length = in.number<quint32>("a value's length");
-    return Value::ofBytes(in.bytes(length, "a value"));
+    // A text longer than its field is refused before its bytes take memory where its length
+    // alone shows it.
+    if (isTextKind(field.kind) && length > maxValueBytes(field))
+        in.fail(valueTooLong(field, record), start);
+    QByteArray bytes = in.bytes(length, "a value");
+    if (isTextKind(field.kind) && !fitsWidth(field, bytes))
+        in.fail(valueTooLong(field, record), start);
+    return Value::ofBytes(std::move(bytes));
 }
 
 }  // namespace
@@ -167,11 +182,11 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
 }
 
 void readBinaryRecords(QIODevice& device, const QString& fileName,
-                       const std::function<void(const std::vector<FieldDef>&)>& onFields,
+                       const std::function<void(const std::vector<FieldDef>&, quint32)>& onFields,
                        const std::function<void(Record&&)>& onRecord, bool keepsRecords) {
     Reader in(device, fileName, keepsRecords);
     char mark[4] = {};
-    if (!in.readMark(mark, sizeof mark) || QByteArrayView(mark, 4) != binaryPacketMagic)
+    if (!in.readIfThere(mark, sizeof mark) || QByteArrayView(mark, 4) != binaryPacketMagic)
         in.fail(QStringLiteral("the file does not start with the binary data-packet mark"), 0);
     const quint16 version = in.number<quint16>("the format version");
     if (version != formatVersion)
@@ -191,7 +206,7 @@ void readBinaryRecords(QIODevice& device, const QString& fileName,
     const qint64 nullMapSize = (qint64(fieldCount) + 7) / 8;
     if (in.remaining() >= 0 && qint64(recordCount) > in.remaining() / nullMapSize)
         in.fail(QStringLiteral("%1 records do not fit in the file").arg(recordCount), countAt);
-    onFields(fields);
+    onFields(fields, recordCount);
 
     char nullMap[(maxPacketFields + 7) / 8];
     for (quint32 recordIndex = 0; recordIndex < recordCount; ++recordIndex) {
@@ -201,18 +216,22 @@ void readBinaryRecords(QIODevice& device, const QString& fileName,
         record.reserve(fieldCount);
         for (int index = 0; index < fieldCount; ++index) {
             const bool isNull = (quint8(nullMap[index / 8]) >> (index % 8)) & 1;
-            record.push_back(isNull ? Value() : readValue(in, fields[size_t(index)].kind));
+            record.push_back(isNull ? Value()
+                                    : readValue(in, fields[size_t(index)], recordIndex + 1));
         }
         onRecord(std::move(record));
     }
-    if (!in.atEnd()) in.fail(QStringLiteral("bytes follow the last record"));
+    // A pipe has ended only when a read finds nothing more.
+    const qint64 end = in.position();
+    char more;
+    if (in.readIfThere(&more, 1)) in.fail(QStringLiteral("bytes follow the last record"), end);
 }
 
 DataPacket readBinaryPacket(QIODevice& device, const QString& fileName) {
     DataPacket packet;
     readBinaryRecords(
         device, fileName,
-        [&packet](const std::vector<FieldDef>& fields) {
+        [&packet](const std::vector<FieldDef>& fields, quint32) {
             packet.fields = fields;
             packet.records.reserve(1 << 10);
         },

@@ -19,11 +19,12 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
 // the file in messages about damage.
 DataPacket readBinaryPacket(QIODevice& device, const QString& fileName);
 
-// Reads the binary form one record at a time: `onFields` gets the field declarations, then
-// `onRecord` each record as it is read. `keepsRecords` says whether the records are all kept,
-// which then holds them to the load's memory budget.
+// Reads the binary form one record at a time: `onFields` gets the field declarations and the
+// number of records that the file says it holds, then `onRecord` each record as it is read.
+// `keepsRecords` says whether the records are all kept, which then holds them to the load's
+// memory budget.
 void readBinaryRecords(QIODevice& device, const QString& fileName,
-                       const std::function<void(const std::vector<FieldDef>&)>& onFields,
+                       const std::function<void(const std::vector<FieldDef>&, quint32)>& onFields,
                        const std::function<void(Record&&)>& onRecord, bool keepsRecords);
 
 }  // namespace zephrane

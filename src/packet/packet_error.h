@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/error.h"
+#include "core/field.h"
 
 #include <QByteArrayView>
 
@@ -9,6 +10,10 @@ namespace zephrane {
 // "Damaged data-packet file "<name>": <what> (<where>)".
 [[noreturn]] void failDamagedPacket(const QString& fileName, const QString& what,
                                     const QString& where);
+
+// What is wrong with a text value longer than its field: "field 'Code' of record 2 is longer than
+// its width of 128 bytes"; records are counted from 1.
+QString valueTooLong(const FieldDef& field, qint64 record);
 
 // Where a byte offset lies: "byte N".
 QString byteOffsetPlace(qsizetype offset);

@@ -63,8 +63,7 @@ DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind) {
 namespace {
 
 Error cannotWrite(const QString& fileName, const QString& reason) {
-    return Error(
-        QStringLiteral("Cannot write file \"%1\". %2").arg(shortened(fullPath(fileName)), reason));
+    return Error(cannotWriteFileMessage(fileName, reason));
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ Error cannotWrite(const QString& fileName, const QString& reason) {
 PendingPacketFile::PendingPacketFile(const QString& fileName, const std::vector<FieldDef>& fields,
                                      const std::vector<Record>& records)
     : fileName_(fileName) {
-    checkWriteTarget(fileName, LinkPolicy::Follow);
+    checkWriteTarget(fileName);
     file_ = std::make_unique<QSaveFile>(fileName);
     if (!file_->open(QIODevice::WriteOnly))
         throw Error(cannotCreateFileMessage(fileName, file_->errorString()));
@@ -111,28 +110,31 @@ void saveToFile(RecordSet& set, const QString& fileName) {
 }
 
 void forEachRecord(const RecordSet& layout, const QString& fileName,
-                   const std::function<void(const Record&)>& each) {
+                   const std::function<void(const Record&, qsizetype)>& each) {
     std::vector<int> sources;
+    qsizetype count = 0;
     auto project = [&](const Record& stored) {
         Record record;
         record.reserve(sources.size());
         for (int source : sources)
             record.push_back(stored[size_t(source)]);
-        each(record);
+        each(record, count);
     };
     InputFile file(fileName, InputFile::Kind::Stream, InputFile::Reads::Small);
     std::vector<FieldDef> fields;
     if (formOfStart(file.peek(64), fileName) == DataPacketForm::Binary) {
         readBinaryRecords(
             file, fileName,
-            [&](const std::vector<FieldDef>& stored) {
+            [&](const std::vector<FieldDef>& stored, quint32 recordCount) {
                 sources = layout.fieldSources(stored, &fields);
+                count = qsizetype(recordCount);
             },
             [&](Record&& stored) { project(stored); }, false);
         return;
     }
     const DataPacket packet = readXmlPacket(file.readAll(), fileName);
     sources = layout.fieldSources(packet.fields, &fields);
+    count = qsizetype(packet.records.size());
     for (const Record& stored : packet.records)
         project(stored);
 }

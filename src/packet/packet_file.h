@@ -45,8 +45,9 @@ void saveToFile(RecordSet& set, const QString& fileName);
 
 // Walks a file's records as `layout` would hold them (its fields, matched as loading matches
 // them), one at a time and without keeping them: the binary form is read a record at a time.
+// `each` gets a record and the number of records that the file says it holds.
 void forEachRecord(const RecordSet& layout, const QString& fileName,
-                   const std::function<void(const Record&)>& each);
+                   const std::function<void(const Record&, qsizetype)>& each);
 
 // Replaces a set's records with a file's. Any failure leaves the set as it was.
 void loadFromFile(RecordSet& set, const QString& fileName,

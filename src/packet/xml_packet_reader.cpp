@@ -6,10 +6,12 @@
 #include "packet/xml_references.h"
 
 #include "core/error.h"
+#include "core/utf8.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -40,30 +42,45 @@ struct ParserMemory {
 class PacketReader {
   public:
     PacketReader(QByteArrayView bytes, const QString& fileName)
-        : text_(bytes), fileName_(fileName), buffer_(bytes.toByteArray()) {}
+        : text_(bytes), fileName_(fileName) {}
 
     DataPacket read() {
+        // The file as it was read, and the copy that the parser cuts up.
+        if (!budget_.take(text_.size(), text_.size()) ||
+            !budget_.takeBytes(text_.size(), text_.size()))
+            fail(QLatin1StringView(overBudget), 0);
+        buffer_.reserve(text_.size() + 1);  // its own memory, with room for the closing NUL
+        buffer_.append(text_);
         static const ParserMemory memory;
         parseBudget = &budget_;
         parseFileSize = text_.size();
         // Raw attribute values, no line-end or white-space conversion: every value stays where
-        // it stands in the file. Document types and CDATA are parsed only to be refused.
-        const pugi::xml_parse_result parsed = document_.load_buffer_inplace(
-            buffer_.data(), size_t(buffer_.size()), pugi::parse_doctype | pugi::parse_cdata,
-            pugi::encoding_utf8);
+        // it stands in the file. Document types, CDATA, declarations and text outside the root
+        // (kept as a fragment's) are parsed only to be refused or checked. The copy's closing NUL
+        // is parsed too, since pugixml puts its own in place of the last character.
+        const pugi::xml_parse_result parsed =
+            document_.load_buffer_inplace(buffer_.data(), size_t(buffer_.size()) + 1,
+                                          pugi::parse_doctype | pugi::parse_cdata |
+                                              pugi::parse_declaration | pugi::parse_fragment,
+                                          pugi::encoding_utf8);
         parseBudget = nullptr;
         if (parsed.status == pugi::status_out_of_memory) fail(QLatin1StringView(overBudget), 0);
-        if (parsed.status == pugi::status_no_document_element) {
-            const auto start = std::find_if(text_.begin(), text_.end(), [](char c) {
-                return c != ' ' && c != '\t' && c != '\r' && c != '\n';
-            });
-            if (start != text_.end() && *start != '<')
-                fail(QStringLiteral("text is not allowed here"), start - text_.begin());
-        }
+        // A file in another encoding says so first; a parse that stopped at a NUL or at bytes
+        // that are not UTF-8 is told by them.
+        const pugi::xml_node first = document_.first_child();
+        if (first.type() == pugi::node_declaration) checkEncoding(first);
+        refuseWhatIsNotText();
         if (!parsed) fail(QString::fromLatin1(parsed.description()), parsed.offset);
 
         pugi::xml_node root;
         for (pugi::xml_node node : document_.children()) {
+            if (node.type() == pugi::node_declaration) {
+                // An XML declaration stands at the very start.
+                if (node != first || offsetOf(node) != (text_.startsWith("\xEF\xBB\xBF") ? 3 : 0))
+                    fail(QStringLiteral("an XML declaration is allowed only at the start"),
+                         offsetOf(node));
+                continue;
+            }
             refuseOtherThanElement(node);
             if (root) fail(QStringLiteral("more than one top element"), offsetOf(node));
             root = node;
@@ -97,14 +114,40 @@ class PacketReader {
         failDamagedPacket(fileName_, what, textPlace(text_, offset));
     }
 
-    // Where a node starts: an element or a declaration at its "<", text where it begins.
+    // Where a node starts: an element or a declaration at its "<", text where it begins after
+    // white space.
     qsizetype offsetOf(const pugi::xml_node& node) const {
         if (!node) return text_.size();
-        const qsizetype at = qsizetype(node.offset_debug());
-        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) return at;
+        qsizetype at = qsizetype(node.offset_debug());
+        if (node.type() == pugi::node_pcdata) {
+            while (at < text_.size() && std::isspace(uchar(text_[at])))
+                ++at;
+            return at;
+        }
+        if (node.type() == pugi::node_cdata) return at;
         return qMax<qsizetype>(0, text_.lastIndexOf('<', at));
     }
     qsizetype offsetOf(const char* inBuffer) const { return inBuffer - buffer_.constData(); }
+
+    // The form is UTF-8 text, which holds no NUL; pugixml would take a NUL for the file's end.
+    void refuseWhatIsNotText() const {
+        if (const qsizetype at = invalidUtf8At(text_); at >= 0)
+            fail(QStringLiteral("bytes that are not UTF-8"), at);
+        if (const qsizetype at = text_.indexOf('\0'); at >= 0)
+            fail(QStringLiteral("a NUL character"), at);
+    }
+
+    // The form is read as UTF-8: a declaration may name no other encoding.
+    void checkEncoding(const pugi::xml_node& declaration) const {
+        const pugi::xml_attribute encoding = declaration.attribute("encoding");
+        if (encoding &&
+            QByteArrayView(encoding.value()).compare("UTF-8", Qt::CaseInsensitive) != 0) {
+            fail(QStringLiteral("the encoding \"%1\" is declared; the XML form is read as UTF-8 "
+                                "only")
+                     .arg(shortened(QString::fromUtf8(encoding.value()))),
+                 offsetOf(encoding.value()));
+        }
+    }
 
     // Only elements stand in the form; text, CDATA and document types are refused.
     void refuseOtherThanElement(const pugi::xml_node& node) const {
@@ -222,7 +265,7 @@ class PacketReader {
             fail(QStringLiteral("more than %1 fields").arg(maxPacketFields), at);
         for (const FieldDef& other : packet_.fields) {
             if (other.name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
-                fail(QStringLiteral("field '%1' is declared twice").arg(other.name), at);
+                fail(QStringLiteral("field '%1' is declared twice").arg(shortened(other.name)), at);
         }
         packet_.fields.push_back(FieldDef{QString::fromUtf8(name), *kind, width});
         fieldIndex_.emplace(name.toStdString(), int(packet_.fields.size()) - 1);
@@ -234,7 +277,9 @@ class PacketReader {
         QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
             QByteArray::fromRawData(text.data(), text.size()),
             QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-        if (!decoded) fail(QStringLiteral("bad base64 data"), offsetOf(attribute.value()));
+        // Qt takes base64 without its "=" padding too; the form always pads.
+        if (!decoded || text.size() % 4 != 0)
+            fail(QStringLiteral("bad base64 data"), offsetOf(attribute.value()));
         return std::move(decoded.decoded);
     }
 
@@ -254,6 +299,7 @@ class PacketReader {
     }
 
     void readRecord(const pugi::xml_node& node) {
+        const qint64 number = qint64(packet_.records.size()) + 1;
         if (!budget_.takeRecord(int(packet_.fields.size()), text_.size()))
             fail(QLatin1StringView(overBudget), offsetOf(node));
         Record record(packet_.fields.size());
@@ -279,7 +325,10 @@ class PacketReader {
             given[index] = true;
             if (!budget_.takeBytes(raw(attribute).size(), text_.size()))
                 fail(QLatin1StringView(overBudget), offsetOf(attribute.value()));
-            record[index] = valueOf(attribute, packet_.fields[index].kind, encoded);
+            const FieldDef& field = packet_.fields[index];
+            record[index] = valueOf(attribute, field.kind, encoded);
+            if (isTextKind(field.kind) && !fitsWidth(field, record[index].bytes()))
+                fail(valueTooLong(field, number), offsetOf(attribute.value()));
         }
         refuseChildren(node);
         packet_.records.push_back(std::move(record));

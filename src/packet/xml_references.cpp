@@ -2,6 +2,8 @@
 
 #include "core/error.h"
 
+#include <charconv>
+
 namespace zephrane {
 namespace {
 
@@ -37,14 +39,16 @@ QByteArray replaceReferences(QByteArrayView raw,
         else if (reference == "apos")
             out.append('\'');
         else if (reference.startsWith('#')) {
+            // Digits only: no sign, no space, no prefix.
             const bool hex = reference.size() > 1 && reference[1] == 'x';
-            bool ok = false;
-            const uint code =
-                reference.sliced(hex ? 2 : 1).toByteArray().toUInt(&ok, hex ? 16 : 10);
+            const QByteArrayView digits = reference.sliced(hex ? 2 : 1);
+            quint32 code = 0;
+            const auto [end, error] =
+                std::from_chars(digits.begin(), digits.end(), code, hex ? 16 : 10);
             const bool allowed =
                 code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
                 (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
-            if (!ok || !allowed || reference.size() < (hex ? 3 : 2))
+            if (digits.isEmpty() || error != std::errc() || end != digits.end() || !allowed)
                 fail(QStringLiteral("a bad character reference"), amp);
             appendCodePoint(out, char32_t(code));
         } else {

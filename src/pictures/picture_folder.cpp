@@ -1,12 +1,11 @@
 #include "pictures/picture_folder.h"
 
-#include "core/file_reader.h"
-
 #include <QFile>
 #include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace zephrane {
 namespace {
@@ -28,16 +27,14 @@ OutsideFolderError::OutsideFolderError(const QString& pictureName)
     : Error(QStringLiteral("The picture name \"%1\" leads outside the picture folder")
                 .arg(shortened(pictureName))) {}
 
-PictureFolder::PictureFolder(QString prefix) : prefix_(std::move(prefix)) {
-    const QString folder = folderPrefix(prefix_);
-    resolvedFolder_ =
-        QFileInfo(folder.isEmpty() ? QStringLiteral(".") : folder).canonicalFilePath();
-    if (!resolvedFolder_.endsWith(u'/')) resolvedFolder_ += u'/';
-    if (prefix_.isEmpty() || prefix_.endsWith(u'/')) {
-        folder_ =
-            ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
-                   O_PATH | O_DIRECTORY | O_CLOEXEC);
-    }
+PictureFolder::PictureFolder(QString prefix, InputFile::Lookup lookup)
+    : prefix_(std::move(prefix)), lookup_(lookup) {
+    QString folder = folderPrefix(prefix_);
+    if (folder.isEmpty()) folder = QStringLiteral(".");
+    resolvedFolder_ = QFileInfo(folder).canonicalFilePath();
+    if (!resolvedFolder_.isEmpty() && !resolvedFolder_.endsWith(u'/')) resolvedFolder_ += u'/';
+    folder_ = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) openError_ = errno;
 }
 
 PictureFolder::~PictureFolder() {
@@ -47,7 +44,9 @@ PictureFolder::~PictureFolder() {
 PictureFolder::PictureFolder(PictureFolder&& other) noexcept
     : prefix_(std::move(other.prefix_)),
       resolvedFolder_(std::move(other.resolvedFolder_)),
-      folder_(other.folder_) {
+      folder_(other.folder_),
+      openError_(other.openError_),
+      lookup_(other.lookup_) {
     other.folder_ = -1;
 }
 
@@ -59,15 +58,15 @@ QString PictureFolder::pathOf(const QString& pictureName) const {
 
 QByteArray PictureFolder::read(const QString& pictureName) const {
     const QString path = pathOf(pictureName);
-    // The quick way: the kernel keeps the name and its links beneath the folder.
-    if (folder_ >= 0 && !pictureName.isEmpty()) {
-        if (std::unique_ptr<InputFile> file = InputFile::openBeneath(folder_, pictureName, path))
-            return file->readRest(maxPictureFileBytes);
-    }
-    InputFile file(path, InputFile::Kind::RegularOnly, InputFile::Reads::Whole);
-    // Links may point anywhere inside the folder, but not out of it.
-    if (!file.resolvedPath().startsWith(resolvedFolder_)) throw OutsideFolderError(pictureName);
-    return file.readRest(maxPictureFileBytes);
+    if (folder_ < 0)
+        throw FileError(path, qt_error_string(openError_),
+                        openError_ == ENOENT || openError_ == ENOTDIR);
+    // A prefix that does not end with "/" begins the name within its folder.
+    const QString name = prefix_.sliced(folderPrefix(prefix_).size()) + pictureName;
+    const std::unique_ptr<InputFile> file =
+        InputFile::openBeneath(folder_, resolvedFolder_, name, path, lookup_);
+    if (!file) throw OutsideFolderError(pictureName);
+    return file->readRest(maxPictureFileBytes);
 }
 
 }  // namespace zephrane

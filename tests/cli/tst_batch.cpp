@@ -19,6 +19,16 @@ QString example(const QString& relative) {
     return testing::sourcePath("examples/" + relative);
 }
 
+// An XML data-packet file of the emoji fields with these records.
+QByteArray emojiPacket(const QByteArray& records) {
+    return "<datapacket format=\"zephrane\" version=\"1\">\n<fields>\n"
+           "<field name=\"No\" kind=\"Integer\"/>\n"
+           "<field name=\"Code\" kind=\"String\" width=\"128\"/>\n"
+           "<field name=\"Name\" kind=\"String\" width=\"160\"/>\n"
+           "<field name=\"Image\" kind=\"Graphic\"/>\n</fields>\n<records>\n" +
+           records + "</records>\n</datapacket>\n";
+}
+
 QStringList generateArguments(const QString& chart, const QString& pictures, const QString& out,
                               const QString& vendor = QStringLiteral("Appl"), bool markup = true) {
     QStringList arguments = {"generate", "--chart", chart,   "--pictures", pictures,
@@ -35,9 +45,13 @@ class BatchTest : public QObject {
   private slots:
     void convertKeepsEveryRecord();
     void extractGivesThePicturesBack();
+    void extractNamesEachPicture();
+    void extractWritesOnlyNewFiles();
     void dumpEscapesTexts();
     void wrongArgumentsShowTheUsage_data();
     void wrongArgumentsShowTheUsage();
+    void helpExplainsACommand_data();
+    void helpExplainsACommand();
 };
 
 void BatchTest::convertKeepsEveryRecord() {
@@ -67,19 +81,78 @@ void BatchTest::extractGivesThePicturesBack() {
              testing::readFile(example("pictures/image001.png")));
 }
 
+// Names are the records' numbers: "_2", "_3", ... for a number met again, "null_<position>" for a
+// record without one; a record without a picture writes nothing.
+void BatchTest::extractNamesEachPicture() {
+    struct Entry {
+        const char* number;   // null: the record has none
+        const char* picture;  // the name it gets; null: the record has no picture
+    };
+    const Entry entries[] = {{"1", "1.png"},          {"1", "1_2.png"}, {"1", "1_3.png"},
+                             {nullptr, "null_4.png"}, {"-5", "-5.png"}, {"2", "2.png"},
+                             {"1", nullptr},          {"1", "1_4.png"}};
+    QByteArray records;
+    QStringList names;
+    for (int position = 1; const Entry& entry : entries) {
+        records += "<record";
+        if (entry.number) records += QByteArray(" No=\"") + entry.number + '"';
+        if (entry.picture) {
+            records += " Image=\"" + QByteArray::number(position).toBase64() + '"';
+            names.append(QString::fromLatin1(entry.picture));
+        }
+        records += "/>\n";
+        ++position;
+    }
+    testing::Workspace workspace;
+    const QString file = workspace.write("names.xml", emojiPacket(records));
+    const Run run = batch({"extract", file, workspace.path("out")});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.exitCode, 0);
+    const QDir folder(workspace.path("out"));
+    QStringList written = folder.entryList(QDir::Files);
+    written.sort();
+    names.sort();
+    QCOMPARE(written, names);
+    for (int position = 1; const Entry& entry : entries) {
+        if (entry.picture) {
+            QCOMPARE(testing::readFile(folder.filePath(QString::fromLatin1(entry.picture))),
+                     QByteArray::number(position));
+        }
+        ++position;
+    }
+}
+
+// A file that is in the folder already stops extract before it changes anything: the pictures
+// written before it are taken back.
+void BatchTest::extractWritesOnlyNewFiles() {
+    testing::Workspace workspace;
+    const QString file = workspace.write(
+        "two.xml",
+        emojiPacket("<record No=\"1\" Image=\"cA==\"/>\n<record No=\"2\" Image=\"cQ==\"/>\n"));
+    workspace.write("out/2.png", "mine");
+    const Run run = batch({"extract", file, workspace.path("out")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("Cannot create file \"%1\". Something of that name is there "
+                                     "already, and only new files are written\n")
+                          .arg(workspace.path("out/2.png"))
+                          .toUtf8());
+    QCOMPARE(QDir(workspace.path("out")).entryList(QDir::Files), QStringList{"2.png"});
+    QCOMPARE(testing::readFile(workspace.path("out/2.png")), QByteArray("mine"));
+}
+
+// Every record is one line, and no control character is printed raw.
 void BatchTest::dumpEscapesTexts() {
     testing::Workspace workspace;
-    const QByteArray png = testing::rgbPng();
-    workspace.write("pics/p.png", png);
-    workspace.write("pics/q.png", png);
-    workspace.write("chart.csv", "h\n1;a\\b;p.png;;;;;;;tab\there\n2;;q.png;;;;;;;\nfooter\n");
-    batch(generateArguments(workspace.path("chart.csv"), workspace.path("pics"),
-                            workspace.path("x.xml"), QStringLiteral("Appl"), false));
-    const QByteArray sha = QCryptographicHash::hash(png, QCryptographicHash::Sha256).toHex();
-    const QByteArray size = QByteArray::number(png.size());
-    QCOMPARE(batch({"dump", workspace.path("x.xml")}).out,
-             "No\tCode\tName\tImageBytes\tImageSHA256\n1\ta\\\\b\ttab\\there\t" + size + "\t" +
-                 sha + "\n2\t\t\t" + size + "\t" + sha + "\n");
+    const QByteArray code = "a\\b \x1B[31m \xC2\x9B \x7F \xFF";
+    const QString file = workspace.write(
+        "x.xml", emojiPacket("<record No=\"1\" Code.base64=\"" + code.toBase64() +
+                             "\" Name=\"tab&#9;here&#10;and&#13;there\" Image=\"cG5n\"/>\n"
+                             "<record No=\"2\" Code=\"\" Image=\"cG5n\"/>\n"));
+    const QByteArray sha = QCryptographicHash::hash("png", QCryptographicHash::Sha256).toHex();
+    QCOMPARE(batch({"dump", file}).out,
+             "No\tCode\tName\tImageBytes\tImageSHA256\n"
+             "1\ta\\\\b \\x1B[31m \\xC2\\x9B \\x7F \\xFF\ttab\\there\\nand\\rthere\t3\t" +
+                 sha + "\n2\t\t\\N\t3\t" + sha + "\n");
 }
 
 void BatchTest::wrongArgumentsShowTheUsage_data() {
@@ -102,6 +175,29 @@ void BatchTest::wrongArgumentsShowTheUsage() {
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(batch({"--help"}).exitCode, 0);
     QVERIFY(batch({"--version"}).out.startsWith("zephrane-batch "));
+}
+
+void BatchTest::helpExplainsACommand_data() {
+    QTest::addColumn<QString>("command");
+    for (const char* command : {"generate", "check", "dump", "convert", "extract"})
+        QTest::newRow(command) << command;
+    QTest::newRow("no such command") << "nosuch";
+}
+
+// "help COMMAND" is "COMMAND --help"; a command that does not exist is wrong arguments.
+void BatchTest::helpExplainsACommand() {
+    QFETCH(QString, command);
+    const Run help = batch({"help", command});
+    if (command == u"nosuch") {
+        QCOMPARE(help.exitCode, 2);
+        QCOMPARE(help.out, QByteArray());
+        QVERIFY(help.err.startsWith("zephrane-batch: no such command nosuch\n"));
+        return;
+    }
+    QCOMPARE(help.exitCode, 0);
+    QCOMPARE(help.err, QByteArray());
+    QVERIFY(help.out.startsWith("Usage: zephrane-batch " + command.toUtf8() + " [options]"));
+    QCOMPARE(help.out, batch({command, "--help"}).out);
 }
 
 QTEST_GUILESS_MAIN(BatchTest)

@@ -6,15 +6,21 @@
 #include "fixtures.h"
 #include "png_fixtures.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 using namespace zephrane;
 using testing::batch;
@@ -119,9 +125,29 @@ QByteArray binaryHeader(int fields, quint32 records) {
 }
 
 using Setup = std::function<QStringList(const Workspace&, RunLimits&)>;
-using Unchanged = std::function<bool(const Workspace&)>;
+// What must hold once the run has ended: what it must have left as it was, what it printed.
+using Afterwards = std::function<bool(const Workspace&, const Run&)>;
 
-const Unchanged nothingToKeep = [](const Workspace&) { return true; };
+const Afterwards nothingToKeep = [](const Workspace&, const Run&) { return true; };
+
+// Whether text holds a control character other than the line breaks and tabs that are allowed.
+bool holdsControls(QByteArrayView text, QByteArrayView allowed) {
+    return std::any_of(text.begin(), text.end(), [&](char c) {
+        const auto byte = uchar(c);
+        return (byte < 0x20 || byte == 0x7F) && !allowed.contains(c);
+    });
+}
+
+// A data-packet file of the emoji fields whose records hold terminal escapes, line breaks and
+// bytes that are not UTF-8.
+QByteArray escapingPacket() {
+    const QByteArray escape =
+        "\x1B]0;owned\x07\x1B[2J\xC2\x9B"
+        "31m\tend\nline\r\xFF";
+    return xmlPacket(emojiFieldsXml, "<record No=\"1\" Code.base64=\"" + escape.toBase64() +
+                                         "\" Name.base64=\"" + escape.toBase64() +
+                                         "\" Image=\"cG5n\"/>\n<record No=\"2\"/>\n");
+}
 
 }  // namespace
 
@@ -133,30 +159,28 @@ class HostileInputTest : public QObject {
     void endsWithinBounds();
     void readsDataPacketsFromPipes_data();
     void readsDataPacketsFromPipes();
+    void extractNeverWritesThroughALinkPlantedOnTheWay();
 };
 
 void HostileInputTest::endsWithinBounds_data() {
     QTest::addColumn<Setup>("setup");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");  // a part of what standard error says
-    QTest::addColumn<Unchanged>("unchanged");
+    QTest::addColumn<Afterwards>("afterwards");
 
     // Pictures: only regular files inside the folder.
-    QTest::newRow("a named pipe as a picture")
-        << Setup([](const Workspace& w, RunLimits&) {
-               makeFifo(w, "pics/fifo.png");
-               return generate(w, chartNaming(w, "fifo.png"), w.path("out.xml"));
-           })
-        << 1 << "It is a named pipe, not a regular file"
-        << Unchanged([](const Workspace& w) { return isFifo(w.path("pics/fifo.png")); });
-    QTest::newRow("a link to /dev/zero as a picture")
-        << Setup([](const Workspace& w, RunLimits& limits) {
-               QDir().mkpath(w.path("pics"));
-               QFile::link("/dev/zero", w.path("pics/zero.png"));
-               limits.dataBytes = 200 * megabyte;
-               return generate(w, chartNaming(w, "zero.png"), w.path("out.xml"));
-           })
-        << 1 << "It is a device, not a regular file" << nothingToKeep;
+    QTest::newRow("a named pipe as a picture") << Setup([](const Workspace& w, RunLimits&) {
+        makeFifo(w, "pics/fifo.png");
+        return generate(w, chartNaming(w, "fifo.png"), w.path("out.xml"));
+    }) << 1 << "It is a named pipe, not a regular file"
+                                               << Afterwards([](const Workspace& w, const Run&) {
+                                                      return isFifo(w.path("pics/fifo.png"));
+                                                  });
+    QTest::newRow("/dev/zero as the chart") << Setup([](const Workspace& w, RunLimits& limits) {
+        limits.dataBytes = 200 * megabyte;
+        return QStringList{"check", "--chart", "/dev/zero", "--pictures", w.path("pics")};
+    }) << 1 << "It is a device, not a regular file"
+                                            << nothingToKeep;
     QTest::newRow("a link out of the picture folder")
         << Setup([](const Workspace& w, RunLimits&) {
                w.write("private/secret.png", testing::rgbPng());
@@ -165,7 +189,24 @@ void HostileInputTest::endsWithinBounds_data() {
                return generate(w, chartNaming(w, "link.png"), w.path("out.xml"));
            })
         << 1 << "link.png\tleads outside the picture folder"
-        << Unchanged([](const Workspace& w) { return !QFile::exists(w.path("out.xml")); });
+        << Afterwards(
+               [](const Workspace& w, const Run&) { return !QFile::exists(w.path("out.xml")); });
+    // Whatever lies at the end of a link out, the same words: nothing about it shows.
+    QTest::newRow("a link out of the picture folder to a device")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               QDir().mkpath(w.path("pics"));
+               QFile::link("/dev/zero", w.path("pics/zero.png"));
+               limits.dataBytes = 200 * megabyte;
+               return generate(w, chartNaming(w, "zero.png"), w.path("out.xml"));
+           })
+        << 1 << "zero.png\tleads outside the picture folder" << nothingToKeep;
+    QTest::newRow("a link out of the picture folder to nothing")
+        << Setup([](const Workspace& w, RunLimits&) {
+               QDir().mkpath(w.path("pics"));
+               QFile::link(w.path("private/none.png"), w.path("pics/none.png"));
+               return generate(w, chartNaming(w, "none.png"), w.path("out.xml"));
+           })
+        << 1 << "none.png\tleads outside the picture folder" << nothingToKeep;
     QTest::newRow("a folder link out of the picture folder")
         << Setup([](const Workspace& w, RunLimits&) {
                w.write("private/secret.png", testing::rgbPng());
@@ -187,20 +228,20 @@ void HostileInputTest::endsWithinBounds_data() {
                return generate(w, chartNaming(w, "p.png"), makeFifo(w, "out.xml"));
            })
         << 1 << "It is a named pipe, which is not replaced by a file"
-        << Unchanged([](const Workspace& w) { return isFifo(w.path("out.xml")); });
+        << Afterwards([](const Workspace& w, const Run&) { return isFifo(w.path("out.xml")); });
     QTest::newRow("a named pipe as convert's output")
         << Setup([](const Workspace& w, RunLimits&) {
                return QStringList{"convert", goodPacket(w, "good.xml"), makeFifo(w, "out.cds")};
            })
         << 1 << "It is a named pipe, which is not replaced by a file"
-        << Unchanged([](const Workspace& w) { return isFifo(w.path("out.cds")); });
+        << Afterwards([](const Workspace& w, const Run&) { return isFifo(w.path("out.cds")); });
     QTest::newRow("a named pipe where extract writes")
         << Setup([](const Workspace& w, RunLimits&) {
                makeFifo(w, "out/1.png");
                return QStringList{"extract", goodPacket(w, "good.cds"), w.path("out")};
            })
-        << 1 << "It is a named pipe, which is not replaced by a file"
-        << Unchanged([](const Workspace& w) { return isFifo(w.path("out/1.png")); });
+        << 1 << "1.png\". Something of that name is there already, and only new files are written"
+        << Afterwards([](const Workspace& w, const Run&) { return isFifo(w.path("out/1.png")); });
     QTest::newRow("a link where extract writes")
         << Setup([](const Workspace& w, RunLimits&) {
                w.write("private/kept.txt", "mine");
@@ -208,13 +249,27 @@ void HostileInputTest::endsWithinBounds_data() {
                QFile::link(w.path("private/kept.txt"), w.path("out/1.png"));
                return QStringList{"extract", goodPacket(w, "good.cds"), w.path("out")};
            })
-        << 1 << "A link is there; nothing is written through it"
-        << Unchanged([](const Workspace& w) {
+        << 1 << "1.png\". Something of that name is there already, and only new files are written"
+        << Afterwards([](const Workspace& w, const Run&) {
                return testing::readFile(w.path("private/kept.txt")) == "mine" &&
                       QFileInfo(w.path("out/1.png")).isSymLink();
            });
 
-    // Memory in proportion to the file.
+    QTest::newRow("extract: 20,000 records numbered 1")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 20;
+               const int records = 20'000;
+               QByteArray file = binaryHeader(4, records);
+               for (int index = 0; index < records; ++index)
+                   file += QByteArray("\x06\x01\x00\x00\x00\x01\x00\x00\x00p", 10);
+               return QStringList{"extract", w.write("ones.cds", file), w.path("out")};
+           })
+        << 0 << "" << Afterwards([](const Workspace& w, const Run&) {
+               return QDir(w.path("out")).count() == 20'000 + 2 &&
+                      testing::readFile(w.path("out/1_20000.png")) == "p";
+           });
+
+    // Memory in proportion to the file, counted before it is taken.
     QTest::newRow("1 MB of XML: 1,024 fields, 115,000 empty records")
         << Setup([](const Workspace& w, RunLimits& limits) {
                QByteArray fields = emojiFieldsXml;
@@ -227,6 +282,24 @@ void HostileInputTest::endsWithinBounds_data() {
                const QByteArray file = xmlPacket(fields, records);
                limits.dataBytes = packetMemory(file.size());
                return QStringList{"dump", w.write("many.xml", file)};
+           })
+        << 1 << "its records would take more than 16 times the file's size in memory"
+        << nothingToKeep;
+    QTest::newRow("20 MB of XML: empty records")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               const QByteArray file =
+                   xmlPacket(emojiFieldsXml, QByteArray("<record/>").repeated(20 * megabyte / 9));
+               limits.dataBytes = packetMemory(file.size());
+               return QStringList{"dump", w.write("empty.xml", file)};
+           })
+        << 1 << "its records would take more than 16 times the file's size in memory"
+        << nothingToKeep;
+    QTest::newRow("3.5 MB binary: null records of the emoji fields")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               const int records = 7 * megabyte / 2;
+               const QByteArray file = binaryHeader(4, records) + QByteArray(records, '\x0F');
+               limits.dataBytes = packetMemory(file.size());
+               return QStringList{"convert", w.write("nulls.cds", file), w.path("out.xml")};
            })
         << 1 << "its records would take more than 16 times the file's size in memory"
         << nothingToKeep;
@@ -248,6 +321,67 @@ void HostileInputTest::endsWithinBounds_data() {
                         : "its records would take more than 16 times the file's size in memory")
             << nothingToKeep;
     }
+
+    // Values held to their fields' widths, so that no window freezes on one.
+    QTest::newRow("binary: an 8 MB Code in a field of 128 bytes")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               QByteArray file = binaryHeader(4, 1) + QByteArray("\x0C\x01\x00\x00\x00", 5);
+               char length[4];
+               qToLittleEndian(quint32(8 * megabyte), length);
+               file += QByteArray(length, 4) + QByteArray(8 * megabyte, 'c');
+               limits.dataBytes = packetMemory(file.size());
+               return QStringList{"dump", w.write("long.cds", file)};
+           })
+        << 1 << "field 'Code' of record 1 is longer than its width of 128 bytes (byte "
+        << nothingToKeep;
+    QTest::newRow("XML: an 8 MB Name in a field of 160 bytes")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               const QByteArray file =
+                   xmlPacket(emojiFieldsXml,
+                             "<record No=\"1\" Name=\"" + QByteArray(8 * megabyte, 'n') + "\"/>\n");
+               limits.dataBytes = packetMemory(file.size());
+               return QStringList{"convert", w.write("long.xml", file), w.path("out.cds")};
+           })
+        << 1 << "field 'Name' of record 1 is longer than its width of 160 bytes (line 9,"
+        << Afterwards(
+               [](const Workspace& w, const Run&) { return !QFile::exists(w.path("out.cds")); });
+
+    // A failure never passes for a success.
+    QTest::newRow("XML declaring ISO-8859-1") << Setup([](const Workspace& w, RunLimits&) {
+        const QByteArray file = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n" +
+                                xmlPacket(emojiFieldsXml, "<record No=\"1\" Name=\"caf\xE9\"/>\n");
+        return QStringList{"dump", w.write("latin1.xml", file)};
+    }) << 1 << "the encoding \"ISO-8859-1\" is declared; the XML form is read as UTF-8 only"
+                                              << nothingToKeep;
+
+    // Terminal escapes are never printed raw: dump and messages escape them.
+    QTest::newRow("dump of values holding terminal escapes") << Setup([](const Workspace& w,
+                                                                         RunLimits&) {
+        return QStringList{"dump", w.write("escapes.xml", escapingPacket())};
+    }) << 0 << "" << Afterwards([](const Workspace&, const Run& run) {
+        return !holdsControls(run.out, "\t\n") && run.out.count('\n') == 3 &&
+               run.out.contains("\\x1B]0;owned\\x07\\x1B[2J\\xC2\\x9B31m\\tend\\nline\\r\\xFF");
+    });
+    QTest::newRow("a file name holding a terminal escape")
+        << Setup([](const Workspace& w, RunLimits&) {
+               return QStringList{"dump", w.path("\x1B]0;owned\x07.xml")};
+           })
+        << 1 << "\\x1B]0;owned\\x07.xml\". No such file or directory" << nothingToKeep;
+    QTest::newRow("an option holding a terminal escape") << Setup([](const Workspace&, RunLimits&) {
+        return QStringList{"dump", "--\x1B]0;owned\x07"};
+    }) << 2 << "Unknown option '\\x1B]0;owned\\x07'." << nothingToKeep;
+    QTest::newRow("a field name holding a terminal escape")
+        << Setup([](const Workspace& w, RunLimits&) {
+               const QByteArray name = "\x1B[2J" + QByteArray(251, 'x');
+               QByteArray file = "ZDPK" + QByteArray("\x01\x00\x02\x00", 4);
+               for (int twice = 0; twice < 2; ++twice)
+                   file += QByteArray("\x01\xFF\x00", 3) + name + QByteArray(4, '\0');
+               return QStringList{"dump", w.write("escape-name.cds", file)};
+           })
+        << 1
+        << "field '\\x1B[2J" + QString(92, u'x') + u'\u2026' + QString(100, u'x') +
+               "' is declared twice"
+        << nothingToKeep;
 
     // Time in proportion to the input.
     QTest::newRow("a record with 200,000 attributes")
@@ -306,7 +440,7 @@ void HostileInputTest::endsWithinBounds() {
     QFETCH(Setup, setup);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QFETCH(Unchanged, unchanged);
+    QFETCH(Afterwards, afterwards);
     Workspace workspace;
     RunLimits limits;
     limits.seconds = 120;
@@ -318,7 +452,8 @@ void HostileInputTest::endsWithinBounds() {
     QVERIFY2(run.exitCode == exitCode, qPrintable(said));
     QVERIFY2(said.contains(message), qPrintable(said));
     if (exitCode == 1) QVERIFY2(run.err.size() < 1000, "a message quoted too much");
-    QVERIFY(unchanged(workspace));
+    QVERIFY2(!holdsControls(run.err, "\t\n"), "a control character printed raw");
+    QVERIFY(afterwards(workspace, run));
 }
 
 void HostileInputTest::readsDataPacketsFromPipes_data() {
@@ -341,6 +476,46 @@ void HostileInputTest::readsDataPacketsFromPipes() {
         QCOMPARE(fromPipe.exitCode, 0);
         QCOMPARE(fromPipe.out, fromFile.out);
     }
+}
+
+// A link planted in the folder while extract runs is never written through, and the pictures
+// that extract wrote before it met the link are taken back. The file comes through a named pipe,
+// a record at a time, so that the link is planted between two pictures.
+void HostileInputTest::extractNeverWritesThroughALinkPlantedOnTheWay() {
+    Workspace workspace;
+    const QString kept = workspace.write("private/kept.txt", "mine");
+    const QString fifo = makeFifo(workspace, "packet.cds");
+    const QByteArray first =
+        binaryHeader(4, 2) + QByteArray("\x06\x01\x00\x00\x00\x01\x00\x00\x00p", 10);
+    const QByteArray second("\x06\x02\x00\x00\x00\x01\x00\x00\x00q", 10);
+    std::thread feeder([&] {
+        const QDeadlineTimer deadline(60'000);
+        int pipe = -1;
+        while (pipe < 0 && !deadline.hasExpired()) {
+            pipe = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (pipe < 0) QThread::msleep(5);
+        }
+        if (pipe < 0) return;
+        ::fcntl(pipe, F_SETFL, 0);
+        if (::write(pipe, first.constData(), size_t(first.size())) == first.size()) {
+            while (!QFile::exists(workspace.path("out/1.png")) && !deadline.hasExpired())
+                QThread::msleep(5);
+            QFile::link(kept, workspace.path("out/2.png"));
+            [[maybe_unused]] const ssize_t written =
+                ::write(pipe, second.constData(), size_t(second.size()));
+        }
+        ::close(pipe);
+    });
+    const Run run = batch({"extract", fifo, workspace.path("out")});
+    feeder.join();
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(
+        run.err.contains(
+            "2.png\". Something of that name is there already, and only new files are written"),
+        run.err.constData());
+    QCOMPARE(testing::readFile(kept), QByteArray("mine"));
+    QVERIFY(QFileInfo(workspace.path("out/2.png")).isSymLink());
+    QVERIFY(!QFile::exists(workspace.path("out/1.png")));
 }
 
 QTEST_GUILESS_MAIN(HostileInputTest)

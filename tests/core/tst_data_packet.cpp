@@ -10,7 +10,9 @@
 #include "packet/xml_packet.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -114,6 +116,7 @@ class DataPacketTest : public QObject {
     void fullDiskLeavesTheOldFile_data();
     void fullDiskLeavesTheOldFile();
     void cannotCreateNamesTheFile();
+    void savesThroughALinkTheUserNamed();
     void loadsIntoTheViewerSet();
     void readsLargeAndTruncatedFiles();
     void failedLoadKeepsTheSet_data();
@@ -145,7 +148,7 @@ void DataPacketTest::roundTrips_data() {
             earlierEmojiFields(),
             {{Value::ofInteger(1), text("bell\x07"), text("bad \xC3\x28 utf-8"), Value()}}};
         DataPacket many{{field("A", FieldKind::Integer), field("B", FieldKind::WideString, 5),
-                         field("C", FieldKind::Blob), field("D_9", FieldKind::String, 1),
+                         field("C", FieldKind::Blob), field("D_9", FieldKind::String, 2),
                          field("E", FieldKind::Integer), field("F", FieldKind::Integer),
                          field("G", FieldKind::Integer), field("H", FieldKind::Integer),
                          field("I", FieldKind::Integer)},
@@ -159,6 +162,10 @@ void DataPacketTest::roundTrips_data() {
             many.records.push_back(record);
         }
         row("nine fields, nulls across the null map") << many;
+        row("texts as wide as their fields: bytes, and UTF-16 units")
+            << DataPacket{{field("S", FieldKind::String, 4), field("W", FieldKind::WideString, 3)},
+                          {{text("\xC3\xA9\xC3\xA9"), text("\xC3\xA9\xF0\x9F\x98\x80")},
+                           {text("abcd"), text("abc")}}};
     }
 }
 
@@ -252,6 +259,38 @@ void DataPacketTest::refusesDamage_data() {
                                        << damaged("text is not allowed here (line 7, column 10)");
     QTest::newRow("xml: two roots") << xml(fields + "<records/></datapacket><datapacket/>")
                                     << damaged("more than one top element (line 7, column 24)");
+    QTest::newRow("xml: text after the root")
+        << xml(fields + "<records/>\n</datapacket>\nmore")
+        << damaged("text is not allowed here (line 9, column 1)");
+    QTest::newRow("xml: a NUL character")
+        << xml(fields + "<records/>\n</datapacket>\n").append('\0').append("<x/>")
+        << damaged("a NUL character (line 9, column 1)");
+    QTest::newRow("xml: bytes that are not UTF-8")
+        << head.toUtf8() +
+               "<fields>\n<field name=\"C\" kind=\"String\" width=\"9\"/>\n</fields>\n<records>\n"
+               "<record C=\"caf\xE9\"/>\n</records>\n</datapacket>\n"
+        << damaged("bytes that are not UTF-8 (line 7, column 15)");
+    QTest::newRow("xml: an encoding other than UTF-8")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<datapacket/>")
+        << damaged(
+               "the encoding \"ISO-8859-1\" is declared; the XML form is read as UTF-8 only "
+               "(line 1, column 31)");
+    QTest::newRow("xml: a declaration after the root")
+        << xml(fields + "<records/>\n</datapacket>\n<?xml version=\"1.0\"?>\n")
+        << damaged("an XML declaration is allowed only at the start (line 9, column 1)");
+    QTest::newRow("xml: a declaration inside")
+        << xml(fields + "<records>\n<?xml version=\"1.0\"?>\n</records>\n</datapacket>\n")
+        << damaged("Error parsing document declaration/processing instruction (line 8, column 6)");
+    QTest::newRow("xml: a signed character reference")
+        << xml(fields + "<records>\n<record No=\"&#+65;\"/>\n</records>\n</datapacket>\n")
+        << damaged("a bad character reference (line 8, column 13)");
+    QTest::newRow("xml: base64 without its padding")
+        << xml(fields + "<records>\n<record Image=\"QQ\"/>\n</records>\n</datapacket>\n")
+        << damaged("bad base64 data (line 8, column 16)");
+    QTest::newRow("xml: a value longer than its field")
+        << xml("<fields>\n<field name=\"C\" kind=\"String\" width=\"2\"/>\n</fields>\n<records>\n"
+               "<record C=\"ab\"/>\n<record C=\"a&amp;c\"/>\n</records>\n</datapacket>\n")
+        << damaged("field 'C' of record 2 is longer than its width of 2 bytes (line 8, column 12)");
     QTest::newRow("xml: not ours")
         << QByteArray("<datapacket format=\"other\" version=\"1\"/>")
         << damaged("this is not a Zephrane data packet (line 1, column 1)");
@@ -296,6 +335,23 @@ void DataPacketTest::refusesDamage_data() {
         << damagedBinary("field 'No' has the width 0 (byte 8)");
     QTest::newRow("binary: unknown version") << QByteArray("ZDPK\x07\x00\x01\x00", 8)
                                              << damagedBinary("unknown format version 7 (byte 4)");
+    QTest::newRow("binary: a String longer than its field, seen from its length")
+        << QByteArray(
+               "ZDPK\x01\x00\x01\x00\x02\x01\x00"
+               "C\x02\x00\x00\x00\x01\x00\x00\x00"
+               "\x00\x03\x00\x00\x00"
+               "abc",
+               28)
+        << damagedBinary("field 'C' of record 1 is longer than its width of 2 bytes (byte 21)");
+    QTest::newRow("binary: a WideString longer than its field, seen from its characters")
+        << QByteArray(
+               "ZDPK\x01\x00\x01\x00\x03\x01\x00"
+               "W\x01\x00\x00\x00\x01\x00\x00\x00"
+               "\x00\x02\x00\x00\x00"
+               "ab",
+               27)
+        << damagedBinary(
+               "field 'W' of record 1 is longer than its width of 1 UTF-16 units (byte 21)");
     QTest::newRow("binary: trailing bytes")
         << withRecords(QByteArray("\x00\x00\x00\x00zz", 6))
         << damagedBinary("bytes follow the last record (byte 21)");
@@ -470,6 +526,28 @@ void DataPacketTest::cannotCreateNamesTheFile() {
     QVERIFY(failureOf([&] {
                 saveToFile(set, path);
             }).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)));
+}
+
+// A link that the user chose as the file to save stands for its target: the target gets the new
+// file and the link stays a link.
+void DataPacketTest::savesThroughALinkTheUserNamed() {
+    testing::Workspace workspace;
+    const QString target = workspace.write("kept/emojis.xml", "the old file");
+    const QString link = workspace.path("chosen.xml");
+    QVERIFY(QFile::link("kept/emojis.xml", link));
+    RecordSet set = makeExportSet();
+    set.create();
+    set.insert();
+    set.setFieldInteger(noField, 7);
+    set.post();
+    saveToFile(set, link);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    RecordSet viewer = makeViewerSet();
+    loadFromFile(viewer, target);
+    QCOMPARE(viewer.storedRecords(), set.storedRecords());
+    QCOMPARE(QDir(workspace.path("kept")).entryList(QDir::Files), QStringList{"emojis.xml"});
+    QCOMPARE(QDir(workspace.root()).entryList(QDir::Files), QStringList{"chosen.xml"});
 }
 
 void DataPacketTest::loadsIntoTheViewerSet() {

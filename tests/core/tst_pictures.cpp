@@ -10,12 +10,16 @@
 #include "png_fixtures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtEndian>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zephrane;
 using testing::failureOf;
@@ -399,60 +403,95 @@ void PicturesTest::previewMarksEachFailureAndGoesOn() {
 }
 
 void PicturesTest::readsOnlyRegularFilesInsideTheFolder_data() {
+    QTest::addColumn<InputFile::Lookup>("lookup");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");  // empty: the picture's bytes are read
-    QTest::newRow("a file") << "image001.png"
-                            << "";
-    QTest::newRow("a link inside") << "link.png"
-                                   << "";
-    QTest::newRow("through a folder link inside") << "faces-link/face.png"
-                                                  << "";
-    QTest::newRow("a link out of the folder")
-        << "out.png"
-        << "The picture name \"out.png\" leads outside the picture folder";
-    QTest::newRow("through a folder link out of it")
-        << "up/secret.png"
-        << "The picture name \"up/secret.png\" leads outside the picture folder";
-    QTest::newRow("a named pipe") << "fifo.png"
-                                  << "It is a named pipe, not a regular file";
-    QTest::newRow("a link to a device") << "zero.png"
-                                        << "It is a device, not a regular file";
-    QTest::newRow("a folder") << "folder.png"
-                              << "Is a directory";
-    QTest::newRow("too large") << "huge.png"
-                               << "The file is larger than 64 MB";
+    const QString outside = QStringLiteral("leads outside the picture folder");
+    // The kernel's lookup, and the walk that stands in where the kernel has none.
+    for (const auto& [lookup, how] : {std::pair{InputFile::Lookup::Kernel, "kernel"},
+                                      std::pair{InputFile::Lookup::Walk, "walk"}}) {
+        auto row = [&](const char* what, const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", how, what) << lookup << QString::fromLatin1(name);
+        };
+        row("a file", "image001.png") << "";
+        row("an absolute link inside", "link.png") << "";
+        row("a link inside, down a folder and back up", "back.png") << "";
+        row("through a folder link inside", "faces-link/face.png") << "";
+        // However it leads out, and whatever lies there, one message.
+        row("a link out to a file", "out.png") << outside;
+        row("a link out to a missing file", "out-missing.png") << outside;
+        row("a link out to a folder", "out-folder.png") << outside;
+        row("a link out to a forbidden file", "out-forbidden.png") << outside;
+        row("a link out to a device", "zero.png") << outside;
+        row("a link to a link out", "chain.png") << outside;
+        row("a relative link out", "up-file.png") << outside;
+        row("through a folder link out", "up/secret.png") << outside;
+        row("a missing file", "gone.png") << "No such file or directory";
+        row("a named pipe", "fifo.png") << "It is a named pipe, not a regular file";
+        row("a folder", "folder.png") << "Is a directory";
+        row("a link that loops", "loop.png") << "Too many levels of symbolic links";
+        row("too large", "huge.png") << "The file is larger than 64 MB";
+    }
 }
 
-// Names come from the chart: only regular files inside the folder are read, and nothing that
-// is not one can hold the read up or feed it without end.
+// Names come from the chart: only regular files inside the folder are read, nothing that is not
+// one can hold the read up or feed it without end, and nothing outside the folder is opened.
 void PicturesTest::readsOnlyRegularFilesInsideTheFolder() {
+    QFETCH(InputFile::Lookup, lookup);
     QFETCH(QString, name);
     QFETCH(QString, message);
     testing::Workspace workspace;
     const QByteArray png = testing::rgbPng();
     workspace.write("pics/image001.png", png);
     workspace.write("pics/faces/face.png", png);
-    workspace.write("outside/secret.png", "private");
     workspace.write("pics/folder.png/keep", "");
-    QVERIFY(QFile::link(workspace.path("pics/image001.png"), workspace.path("pics/link.png")));
-    QVERIFY(QFile::link("faces", workspace.path("pics/faces-link")));
-    QVERIFY(QFile::link(workspace.path("outside/secret.png"), workspace.path("pics/out.png")));
-    QVERIFY(QFile::link("../outside", workspace.path("pics/up")));
-    QVERIFY(QFile::link("/dev/zero", workspace.path("pics/zero.png")));
+    const QString secret = workspace.write("outside/secret.png", "private");
+    const QString forbidden = workspace.write("outside/forbidden.png", "private");
+    QFile::setPermissions(forbidden, {});
+    QDir().mkpath(workspace.path("outside/folder"));
+    auto link = [&](const QString& target, const char* linkName) {
+        QVERIFY(QFile::link(target, workspace.path(QStringLiteral("pics/") + linkName)));
+    };
+    link(workspace.path("pics/image001.png"), "link.png");
+    link("faces/../image001.png", "back.png");
+    link("faces", "faces-link");
+    link(secret, "out.png");
+    link(workspace.path("outside/missing.png"), "out-missing.png");
+    link(workspace.path("outside/folder"), "out-folder.png");
+    link(forbidden, "out-forbidden.png");
+    link("/dev/zero", "zero.png");
+    link("out.png", "chain.png");
+    link("../outside/secret.png", "up-file.png");
+    link("../outside", "up");
+    link("loop.png", "loop.png");
     QCOMPARE(::mkfifo(QFile::encodeName(workspace.path("pics/fifo.png")).constData(), 0600), 0);
     QFile huge(workspace.path("pics/huge.png"));
     QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(maxPictureFileBytes + 1));
     huge.close();
+    // Every open of what lies outside shows here.
+    const int opens = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(opens >= 0);
+    const auto closeOpens = qScopeGuard([opens] { ::close(opens); });
+    for (const char* watched : {"outside", "outside/folder"}) {
+        QVERIFY(inotify_add_watch(opens, QFile::encodeName(workspace.path(watched)).constData(),
+                                  IN_OPEN) >= 0);
+    }
 
     QByteArray bytes;
     const QString failure =
-        failureOf([&] { bytes = PictureFolder(workspace.path("pics/")).read(name); });
+        failureOf([&] { bytes = PictureFolder(workspace.path("pics/"), lookup).read(name); });
     if (message.isEmpty()) {
         QCOMPARE(failure, QString());
         QCOMPARE(bytes, png);
+    } else if (message == u"leads outside the picture folder") {
+        QCOMPARE(
+            failure,
+            QStringLiteral("The picture name \"%1\" leads outside the picture folder").arg(name));
     } else {
         QVERIFY2(failure.endsWith(message), qPrintable(failure));
     }
+    char events[4096];
+    QCOMPARE(::read(opens, events, sizeof events), ssize_t(-1));
 }
 
 void PicturesTest::recordPictureLeavesOutTopLeftColour() {
