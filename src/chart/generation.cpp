@@ -167,7 +167,7 @@ QString describeProblem(const PictureProblem& problem) {
                               .arg(problem.row)
                               .arg(chart::vendorName(problem.vendor).toString());
     if (problem.picture.isEmpty()) return where + QStringLiteral(": ") + problem.problem;
-    return QStringLiteral("%1, \"%2\": %3").arg(where, shortened(problem.picture), problem.problem);
+    return QStringLiteral("%1, \"%2\": %3").arg(where, quoted(problem.picture), problem.problem);
 }
 
 }  // namespace zephrane

@@ -34,7 +34,7 @@ Chart readChart(const ChartSource& source, const Output& output) {
     if (chart.rows.rowBound() <= 1) {
         throw Error(QStringLiteral("The chart \"%1\" has no rows: its first line is the captions "
                                    "and its last line is never a row")
-                        .arg(shortened(fullPath(source.chart))));
+                        .arg(quoted(fullPath(source.chart))));
     }
     if (chart.rows.markupDone()) {
         for (const QString& line : markupSummary(*chart.rows.markupDone(), folders))

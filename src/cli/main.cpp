@@ -92,7 +92,7 @@ std::vector<int> vendorList(const QString& list) {
     }
     for (const QString& name : list.split(u',')) {
         const std::optional<int> index = vendorIndexOf(name.trimmed());
-        if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(shortened(name))};
+        if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(quoted(name))};
         vendors.push_back(*index);
     }
     std::sort(vendors.begin(), vendors.end());
@@ -319,7 +319,7 @@ int run(const QStringList& arguments) {
         const Command* command = find(all, arguments.value(2));
         if (!command || arguments.size() > 3)
             throw WrongArguments{
-                QStringLiteral("no such command %1").arg(shortened(arguments.value(2)))};
+                QStringLiteral("no such command %1").arg(quoted(arguments.value(2)))};
         print(stdout, usageOf(*command));
         return 0;
     }
@@ -327,12 +327,12 @@ int run(const QStringList& arguments) {
     if (!command) {
         throw WrongArguments{first.isEmpty()
                                  ? QStringLiteral("no command")
-                                 : QStringLiteral("unknown command %1").arg(shortened(first))};
+                                 : QStringLiteral("unknown command %1").arg(quoted(first))};
     }
     QCommandLineParser parser;
     prepare(parser, *command);
     // Qt's text quotes the arguments it refuses.
-    if (!parser.parse(arguments.mid(1))) throw WrongArguments{shortened(parser.errorText())};
+    if (!parser.parse(arguments.mid(1))) throw WrongArguments{quoted(parser.errorText())};
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, usageOf(*command));
         return 0;

@@ -16,8 +16,8 @@ namespace zephrane::batch {
 
 NewFileFolder::NewFileFolder(const QString& path) : path_(path) {
     auto fail = [&](const QString& reason) {
-        throw Error(QStringLiteral("Cannot create folder \"%1\". %2")
-                        .arg(shortened(fullPath(path)), reason));
+        throw Error(
+            QStringLiteral("Cannot create folder \"%1\". %2").arg(quoted(fullPath(path)), reason));
     };
     if (!QDir().mkpath(path)) fail(QStringLiteral("It cannot be made"));
     // The folder the user named, links and all.
@@ -69,7 +69,7 @@ void NewFileFolder::keep() {
     // One sync for every file written, where a sync per file would wait on the disk each time.
     if (::syncfs(folder_) != 0) {
         throw Error(QStringLiteral("Cannot write the files in \"%1\" to the disk. %2")
-                        .arg(shortened(fullPath(path_)), qt_error_string(errno)));
+                        .arg(quoted(fullPath(path_)), qt_error_string(errno)));
     }
     kept_ = true;
 }

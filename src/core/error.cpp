@@ -68,7 +68,7 @@ QString escapedText(QByteArrayView utf8) {
     return shown;
 }
 
-QString shortened(QStringView text, qsizetype limit) {
+QString quoted(QStringView text, qsizetype limit) {
     const QByteArray utf8 = text.toUtf8();
     // Every byte shows as a character or more, so the ends of a long text are escaped alone; the
     // characters that a cut between bytes spoils lie far from the parts kept.

@@ -26,7 +26,7 @@ QString escapedText(QByteArrayView utf8);
 
 // A name or value from outside as a message quotes it: escaped as escapedText does, and at most
 // `limit` characters, the middle of a longer one left out, never inside an escape or a character.
-QString shortened(QStringView text, qsizetype limit = 200);
+QString quoted(QStringView text, qsizetype limit = 200);
 
 // The text a user sees for any exception that ends an action.
 QString messageOf(const std::exception& failure);

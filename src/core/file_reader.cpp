@@ -46,7 +46,7 @@ QString fullPath(const QString& path) {
 }
 
 QString cannotOpenFileMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(shortened(fullPath(path)), reason);
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(quoted(fullPath(path)), reason);
 }
 
 FileError::FileError(const QString& path, const QString& reason, bool missing)

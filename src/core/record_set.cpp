@@ -350,7 +350,7 @@ Value valueOfText(const FieldDef& def, QStringView text, bool* whole) {
             const std::optional<qint32> number = parseInteger(text);
             if (!number) {
                 throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                                .arg(shortened(text), shortened(def.name)));
+                                .arg(quoted(text), quoted(def.name)));
             }
             return Value::ofInteger(*number);
         }

@@ -10,11 +10,11 @@
 namespace zephrane {
 
 QString cannotCreateFileMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(shortened(fullPath(path)), reason);
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(quoted(fullPath(path)), reason);
 }
 
 QString cannotWriteFileMessage(const QString& path, const QString& reason) {
-    return QStringLiteral("Cannot write file \"%1\". %2").arg(shortened(fullPath(path)), reason);
+    return QStringLiteral("Cannot write file \"%1\". %2").arg(quoted(fullPath(path)), reason);
 }
 
 void checkWriteTarget(const QString& path) {

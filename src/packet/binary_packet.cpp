@@ -118,12 +118,12 @@ FieldDef readField(Reader& in, const std::vector<FieldDef>& earlier) {
     const QString name = QString::fromUtf8(in.bytes(nameLength, "a field's name"));
     const quint32 width = in.number<quint32>("a field's width");
     if (isTextKind(*kind) ? (width < 1 || width > quint32(maxTextWidth)) : width != 0)
-        in.fail(QStringLiteral("field '%1' has the width %2")
-                    .arg(shortened(name), QString::number(width)),
-                start);
+        in.fail(
+            QStringLiteral("field '%1' has the width %2").arg(quoted(name), QString::number(width)),
+            start);
     for (const FieldDef& other : earlier) {
         if (other.name.compare(name, Qt::CaseInsensitive) == 0)
-            in.fail(QStringLiteral("field '%1' is declared twice").arg(shortened(name)), start);
+            in.fail(QStringLiteral("field '%1' is declared twice").arg(quoted(name)), start);
     }
     return FieldDef{name, *kind, int(width)};
 }

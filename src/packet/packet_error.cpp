@@ -7,14 +7,13 @@
 namespace zephrane {
 
 void failDamagedPacket(const QString& fileName, const QString& what, const QString& where) {
-    throw Error(
-        QStringLiteral("Damaged data-packet file \"%1\": %2 (%3)")
-            .arg(fileName.isEmpty() ? QString() : shortened(fullPath(fileName)), what, where));
+    throw Error(QStringLiteral("Damaged data-packet file \"%1\": %2 (%3)")
+                    .arg(fileName.isEmpty() ? QString() : quoted(fullPath(fileName)), what, where));
 }
 
 QString valueTooLong(const FieldDef& field, qint64 record) {
     return QStringLiteral("field '%1' of record %2 is longer than its width of %3 %4")
-        .arg(shortened(field.name), QString::number(record), QString::number(field.width),
+        .arg(quoted(field.name), QString::number(record), QString::number(field.width),
              field.kind == FieldKind::String ? QStringLiteral("bytes")
                                              : QStringLiteral("UTF-16 units"));
 }

@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void failNotAPacket(const QString& fileName, const char* why) {
     throw Error(QStringLiteral("The file \"%1\" is not a data-packet file: %2")
-                    .arg(shortened(fullPath(fileName)), QLatin1StringView(why)));
+                    .arg(quoted(fullPath(fileName)), QLatin1StringView(why)));
 }
 
 // What a file begins with tells the forms apart; a file that can begin neither is refused before

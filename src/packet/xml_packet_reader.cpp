@@ -144,7 +144,7 @@ class PacketReader {
             QByteArrayView(encoding.value()).compare("UTF-8", Qt::CaseInsensitive) != 0) {
             fail(QStringLiteral("the encoding \"%1\" is declared; the XML form is read as UTF-8 "
                                 "only")
-                     .arg(shortened(QString::fromUtf8(encoding.value()))),
+                     .arg(quoted(QString::fromUtf8(encoding.value()))),
                  offsetOf(encoding.value()));
         }
     }
@@ -187,8 +187,7 @@ class PacketReader {
         for (pugi::xml_attribute attribute : node.attributes())
             names.push_back(attribute.name());
         auto failOn = [this](const char* name) {
-            fail(QStringLiteral("attribute %1 is given twice")
-                     .arg(shortened(QString::fromUtf8(name))),
+            fail(QStringLiteral("attribute %1 is given twice").arg(quoted(QString::fromUtf8(name))),
                  offsetOf(name));
         };
         if (names.size() <= 32) {
@@ -242,12 +241,11 @@ class PacketReader {
         const QByteArray name = required(node, nameAttribute);
         const QByteArray kindText = required(node, kindAttribute);
         if (!isFieldName(name) || name.size() > maxFieldNameBytes)
-            fail(QStringLiteral("bad field name \"%1\"").arg(shortened(QString::fromUtf8(name))),
-                 at);
+            fail(QStringLiteral("bad field name \"%1\"").arg(quoted(QString::fromUtf8(name))), at);
         const std::optional<FieldKind> kind = kindFromName(QString::fromUtf8(kindText));
         if (!kind) {
             fail(QStringLiteral("unknown field kind \"%1\"")
-                     .arg(shortened(QString::fromUtf8(kindText))),
+                     .arg(quoted(QString::fromUtf8(kindText))),
                  at);
         }
         int width = 0;
@@ -256,16 +254,15 @@ class PacketReader {
             const auto [end, error] = std::from_chars(widthText.cbegin(), widthText.cend(), width);
             if (error != std::errc() || end != widthText.cend() || width < 1 ||
                 width > maxTextWidth) {
-                fail(
-                    QStringLiteral("bad width \"%1\"").arg(shortened(QString::fromUtf8(widthText))),
-                    at);
+                fail(QStringLiteral("bad width \"%1\"").arg(quoted(QString::fromUtf8(widthText))),
+                     at);
             }
         }
         if (packet_.fields.size() >= size_t(maxPacketFields))
             fail(QStringLiteral("more than %1 fields").arg(maxPacketFields), at);
         for (const FieldDef& other : packet_.fields) {
             if (other.name.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
-                fail(QStringLiteral("field '%1' is declared twice").arg(shortened(other.name)), at);
+                fail(QStringLiteral("field '%1' is declared twice").arg(quoted(other.name)), at);
         }
         packet_.fields.push_back(FieldDef{QString::fromUtf8(name), *kind, width});
         fieldIndex_.emplace(name.toStdString(), int(packet_.fields.size()) - 1);
@@ -290,7 +287,7 @@ class PacketReader {
             qint32 number = 0;
             const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), number);
             if (error != std::errc() || end != text.cend() || text.isEmpty()) {
-                fail(QStringLiteral("bad integer \"%1\"").arg(shortened(QString::fromUtf8(text))),
+                fail(QStringLiteral("bad integer \"%1\"").arg(quoted(QString::fromUtf8(text))),
                      offsetOf(attribute.value()));
             }
             return Value::ofInteger(number);
@@ -313,13 +310,13 @@ class PacketReader {
             if (found == fieldIndex_.end() ||
                 (encoded && !isTextKind(packet_.fields[size_t(found->second)].kind))) {
                 fail(QStringLiteral("attribute %1 names no field")
-                         .arg(shortened(QString::fromUtf8(attribute.name()))),
+                         .arg(quoted(QString::fromUtf8(attribute.name()))),
                      offsetOf(attribute.name()));
             }
             const size_t index = size_t(found->second);
             if (given[index]) {
                 fail(QStringLiteral("field %1 is given twice")
-                         .arg(shortened(QString::fromUtf8(name.data(), qsizetype(name.size())))),
+                         .arg(quoted(QString::fromUtf8(name.data(), qsizetype(name.size())))),
                      offsetOf(attribute.name()));
             }
             given[index] = true;

@@ -52,7 +52,7 @@ QByteArray replaceReferences(QByteArrayView raw,
                 fail(QStringLiteral("a bad character reference"), amp);
             appendCodePoint(out, char32_t(code));
         } else {
-            fail(QStringLiteral("unknown entity &%1;").arg(shortened(QString::fromUtf8(reference))),
+            fail(QStringLiteral("unknown entity &%1;").arg(quoted(QString::fromUtf8(reference))),
                  amp);
         }
         at = semicolon + 1;

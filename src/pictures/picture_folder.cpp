@@ -25,7 +25,7 @@ QString folderPrefix(const QString& chosenPath) {
 
 OutsideFolderError::OutsideFolderError(const QString& pictureName)
     : Error(QStringLiteral("The picture name \"%1\" leads outside the picture folder")
-                .arg(shortened(pictureName))) {}
+                .arg(quoted(pictureName))) {}
 
 PictureFolder::PictureFolder(QString prefix, InputFile::Lookup lookup)
     : prefix_(std::move(prefix)), lookup_(lookup) {

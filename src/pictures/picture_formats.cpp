@@ -32,8 +32,7 @@ QByteArray formatOf(const QString& name) {
         return QByteArray();
     const QString lower = extension.toLower();
     if (!qtFormats().contains(lower))
-        throw Error(
-            QStringLiteral("Unknown picture file extension (.%1)").arg(shortened(extension)));
+        throw Error(QStringLiteral("Unknown picture file extension (.%1)").arg(quoted(extension)));
     return lower.toLatin1();
 }
 

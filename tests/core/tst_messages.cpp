@@ -56,7 +56,7 @@ void MessagesTest::escapesControlCharacters() {
 
 void MessagesTest::quotesAtMost200Characters_data() {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<QString>("shown");
     const QString name255(255, u'n');
     QTest::newRow("200 characters: whole") << QString(200, u'a') << QString(200, u'a');
     QTest::newRow("a 255-character field name")
@@ -73,9 +73,9 @@ void MessagesTest::quotesAtMost200Characters_data() {
 
 void MessagesTest::quotesAtMost200Characters() {
     QFETCH(QString, text);
-    QFETCH(QString, quoted);
-    QCOMPARE(shortened(text), quoted);
-    QVERIFY(shortened(text).size() <= 200);
+    QFETCH(QString, shown);
+    QCOMPARE(quoted(text), shown);
+    QVERIFY(quoted(text).size() <= 200);
 }
 
 QTEST_GUILESS_MAIN(MessagesTest)
