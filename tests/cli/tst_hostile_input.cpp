@@ -124,6 +124,45 @@ QByteArray binaryHeader(int fields, quint32 records) {
     return bytes;
 }
 
+// A PNG whose header claims `width` x `height`, in a few hundred bytes.
+QByteArray pngClaiming(quint32 width, quint32 height) {
+    std::vector<testing::PngChunk> chunks = testing::pngChunks(testing::rgbPng(8, 8));
+    qToBigEndian(width, chunks.front().data.data());
+    qToBigEndian(height, chunks.front().data.data() + 4);
+    return testing::assemblePng(chunks);
+}
+
+// A GIF of 35 bytes whose screen and image claim `width` x `height`.
+QByteArray gifClaiming(quint16 width, quint16 height) {
+    QByteArray gif = "GIF89a";
+    auto size = [&] {
+        char raw[4];
+        qToLittleEndian(width, raw);
+        qToLittleEndian(height, raw + 2);
+        gif.append(raw, 4);
+    };
+    size();
+    gif.append("\x00\x00\x00", 3);          // no colour table
+    gif.append("\x2C\x00\x00\x00\x00", 5);  // an image at 0, 0
+    size();
+    gif.append("\x00\x02\x02\x4C\x01\x00\x3B", 7);
+    return gif;
+}
+
+// An RGBA PNG of `side` x `side` pixels of noise, which compresses to about its raw size.
+QByteArray noisyPng(int side) {
+    PngDraft draft;
+    draft.width = draft.height = side;
+    draft.type = PngDraft::Type::Rgba;
+    quint32 state = 12345;
+    draft.samples.resize(size_t(side) * size_t(side) * 4);
+    for (quint8& sample : draft.samples) {
+        state = state * 1664525u + 1013904223u;
+        sample = quint8(state >> 24);
+    }
+    return encodePng(draft);
+}
+
 using Setup = std::function<QStringList(const Workspace&, RunLimits&)>;
 // What must hold once the run has ended: what it must have left as it was, what it printed.
 using Afterwards = std::function<bool(const Workspace&, const Run&)>;
@@ -215,6 +254,56 @@ void HostileInputTest::endsWithinBounds_data() {
                return generate(w, chartNaming(w, "up/secret.png"), w.path("out.xml"));
            })
         << 1 << "up/secret.png\tleads outside the picture folder" << nothingToKeep;
+    // Bombs: a small file that would decode to a vast picture is refused from its header.
+    QTest::newRow("a PNG bomb behind 60 links")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               w.write("pics/bomb.png", pngClaiming(16384, 4096));
+               QByteArray chart = "h\n";
+               for (int row = 1; row <= 60; ++row) {
+                   const QByteArray name = "link" + QByteArray::number(row) + ".png";
+                   QFile::link("bomb.png", w.path("pics/" + name));
+                   chart += QByteArray::number(row) + ";U+1F600;" + name + ";-;-;-;-;-;-;n\n";
+               }
+               limits.seconds = 5;
+               limits.dataBytes = 300 * megabyte;
+               return QStringList{"check", "--chart", w.write("chart.csv", chart + "end\n"),
+                                  "--pictures", w.path("pics")};
+           })
+        << 1 << "Appl: 60 rows with a picture, 0 without, 60 problems"
+        << Afterwards([](const Workspace&, const Run& run) {
+               return run.out.count("The picture is too large: 16384 \xC3\x97 4096 pixels") == 60;
+           });
+    QTest::newRow("a 35-byte GIF of 8000 x 8000 in every vendor's cell")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               w.write("pics/bomb.gif", gifClaiming(8000, 8000));
+               limits.seconds = 5;
+               limits.dataBytes = 300 * megabyte;
+               return QStringList{"check", "--chart",
+                                  w.write("chart.csv",
+                                          "h\n1;U+1F600;bomb.gif;bomb.gif;bomb.gif;bomb.gif;"
+                                          "bomb.gif;bomb.gif;bomb.gif;n\nend\n"),
+                                  "--pictures", w.path("pics")};
+           })
+        << 1 << "Sams: 1 row with a picture, 0 without, 1 problem"
+        << Afterwards([](const Workspace&, const Run& run) {
+               return run.out.count("The picture is too large: 8000 \xC3\x97 8000 pixels") == 7;
+           });
+    // A picture named on many rows is read once and its bytes shared by every record: 150
+    // copies would not fit.
+    QTest::newRow("a 2 MB picture named on 150 rows")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               const QByteArray picture = noisyPng(720);
+               QByteArray chart = "h\n";
+               for (int row = 1; row <= 150; ++row)
+                   chart += QByteArray::number(row) + ";U+1F600;big.png;-;-;-;-;-;-;n\n";
+               w.write("pics/big.png", picture);
+               limits.dataBytes = 150 * megabyte;
+               return generate(w, w.write("chart.csv", chart + "end\n"), w.path("out.cds"));
+           })
+        << 0 << "Appl: 150 records, no rows without a picture"
+        << Afterwards([](const Workspace& w, const Run&) {
+               return QFileInfo(w.path("out.cds")).size() > 150 * 2'000'000;
+           });
     QTest::newRow("an empty picture folder") << Setup([](const Workspace& w, RunLimits&) {
         return QStringList{"generate",   "--chart", chartNaming(w, "p.png"),
                            "--pictures", "",        "--vendor",
