@@ -143,7 +143,8 @@ def write_repeated(name, head, piece, total, tail=b""):
 
 line = b"1;U+1F600;-;-;-;-;-;-;-;grinning face with smiling eyes\n"
 for megabytes in (20, 100):
-    nul = write_repeated(f"nul{megabytes}.csv", b"h\n", line + b"\0", megabytes * MB)
+    # The first NUL ends the text after one row; the rest is never decoded.
+    nul = write_repeated(f"nul{megabytes}.csv", b"h\n" + line, line + b"\0", megabytes * MB)
     run(f"chart: {megabytes} MB, a NUL after every line", ["check", "--chart", nul, "--pictures", work,
         "--vendor", "Appl"], 4, os.path.getsize(nul))
 big = write_repeated("big.csv", b"h\n", line, 1024 * MB, b"end\n")
