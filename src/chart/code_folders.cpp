@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace zephrane {
@@ -72,21 +73,27 @@ std::optional<QString> exactSpelling(QStringView text, bool isFileName) {
     return points->join(u'-');
 }
 
-// The files of a folder, without looking at each: what the listing says is a folder is left out.
+// Walks the entries of an open folder, which it closes; a folder that cannot be listed has none.
+void forEachEntry(int folder, const std::function<void(int folder, const dirent& entry)>& each) {
+    if (folder < 0) return;
+    DIR* entries = ::fdopendir(folder);
+    if (!entries) {
+        ::close(folder);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        each(::dirfd(entries), *entry);
+    ::closedir(entries);
+}
+
+// The files of a folder, sorted, without looking at each: what the listing says is a folder is
+// left out.
 QStringList filesOf(int folder) {
     QStringList names;
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return names;
-    DIR* entries = ::fdopendir(listing);
-    if (!entries) {
-        ::close(listing);
-        return names;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        if (entry->d_type == DT_DIR || entry->d_name[0] == '.') continue;
-        names.append(QFile::decodeName(entry->d_name));
-    }
-    ::closedir(entries);
+    forEachEntry(folder, [&names](int, const dirent& entry) {
+        if (entry.d_type != DT_DIR && entry.d_name[0] != '.')
+            names.append(QFile::decodeName(entry.d_name));
+    });
     names.sort();
     return names;
 }
@@ -129,27 +136,20 @@ CodeFolders CodeFolders::in(const QString& path) {
     const int top =
         ::open(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(),
                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (top < 0) return folders;
-    DIR* entries = ::fdopendir(top);
-    if (!entries) {
-        ::close(top);
-        return folders;
-    }
-    while (const dirent* entry = ::readdir(entries)) {
-        const QString name = QFile::decodeName(entry->d_name);
+    forEachEntry(top, [&folders](int listed, const dirent& entry) {
+        const QString name = QFile::decodeName(entry.d_name);
         for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
             if (folders.vendors_[size_t(vendor)] ||
                 name.compare(chart::vendorName(vendor), Qt::CaseInsensitive) != 0)
                 continue;
-            const int folder = ::openat(::dirfd(entries), entry->d_name,
-                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-            if (folder < 0) continue;  // a file of that name, or a link
-            folders.vendors_[size_t(vendor)] =
-                std::make_shared<const CodeFolder>(name, filesOf(folder));
-            ::close(folder);
+            // Not a file of that name, nor a link.
+            const int folder =
+                ::openat(listed, entry.d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+            if (folder >= 0)
+                folders.vendors_[size_t(vendor)] =
+                    std::make_shared<const CodeFolder>(name, filesOf(folder));
         }
-    }
-    ::closedir(entries);
+    });
     return folders;
 }
 
