@@ -106,6 +106,7 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     scaleGrids();
     wireEvents();
     acceptFileDrops();
+    exportSet.addObserver(this);
 }
 
 // The controls, links and models refer to the record sets and the source grid, which are
@@ -113,6 +114,7 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
 // before them: an edit that loses the focus as it is destroyed must write nothing and show no
 // error box.
 MainWindow::~MainWindow() {
+    exportSet.removeObserver(this);
     qDeleteAll(findChildren<BoundEdit*>());
     const QObjectList parts = children();
     for (QObject* part : parts)
@@ -396,8 +398,22 @@ void MainWindow::exportRecordSet() {
                  QDir::toNativeSeparators(fullPath(*path))));
 }
 
-// Closing with a generated set that was not exported since asks first.
+// An edit made after an Export is work that Export has not saved.
+void MainWindow::fieldChanged(int) {
+    unexported_ = true;
+}
+
+// Closing with a generated or edited set that was not exported since asks first.
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // Text typed into an export edit and not yet written is an edit too; text that does not fit
+    // its field keeps the window open with the error shown.
+    const bool written = runner_.run([this] {
+        if (exportSet.isActive()) exportSet.postPending();
+    });
+    if (!written) {
+        event->ignore();
+        return;
+    }
     if (!unexported_) {
         event->accept();
         return;

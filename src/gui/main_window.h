@@ -29,7 +29,7 @@ class PictureBox;
 
 // The main window. Every user action is one handler, named after its control and event; the
 // controls and the two record sets are all the state there is.
-class MainWindow : public QWidget, private PreviewTarget {
+class MainWindow : public QWidget, private PreviewTarget, private RecordSetObserver {
     Q_OBJECT
 
   public:
@@ -88,6 +88,9 @@ class MainWindow : public QWidget, private PreviewTarget {
     void showPicture(int box, const Picture& picture, const QString& path) override;
     void showProblem(int box, const QString& problem) override;
 
+    // The export set's values as the user edits them.
+    void fieldChanged(int field) override;
+
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
     OpenDialog openDialog_;
@@ -99,7 +102,7 @@ class MainWindow : public QWidget, private PreviewTarget {
     RecordTableModel* viewerGridModel = nullptr;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
-    bool unexported_ = false;  // a generated set that no Export has saved since
+    bool unexported_ = false;  // a generated or edited set that no Export has saved since
 };
 
 // Shows a text in a label, which then fits itself to it.

@@ -369,31 +369,61 @@ void WindowExportTest::systemDialogAsksBeforeReplacing() {
 void WindowExportTest::closingAsksAboutAnUnexportedSet_data() {
     QTest::addColumn<bool>("generated");
     QTest::addColumn<bool>("exported");
+    QTest::addColumn<QString>("edit");    // an export edit typed into after that, if any
+    QTest::addColumn<QString>("typed");   // what is typed at the end of its text
+    QTest::addColumn<bool>("enter");      // whether Enter writes it
     QTest::addColumn<QString>("answer");  // empty: no question is expected
     QTest::addColumn<QString>("saveAs");  // what the save dialog is told; null: cancelled
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("saved");
-    QTest::newRow("nothing generated") << false << false << "" << QString() << true << false;
-    QTest::newRow("exported since") << true << true << "" << QString() << true << false;
-    QTest::newRow("export") << true << false << "Export"
-                            << "last.xml" << true << true;
+    QTest::addColumn<QStringList>("errors");
+    const QString none;
+    QTest::newRow("nothing generated")
+        << false << false << none << none << false << "" << none << true << false << QStringList();
+    QTest::newRow("exported since")
+        << true << true << none << none << false << "" << none << true << false << QStringList();
+    QTest::newRow("export") << true << false << none << none << false << "Export"
+                            << "last.xml" << true << true << QStringList();
     QTest::newRow("export, then cancel the dialog")
-        << true << false << "Export" << QString() << false << false;
-    QTest::newRow("discard") << true << false << "Discard" << QString() << true << false;
-    QTest::newRow("cancel") << true << false << "Cancel" << QString() << false << false;
+        << true << false << none << none << false << "Export" << none << false << false
+        << QStringList();
+    QTest::newRow("discard") << true << false << none << none << false << "Discard" << none << true
+                             << false << QStringList();
+    QTest::newRow("cancel") << true << false << none << none << false << "Cancel" << none << false
+                            << false << QStringList();
+    QTest::newRow("edited after the export") << true << true << "exportNameEdit"
+                                             << " face" << true << "Export"
+                                             << "last.xml" << true << true << QStringList();
+    QTest::newRow("typed after the export, not yet written")
+        << true << true << "exportNameEdit"
+        << " face" << false << "Export"
+        << "last.xml" << true << true << QStringList();
+    QTest::newRow("typed text that does not fit")
+        << true << true << "exportNoEdit"
+        << "9999999999" << false << "" << none << false << false
+        << QStringList{"'49999999999' is not a valid integer value for field 'No'"};
 }
 
 void WindowExportTest::closingAsksAboutAnUnexportedSet() {
     QFETCH(bool, generated);
     QFETCH(bool, exported);
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
     QFETCH(QString, answer);
     QFETCH(QString, saveAs);
     QFETCH(bool, closes);
     QFETCH(bool, saved);
+    QFETCH(QStringList, errors);
     ExportWindow window;
     window.chooseVendor(1);
     if (generated) window.click("generateButton");
     if (exported) window.clickChoosing("exportButton", window.workspace.path("first.xml"));
+    if (!edit.isEmpty()) {
+        QLineEdit* control = window.edit(edit.toLatin1().constData());
+        appendTo(control, typed);
+        if (enter) QTest::keyClick(control, Qt::Key_Return);
+    }
     if (answer == "Export")
         window.dialogs.answers.push_back(saveAs.isNull() ? QString()
                                                          : window.workspace.path(saveAs));
@@ -411,7 +441,13 @@ void WindowExportTest::closingAsksAboutAnUnexportedSet() {
     QCOMPARE(window.form.close(), closes);
     QCOMPARE(asked.size(), answer.isEmpty() ? 0 : 1);
     QCOMPARE(QFile::exists(window.workspace.path("last.xml")), saved);
-    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.errors.take(), errors);
+    if (saved && !edit.isEmpty()) {
+        RecordSet reloaded(QStringLiteral("Reloaded"), {});
+        loadFromFile(reloaded, window.workspace.path("last.xml"));
+        reloaded.last();
+        QCOMPARE(reloaded.fieldText(nameField), QStringLiteral("beaming face face"));
+    }
 }
 
 // Each script runs on the export set after a Goog generation (records 1, 2, 4; the edits show
