@@ -428,10 +428,13 @@ void WindowExportTest::closingAsksAboutAnUnexportedSet() {
         window.dialogs.answers.push_back(saveAs.isNull() ? QString()
                                                          : window.workspace.path(saveAs));
     QStringList asked;
-    QTimer::singleShot(20, [&] {
+    QTimer answering;  // a timer of this test's own, so that it never fires into the next one
+    answering.start(20);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
-            if (!box || !box->isVisible()) continue;
+            // Error boxes are the fixture's to collect.
+            if (!box || !box->isVisible() || box->icon() != QMessageBox::Question) continue;
             asked.append(box->text());
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text().remove(u'&') == answer) button->click();
