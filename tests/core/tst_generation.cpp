@@ -202,21 +202,15 @@ void GenerationTest::makesNothingWhenAnyPictureCannotBeEmbedded_data() {
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("told");
     const QString row = QStringLiteral("Row 2, Goog, \"%1\": ");
+    const QString notPng = QStringLiteral(
+        "not a picture: The file being read is not a valid \"Portable Network Graphics\" image "
+        "because it contains an invalid header. This file may be corrupted, try obtaining it "
+        "again");
     QTest::newRow("missing") << "gone.png" << row.arg("gone.png") + "missing file";
-    QTest::newRow("empty file") << "empty.png"
-                                << row.arg("empty.png") +
-                                       "not a picture: The file being read is not a valid "
-                                       "\"Portable Network Graphics\" image because it contains "
-                                       "an invalid header. This file may be corrupted, try "
-                                       "obtaining it again";
+    QTest::newRow("empty file") << "empty.png" << row.arg("empty.png") + notPng;
     QTest::newRow("truncated") << "cut.png"
                                << row.arg("cut.png") + "not a picture: Read Error: file truncated";
-    QTest::newRow("text named .png") << "text.png"
-                                     << row.arg("text.png") +
-                                            "not a picture: The file being read is not a valid "
-                                            "\"Portable Network Graphics\" image because it "
-                                            "contains an invalid header. This file may be "
-                                            "corrupted, try obtaining it again";
+    QTest::newRow("text named .png") << "text.png" << row.arg("text.png") + notPng;
     QTest::newRow("no extension a reader knows")
         << "face.txt"
         << row.arg("face.txt") + "not a picture: Unknown picture file extension (.txt)";
