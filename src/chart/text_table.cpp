@@ -60,6 +60,10 @@ TextTable cutIntoLines(QString text) {
     return table;
 }
 
+qsizetype shownLineCount(const QString& text) {
+    return text.isEmpty() ? 0 : text.count(u'\n') + 1;
+}
+
 TextTable loadTextTable(const QString& path) {
     // The bytes go before the lines are cut.
     QString text = decodeText(readWholeFile(path, InputFile::Kind::RegularOnly));
@@ -79,6 +83,9 @@ ChartLines::ChartLines(QByteArray bytes) : bytes_(std::move(bytes)) {
         lineCount_ = countLines(begin, begin + text_.content.size());
     }
 }
+
+ChartLines::ChartLines(QString text, qsizetype lineCount)
+    : wide_(text.isNull() ? QStringLiteral("") : std::move(text)), lineCount_(lineCount) {}
 
 qsizetype ChartLines::units() const {
     return wide_.isNull() ? text_.content.size() : wide_.size();

@@ -14,6 +14,10 @@ struct TextTable {
     qsizetype lineCount = 0;
 };
 
+// How many lines a text holds as a text box shows it, lines separated by "\n": every line
+// counts, an empty last one too; an empty text holds none.
+qsizetype shownLineCount(const QString& text);
+
 // Cuts decoded text into lines at CR LF, a lone CR and a lone LF; a line break at the very end
 // adds no line.
 TextTable cutIntoLines(QString text);
@@ -28,6 +32,8 @@ class ChartLines {
   public:
     // A chart file's whole content; a marked UTF-8 file with an invalid sequence fails.
     explicit ChartLines(QByteArray bytes);
+    // A text already decoded and cut, its `lineCount` lines separated by "\n".
+    ChartLines(QString text, qsizetype lineCount);
 
     qsizetype lineCount() const { return lineCount_; }
     // About how many UTF-16 units the whole text takes.

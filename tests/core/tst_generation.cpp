@@ -330,7 +330,8 @@ void GenerationTest::fileRowsAreTheGridsRows() {
     const TextTable table = cutIntoLines(decodeText(chart));
     const int rowBound = chart::rowBoundOf(table.lineCount);
     SourceGrid grid = SourceGrid::forChart();
-    const std::vector<int> cutRows = splitTextTable(table.text, u'\n', rowBound, grid);
+    ChartLines lines(table.text, table.lineCount);
+    const std::vector<int> cutRows = splitIntoGrid(lines, grid);
     if (markup) markupEmptyCells(grid, rowBound);
     const ChartFileRows fileRows(chart, markup ? std::optional<Markup>(Markup()) : std::nullopt);
     QCOMPARE(fileRows.rowBound(), rowBound);

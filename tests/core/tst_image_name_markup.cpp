@@ -84,7 +84,7 @@ void ImageNameMarkupTest::numbersEmptyCellsRowByRow() {
     QCOMPARE(grid.cell(3, 1), QStringLiteral("image002.png"));
     QCOMPARE(grid.cell(5, 1), QStringLiteral("image003.png"));
     QCOMPARE(grid.cell(2, 2), QStringLiteral("image004.png"));
-    QCOMPARE(grid.cell(9, 2), QStringLiteral("image005.png"));
+    QCOMPARE(grid.cell(9, 2), QString());  // takes number 5, but a name column is never named
     QCOMPARE(grid.cell(4, 1), QStringLiteral("."));
 
     // 1700 empty rows of ten cells reach past both skipped numbers.
@@ -110,30 +110,31 @@ void ImageNameMarkupTest::leavesCellsThatHoldAnything() {
     grid.setCell(2, 1, text);
     markupEmptyCells(grid, 2);
     QCOMPARE(grid.cell(2, 1), text);
-    QCOMPARE(grid.cell(0, 1), QStringLiteral("image001.png"));
-    QCOMPARE(grid.cell(1, 1), QStringLiteral("image002.png"));
+    QCOMPARE(grid.cell(0, 1), QString());  // numbers 1 and 2, not named
+    QCOMPARE(grid.cell(1, 1), QString());
     QCOMPARE(grid.cell(3, 1), QStringLiteral("image003.png"));
 }
 
 void ImageNameMarkupTest::startsAgainAtOneEachRun() {
     SourceGrid grid = SourceGrid::forChart(2);
     markupEmptyCells(grid, 2);
-    QCOMPARE(grid.cell(9, 1), QStringLiteral("image010.png"));
-    markupEmptyCells(grid, 2);  // nothing empty: nothing changes
-    QCOMPARE(grid.cell(9, 1), QStringLiteral("image010.png"));
+    QCOMPARE(grid.cell(8, 1), QStringLiteral("image009.png"));
+    markupEmptyCells(grid, 2);  // no vendor cell empty: nothing changes
+    QCOMPARE(grid.cell(8, 1), QStringLiteral("image009.png"));
     grid.setCell(7, 1, u"");
     markupEmptyCells(grid, 2);
-    QCOMPARE(grid.cell(7, 1), QStringLiteral("image001.png"));
+    // The number and code cells, still empty, take 1 and 2 again.
+    QCOMPARE(grid.cell(7, 1), QStringLiteral("image003.png"));
 }
 
 void ImageNameMarkupTest::walksOnlyRowsBelowTheBound() {
     SourceGrid grid = SourceGrid::forChart();
     markupEmptyCells(grid, 0);
-    QCOMPARE(grid.cell(0, 1), QString());
+    QCOMPARE(grid.cell(2, 1), QString());
     markupEmptyCells(grid, 2);
-    QCOMPARE(grid.cell(0, 0), QString());  // the caption row is not walked
-    QCOMPARE(grid.cell(0, 1), QStringLiteral("image001.png"));
-    QCOMPARE(grid.cell(0, 2), QString());
+    QCOMPARE(grid.cell(2, 0), QString());  // the caption row is not walked
+    QCOMPARE(grid.cell(2, 1), QStringLiteral("image003.png"));
+    QCOMPARE(grid.cell(2, 2), QString());
 }
 
 void ImageNameMarkupTest::spellsCodesAsPackagesDo_data() {

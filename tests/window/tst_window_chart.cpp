@@ -223,7 +223,13 @@ void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
     window.click("splitButton");
     QCOMPARE(cell(window, 0, 1), QStringLiteral("A"));
     QCOMPARE(cell(window, 2, 1), QStringLiteral("C\u00a0D"));
+    QCOMPARE(cell(window, 0, 2), QString());  // the last line is never split
+    QCOMPARE(gridRows(window), 2);
+    // A line break typed after it makes it a row: the box now shows an empty last line.
+    QTest::keyClick(memo, Qt::Key_Return);
+    window.click("splitButton");
     QCOMPARE(cell(window, 0, 2), QStringLiteral("second"));
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 3);
 }
 
 void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
@@ -243,15 +249,16 @@ void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
     QCOMPARE(cell(window, 1, 1), QStringLiteral("a"));
 }
 
+// Each dialog opens at the path it last returned, and only its own.
 void WindowChartTest::openDialogRemembersItsPath() {
     WindowFixture window;
     const QString chart = window.openChart(chartOf(2), false);
-    window.dialogs.answers.push_back(QString());
-    window.click("pictureFolderButton");
-    window.dialogs.answers.push_back(QString());
-    window.click("loadButton");
-    window.errors.take();
-    QCOMPARE(window.dialogs.initialPaths, (QStringList{QString(), chart, chart}));
+    for (const char* button : {"pictureFolderButton", "loadButton", "openChartButton"}) {
+        window.dialogs.answers.push_back(QString());
+        window.click(button);
+    }
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.dialogs.initialPaths, (QStringList{QString(), QString(), QString(), chart}));
 }
 
 void WindowChartTest::marksUpEmptyCells() {
@@ -265,7 +272,8 @@ void WindowChartTest::marksUpEmptyCells() {
     QCOMPARE(cell(window, 6, 1), QStringLiteral("-"));
     QCOMPARE(cell(window, 8, 1), QStringLiteral("image004.png"));
     QCOMPARE(cell(window, 2, 2), QStringLiteral("image005.png"));
-    QCOMPARE(cell(window, 9, 2), QStringLiteral("image012.png"));
+    QCOMPARE(cell(window, 8, 2), QStringLiteral("image011.png"));
+    QCOMPARE(cell(window, 9, 2), QString());  // the name column is never named
 }
 
 void WindowChartTest::choosesThePictureFolder() {

@@ -50,7 +50,7 @@ struct ExportWindow : WindowFixture {
     void chooseVendor(int index) { vendorBox()->setCurrentIndex(index); }
     QList<int> numbers() const {
         QList<int> found;
-        for (const Record& record : form.exportSet.storedRecords())
+        for (const Record& record : form.session().exportSet.storedRecords())
             found.append(record[noField].isNull() ? -1 : record[noField].integer());
         return found;
     }
@@ -163,7 +163,7 @@ void WindowExportTest::vendorBoxCompletesTyping() {
     // Generate takes the chosen vendor's pictures.
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
+    QCOMPARE(window.form.session().exportSet.storedRecords().front()[imageField].bytes(),
              pictureNamed(firstPicture));
 }
 
@@ -207,7 +207,7 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
-    const Record& clouds = window.form.exportSet.storedRecords()[1];
+    const Record& clouds = window.form.session().exportSet.storedRecords()[1];
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), pictureNamed("g2.png"));
     QCOMPARE(window.logLines().mid(2),
@@ -254,7 +254,8 @@ void WindowExportTest::generationRunsAgain() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.form.exportSet.storedRecords()[2][imageField].bytes(), pictureNamed("a3.png"));
+    QCOMPARE(window.form.session().exportSet.storedRecords()[2][imageField].bytes(),
+             pictureNamed("a3.png"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(2),
              (QStringList{"Row 2, Goog, \"g2.png\": missing file",
@@ -288,9 +289,9 @@ void WindowExportTest::exportsInTheFormTheNameChooses() {
     QCOMPARE(bytes.startsWith("<?xml"), xml);
     RecordSet viewer = makeViewerSet();
     loadFromFile(viewer, window.workspace.path(written));
-    QCOMPARE(viewer.storedRecords(), window.form.exportSet.storedRecords());
+    QCOMPARE(viewer.storedRecords(), window.form.session().exportSet.storedRecords());
     QCOMPARE(window.logLines().last(),
-             QStringLiteral("Saved 3 records to %1").arg(window.workspace.path(written)));
+             QStringLiteral("Saved 3 Goog records to %1").arg(window.workspace.path(written)));
 }
 
 // Export before Generate says so before any dialog, and writes nothing.
@@ -323,7 +324,7 @@ void WindowExportTest::exportAsksBeforeReplacing() {
     window.click("exportButton");
     QVERIFY(window.errors.take().isEmpty());
     QVERIFY(testing::readFile(older).startsWith("<?xml"));
-    QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 records to %1").arg(older));
+    QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 Goog records to %1").arg(older));
 }
 
 // The system's dialog itself asks, about the name with its extension added.
@@ -543,7 +544,7 @@ void WindowExportTest::boundEdits() {
     window.chooseVendor(1);
     window.click("generateButton");
     script(window);
-    const RecordSet& set = window.form.exportSet;
+    const RecordSet& set = window.form.session().exportSet;
     QCOMPARE(window.errors.take(), errors);
     QCOMPARE(int(set.state()), state);
     QCOMPARE(set.fieldText(noField), no);
@@ -558,16 +559,16 @@ void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
     window.clickChoosing("pictureFolderButton", chart);
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
     window.click("generateButton");
-    QCOMPARE(window.form.exportSet.rowCount(), 0);
+    QCOMPARE(window.form.session().exportSet.rowCount(), 0);
     auto* code = window.child<QLineEdit>("exportCodeEdit");
     typeInto(code, "new");
-    QCOMPARE(window.form.exportSet.state(), RecordSetState::Insert);
+    QCOMPARE(window.form.session().exportSet.state(), RecordSetState::Insert);
     QCOMPARE(code->text(), QStringLiteral("new"));
     QTest::keyClick(code, Qt::Key_Return);
     window.clickChoosing("exportButton", window.workspace.path("one.xml"));
-    QCOMPARE(window.form.exportSet.rowCount(), 1);
-    QCOMPARE(window.form.exportSet.fieldText(codeField), QStringLiteral("new"));
-    QVERIFY(window.form.exportSet.fieldValue(noField).isNull());
+    QCOMPARE(window.form.session().exportSet.rowCount(), 1);
+    QCOMPARE(window.form.session().exportSet.fieldText(codeField), QStringLiteral("new"));
+    QVERIFY(window.form.session().exportSet.fieldValue(noField).isNull());
 }
 
 void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
@@ -576,7 +577,7 @@ void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
     typeInto(code, "free");
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(code->text(), QStringLiteral("free"));
-    QVERIFY(!window.form.exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet.isActive());
     QVERIFY(window.errors.take().isEmpty());
 }
 

@@ -176,7 +176,7 @@ void WindowLayoutTest::startsWithItsSettings() {
     QTest::keyClick(spin, Qt::Key_Up);
     QTest::keyClick(window.child<BoundedSpinBox>("viewerNoBox"), Qt::Key_Up);
     QVERIFY(window.errors.take().isEmpty());
-    QVERIFY(!window.form.exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet.isActive());
 }
 
 // Every control has a name that assistive technology reads out.
@@ -206,12 +206,10 @@ void WindowLayoutTest::builtInPictures() {
 
 void WindowLayoutTest::errorBoxShowsTheMessage() {
     WindowFixture window;
-    window.click("reopenButton");  // Reopen before any Open: "No CSV file loaded" is the file name
+    window.click("markupButton");  // before any split
     QCOMPARE(window.errors.boxes.size(), 1);
     const testing::ErrorBoxes::Box box = window.errors.boxes.first();
-    QCOMPARE(box.text,
-             QStringLiteral("Cannot open file \"%1\". No such file or directory.")
-                 .arg(QFileInfo(QStringLiteral("No CSV file loaded")).absoluteFilePath()));
+    QCOMPARE(box.text, QStringLiteral("Split the chart first (button 3)"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();

@@ -25,6 +25,10 @@ std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& ini
     return next(initialPath);
 }
 
+std::optional<QString> ScriptedDialogs::askFolderOrFile(QWidget*, const QString& initialPath) {
+    return next(initialPath);
+}
+
 std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const SaveFileRequest& request) {
     saveFilters.clear();
     for (const SaveFileKind& kind : request.kinds)

@@ -26,6 +26,7 @@ class ScriptedDialogs : public FileDialogBackend {
     QStringList saveFilters;       // the kinds the last save dialog offered
 
     std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
+    std::optional<QString> askFolderOrFile(QWidget*, const QString& initialPath) override;
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest& request) override;
 
   private:
