@@ -50,8 +50,10 @@ void ChartSession::chartTextEdited() {
 
 std::vector<int> ChartSession::splitChart(const std::function<QString()>& shownText) {
     if (!textTaken_) {
-        chartText_ = shownText();
-        chartLines_ = shownLineCount(chartText_);
+        // Cut as a file's text is, so that a chart pasted from a file splits as the file does.
+        TextTable table = cutIntoLines(shownText());
+        chartText_ = std::move(table.text);
+        chartLines_ = table.lineCount;
         textTaken_ = true;
     }
     ChartLines lines(chartText_, chartLines_);

@@ -47,9 +47,9 @@ class ChartSession : private RecordSetObserver {
     void chartTextEdited();
 
     // "3. Memo -> StringList": splits the text as the box shows it, which `shownText` gives when
-    // it was edited since it was last taken in. Every line but the first and the last becomes a
-    // row; the row bound and the grid's row count follow the text. Returns the rows whose line
-    // was cut to the splitter's length.
+    // it was edited since it was last taken in; it is cut into lines as a file's text is. Every
+    // line but the first and the last becomes a row; the row bound and the grid's row count
+    // follow the text. Returns the rows whose line was cut to the splitter's length.
     std::vector<int> splitChart(const std::function<QString()>& shownText);
 
     SourceGrid& grid() { return grid_; }

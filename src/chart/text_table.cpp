@@ -60,10 +60,6 @@ TextTable cutIntoLines(QString text) {
     return table;
 }
 
-qsizetype shownLineCount(const QString& text) {
-    return text.isEmpty() ? 0 : text.count(u'\n') + 1;
-}
-
 TextTable loadTextTable(const QString& path) {
     // The bytes go before the lines are cut.
     QString text = decodeText(readWholeFile(path, InputFile::Kind::RegularOnly));

@@ -14,10 +14,6 @@ struct TextTable {
     qsizetype lineCount = 0;
 };
 
-// How many lines a text holds as a text box shows it, lines separated by "\n": every line
-// counts, an empty last one too; an empty text holds none.
-qsizetype shownLineCount(const QString& text);
-
 // Cuts decoded text into lines at CR LF, a lone CR and a lone LF; a line break at the very end
 // adds no line.
 TextTable cutIntoLines(QString text);

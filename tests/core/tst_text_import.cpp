@@ -13,9 +13,10 @@ using namespace zephrane;
 
 namespace {
 
-// Splits a text as the text box shows it into the grid; gives the rows whose line was cut.
+// Splits a text into the grid as its lines cut it; gives the rows whose line was cut.
 std::vector<int> split(const QString& text, SourceGrid& grid) {
-    ChartLines lines(text, shownLineCount(text));
+    const TextTable table = cutIntoLines(text);
+    ChartLines lines(table.text, table.lineCount);
     return splitIntoGrid(lines, grid);
 }
 
@@ -204,9 +205,10 @@ void TextImportTest::splitFollowsTheTextAsItNowStands() {
     QCOMPARE(grid.cell(1, 2), QStringLiteral("c"));
     QCOMPARE(grid.cell(0, 3), QString());
     QCOMPARE(grid.cell(1, 4), QString());
-    // A last line left empty, as typing a chart leaves it, is the one never split.
+    // A line break at the very end adds no line, as in a file.
     split(QStringLiteral("caption\n1;a\n2;b\n"), grid);
-    QCOMPARE(grid.cell(1, 2), QStringLiteral("b"));
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("a"));
+    QCOMPARE(grid.cell(1, 2), QString());
 }
 
 void TextImportTest::splitKeepsCellsBeyondALinesPieces() {

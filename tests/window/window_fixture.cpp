@@ -79,6 +79,38 @@ QStringList ErrorBoxes::take() {
     return texts;
 }
 
+QuestionBoxes::QuestionBoxes() {
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, &QuestionBoxes::answer);
+    timer_.start();
+}
+
+void QuestionBoxes::answer() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        // Error boxes are ErrorBoxes' to collect.
+        if (!box || !box->isVisible() || box->icon() != QMessageBox::Question) continue;
+        asked.append(box->text());
+        if (answers.empty()) {
+            qWarning("a question came up that the test did not expect: %s",
+                     qPrintable(box->text()));
+            box->escapeButton()->click();
+            continue;
+        }
+        const QString wanted = answers.front();
+        answers.pop_front();
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(u'&') == wanted) chosen = button;
+        }
+        if (!chosen) {
+            qWarning("the question has no button %s", qPrintable(wanted));
+            chosen = box->escapeButton();
+        }
+        chosen->click();
+    }
+}
+
 namespace {
 
 // The offscreen platform says at every window that it cannot pass the window's minimum size on

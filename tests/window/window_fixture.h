@@ -56,6 +56,21 @@ class ErrorBoxes : public QObject {
     QTimer timer_;
 };
 
+// Answers question boxes as they appear, each with the button that the next answer names, and
+// keeps what they asked. A question that no answer is left for is cancelled and reported.
+class QuestionBoxes : public QObject {
+    Q_OBJECT
+
+  public:
+    QuestionBoxes();
+    std::deque<QString> answers;
+    QStringList asked;
+
+  private:
+    void answer();
+    QTimer timer_;
+};
+
 // The real main window, shown on the offscreen screen, with dialogs and error boxes answered.
 // Keeps the program's settings in a folder of their own while it lives, so that what one test
 // remembers (the dialogs' folders) reaches no other and no user's.
