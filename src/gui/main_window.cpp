@@ -358,10 +358,7 @@ void MainWindow::generateRecordSet() {
         if (++problems <= mostLogged) log(describeProblem(problem));
         unnamed |= problem.picture.isEmpty();
     };
-    listener.longValue = [&](int row, int field) {
-        const FieldDef& def = session_.exportSet.field(field);
-        log(QStringLiteral("Row %1: %2 cut to %3 bytes").arg(row).arg(def.name).arg(def.width));
-    };
+    listener.longValue = [&](int row, int field) { log(cutValueLine(row, field)); };
     const std::optional<VendorTally> tally = session_.generate(vendor, listener);
     if (!tally) {
         if (problems > mostLogged)

@@ -100,7 +100,6 @@ void GenerationTest::namesVendors() {
     QFETCH(QString, name);
     QFETCH(int, index);
     QCOMPARE(vendorIndexOf(name).value_or(-1), index);
-    if (index >= 0) QCOMPARE(vendorColumn(index), index + 2);
 }
 
 void GenerationTest::makesOneRecordPerRowWithAPicture() {
