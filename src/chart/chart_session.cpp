@@ -8,7 +8,6 @@
 #include "chart/text_table.h"
 #include "core/emoji_fields.h"
 #include "core/error.h"
-#include "packet/packet_file.h"
 
 #include <QFileInfo>
 
@@ -69,10 +68,8 @@ void ChartSession::requireSplit() const {
     if (!splitCurrent_) throw Error(QStringLiteral("Split the chart first (button 3)"));
 }
 
-QStringList ChartSession::markUpEmptyCells() {
+QStringList ChartSession::markUpEmptyCells(const CodeFolders& folders) {
     requireSplit();
-    // Vendors with a folder of their own in the picture folder are named by code.
-    const CodeFolders folders = pictureFolder_ ? CodeFolders::in(*pictureFolder_) : CodeFolders();
     return markupSummary(markupEmptyCells(grid_, rowBound_, Markup(folders)), folders);
 }
 
@@ -86,13 +83,19 @@ PictureFolder ChartSession::openPictureFolder() const {
     return PictureFolder(*pictureFolder_);
 }
 
-std::optional<VendorTally> ChartSession::generate(int vendor, const ChartListener& listener) {
+ChartSession::Generation ChartSession::prepareGeneration(int vendor) const {
     requireSplit();
-    const PictureFolder folder = openPictureFolder();
+    return Generation{GridRows(grid_, rowBound_), openPictureFolder(), vendor};
+}
+
+std::optional<VendorRecords> ChartSession::Generation::run(const ChartListener& listener) const {
     std::optional<std::vector<VendorRecords>> generated =
-        generateRecords(GridRows(grid_, rowBound_), folder, {vendor}, listener);
+        generateRecords(rows, folder, {vendor}, listener);
     if (!generated) return std::nullopt;
-    VendorRecords& records = generated->front();
+    return std::move(generated->front());
+}
+
+VendorTally ChartSession::adoptGeneration(int vendor, VendorRecords records) {
     exportSet.openFrom(DataPacket{emojiFields(), std::move(records.records)});
     exportSet.last();  // the edits show the last record made, as after adding them one by one
     exportVendor_ = vendor;
@@ -100,17 +103,12 @@ std::optional<VendorTally> ChartSession::generate(int vendor, const ChartListene
     return std::move(records.tally);
 }
 
-qsizetype ChartSession::exportTo(const QString& path) {
+ChartSession::Export ChartSession::prepareExport(const QString& path) {
     if (!exportSet.isActive())
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
-    saveToFile(exportSet, path);
-    unexported_ = false;
-    return qsizetype(exportSet.storedRecords().size());
-}
-
-void ChartSession::loadViewerSet(const QString& path) {
-    loadFromFile(viewerSet, path, InputFile::Kind::RegularOnly);
+    exportSet.postPending();
+    return Export{path, exportSet.fields(), exportSet.storedRecords()};
 }
 
 // An edit made after an Export is work that Export has not saved.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/code_folders.h"
 #include "chart/generation.h"
 #include "chart/source_grid.h"
 #include "core/record_set.h"
@@ -55,9 +56,13 @@ class ChartSession : private RecordSetObserver {
     SourceGrid& grid() { return grid_; }
     const SourceGrid& grid() const { return grid_; }
 
-    // "4. Markup empty cells"; returns what the log says of the vendors named by code. Fails,
-    // changing nothing, when the grid does not follow the text.
-    QStringList markUpEmptyCells();
+    // Fails, saying so, when the grid was not split from the text as it now stands.
+    void requireSplit() const;
+
+    // "4. Markup empty cells", with the vendors' folders that the picture folder holds (listed
+    // beforehand, as that may take long); returns what the log says of the vendors named by
+    // code. Fails, changing nothing, when the grid does not follow the text.
+    QStringList markUpEmptyCells(const CodeFolders& folders);
 
     // The picture folder: a prefix that ends with "/", once one was chosen.
     const std::optional<QString>& pictureFolder() const { return pictureFolder_; }
@@ -72,22 +77,36 @@ class ChartSession : private RecordSetObserver {
     // A generated or edited export set that no Export has saved since.
     bool unexported() const { return unexported_; }
 
-    // "Generate record set", all or nothing: the export set then holds the vendor's records, and
-    // its tally is returned; or every problem goes to the listener, nothing changes and nothing
-    // is returned. Fails, changing nothing, when the grid does not follow the text.
-    std::optional<VendorTally> generate(int vendor, const ChartListener& listener);
+    // "Generate record set", in two steps, so that the long one can run on a worker: what it
+    // reads is taken first, failing when the grid does not follow the text or no picture folder
+    // was chosen; run anywhere, all or nothing, it gives the vendor's records, or tells every
+    // problem to the listener and gives nothing. The grid must not change while it runs.
+    struct Generation {
+        GridRows rows;
+        PictureFolder folder;
+        int vendor;
+        std::optional<VendorRecords> run(const ChartListener& listener) const;
+    };
+    Generation prepareGeneration(int vendor) const;
+    // The export set then holds the records; gives their tally.
+    VendorTally adoptGeneration(int vendor, VendorRecords records);
 
-    // "Export record set to XML": saves the export set in the form the name chooses; returns how
-    // many records were saved. Fails when nothing was generated yet.
-    qsizetype exportTo(const QString& path);
+    // "Export record set to XML", in two steps as well: the set as it stands is taken (a record
+    // being edited posted first), then written anywhere into a file that replaces the one at
+    // `path` only when committed. Fails when nothing was generated yet.
+    struct Export {
+        QString path;
+        std::vector<FieldDef> fields;
+        std::vector<Record> records;
+    };
+    Export prepareExport(const QString& path);
+    // The set as exported is what it holds.
+    void exported() { unexported_ = false; }
 
-    // The viewer set, and "Load XML with smiles", which reads a regular file only: a named pipe
-    // would hold the window up until something wrote to it.
+    // The viewer set, which "Load XML with smiles" opens from a file's packet.
     RecordSet viewerSet;
-    void loadViewerSet(const QString& path);
 
   private:
-    void requireSplit() const;
     void fieldChanged(int field) override;
 
     std::optional<QString> chartPath_;

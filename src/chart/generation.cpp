@@ -71,6 +71,7 @@ std::vector<VendorTally> walk(const ChartRows& rows, NamedPictures& pictures,
     std::vector<QString> unchecked;
     auto tell = [&] {
         pictures.check(unchecked);
+        if (listener.progress && !walked.empty()) listener.progress(walked.back().number);
         for (const WalkedRow& row : walked) {
             for (int field : row.longFields) {
                 if (listener.longValue) listener.longValue(row.number, field);

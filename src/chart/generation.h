@@ -25,6 +25,9 @@ struct PictureProblem {
 struct ChartListener {
     std::function<void(const PictureProblem&)> problem;
     std::function<void(int row, int field)> longValue;  // codeField or nameField
+    // The rows up to this one are checked; told a batch at a time. It may throw to stop the
+    // walk, which then changes nothing.
+    std::function<void(int row)> progress;
 };
 
 // The counts for one vendor of a walk.

@@ -1,18 +1,20 @@
 #include "chart/row_preview.h"
 
-#include "chart/chart_layout.h"
 #include "core/error.h"
 #include "pictures/picture_formats.h"
 
 namespace zephrane {
 
-void previewRow(const SourceGrid& grid, int row, const PictureFolder& folder,
-                PreviewTarget& target) {
-    target.showNumber(grid.cell(chart::numberColumn, row));
-    target.showName(grid.cell(chart::nameColumn, row));
-    target.clearPictures();
+PreviewRow previewRowOf(const SourceGrid& grid, int row) {
+    PreviewRow preview{grid.cell(chart::numberColumn, row), grid.cell(chart::nameColumn, row), {}};
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+        preview.pictures[size_t(vendor)] = grid.cell(chart::firstVendorColumn + vendor, row);
+    return preview;
+}
+
+void previewPictures(const PreviewRow& row, const PictureFolder& folder, PreviewTarget& target) {
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        const QString name = grid.cell(chart::firstVendorColumn + vendor, row);
+        const QString& name = row.pictures[size_t(vendor)];
         if (chart::isNoPictureMarker(name) || name.isEmpty()) continue;
         try {
             const QString path = folder.pathOf(name);

@@ -18,6 +18,12 @@ class Error : public std::runtime_error {
     QString message_;
 };
 
+// Work that the user stopped: nothing was changed, and nothing is shown as a failure.
+class Cancelled : public std::exception {
+  public:
+    const char* what() const noexcept override { return "cancelled"; }
+};
+
 // A text from outside as messages and dump show it, so that no terminal escape reaches a screen
 // and no line is broken: "\t", "\n", "\r" and "\\" for tab, line feed, carriage return and
 // backslash; "\xHH" for each byte of any other C0 control, of DEL and of a C1 control, and for

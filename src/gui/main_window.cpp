@@ -6,6 +6,7 @@
 #include "chart/generation.h"
 #include "chart/vendor.h"
 #include "core/emoji_fields.h"
+#include "gui/background_work.h"
 #include "gui/bound_edit.h"
 #include "gui/cell_tool_tip.h"
 #include "gui/design_font.h"
@@ -15,6 +16,8 @@
 #include "pictures/record_picture.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -27,6 +30,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextDocument>
 
 #include <array>
@@ -98,6 +102,10 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     makeBindings();
     scaler_ = new DpiScaler(this, designDpi);
     scaleGrids();
+    work_ = new BackgroundWork(runner_, *ui_->workProgress, *ui_->cancelButton);
+    work_->setParent(this);
+    cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    cancelShortcut_->setEnabled(false);
     wireEvents();
     acceptFileDrops();
     updateReopen();
@@ -107,6 +115,7 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
 // refer to is still there. The bound edits go before them: an edit that loses the focus as it is
 // destroyed must write nothing and show no error box.
 MainWindow::~MainWindow() {
+    work_->cancelAndWait();
     qDeleteAll(findChildren<BoundEdit*>());
     const QObjectList parts = children();
     for (QObject* part : parts)
@@ -147,14 +156,6 @@ void MainWindow::scaleGrids() {
         ui_->viewerGrid->verticalHeader()->setDefaultSectionSize(scaler.scaled(rowHeight));
         ui_->viewerGrid->horizontalHeader()->setFixedHeight(scaler.scaled(rowHeight));
     });
-    // The viewer grid's columns keep their width in the screen's own pixels whatever the
-    // density, while Qt counts the window's pixels in units of the screen's scale.
-    const int boundWidth = ui_->viewerGrid->property("boundColumnWidth").toInt();
-    auto keepViewerColumns = [this, boundWidth] {
-        ui_->viewerGrid->setColumnWidths(qRound(boundWidth / devicePixelRatioF()));
-    };
-    scaler_->addScaledPart([keepViewerColumns](const DpiScaler&) { keepViewerColumns(); });
-    connect(viewerGridModel, &QAbstractItemModel::modelReset, this, keepViewerColumns);
 }
 
 void MainWindow::wireEvents() {
@@ -176,6 +177,11 @@ void MainWindow::wireEvents() {
     wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);
     // The Test section's picture follows the current record, however it became current.
     wire(ui_->viewerGrid, &RecordGridView::recordClicked, &MainWindow::showRecordPicture);
+    connect(work_, &BackgroundWork::busyChanged, this, &MainWindow::setBusy);
+    connect(work_, &BackgroundWork::cancelled, this, [this](const QString& what) {
+        log(QStringLiteral("Cancelled: %1; nothing was changed").arg(what));
+    });
+    connect(cancelShortcut_, &QShortcut::activated, work_, &BackgroundWork::cancel);
     connect(viewerGridModel, &RecordTableModel::currentRowChanged, this,
             &MainWindow::showRecordPicture);
     connect(ui_->viewerNoBox, &BoundedSpinBox::stepped, this,
@@ -195,227 +201,33 @@ void MainWindow::showEvent(QShowEvent* event) {
     scaler_->followScreens();
 }
 
-// Open CSV.
-void MainWindow::openChart() {
-    if (const std::optional<QString> path = chartDialog_.execute(this)) openChart(*path);
+bool MainWindow::isBusy() const {
+    return work_->isBusy();
 }
 
-// Opening a chart, even one that then fails to load, clears the grid and the preview, so that
-// nothing split from an earlier chart is generated from.
-void MainWindow::openChart(const QString& path) {
-    const auto show = qScopeGuard([this] { showChart(); });
-    session_.openChart(path);
-}
-
-// Reopen: the chart's file read again, after asking when that would drop edits of its text.
-void MainWindow::reopenChart() {
-    if (!session_.chartPath()) return;
-    if (session_.textEdited()) {
-        QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
-                             QStringLiteral("The chart's text was edited since it was opened. "
-                                            "Read the file again and lose the edits?"),
-                             QMessageBox::NoButton, this);
-        QPushButton* reopen = question.addButton(QStringLiteral("Reopen"), QMessageBox::AcceptRole);
-        QPushButton* cancel = question.addButton(QMessageBox::Cancel);
-        question.setDefaultButton(cancel);
-        question.setEscapeButton(cancel);
-        question.exec();
-        if (question.clickedButton() != reopen) return;
+bool MainWindow::settle(int milliseconds) {
+    const QDeadlineTimer deadline(milliseconds);
+    while (work_->isBusy()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    const auto show = qScopeGuard([this] { showChart(); });
-    session_.reopenChart();
+    return previewLoader_.settle(int(deadline.remainingTime())) &&
+           recordLoader_.settle(int(deadline.remainingTime()));
 }
 
-// The chart as the session holds it: its path, its text and its row bound; the preview emptied.
-void MainWindow::showChart() {
-    const QString path = session_.chartPath().value_or(QString());
-    showLabelText(ui_->chartPathLabel, path);
-    ui_->chartPathLabel->setToolTip(plainToolTip(path));
-    {
-        const QScopedValueRollback showing(showingChart_, true);
-        ui_->chartText->setPlainText(session_.chartText());
-    }
-    ui_->rowSpin->setUpperBound(session_.rowBound());
-    ui_->rowSpin->setLowerBound(1);
-    previewedRow_.reset();
-    showNumber(QString());
-    showName(QString());
-    clearPictures();
+void MainWindow::setBusy(bool busy) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ui_->openChartButton, ui_->pictureFolderButton, ui_->splitButton, ui_->markupButton,
+             ui_->showButton, ui_->loadButton, ui_->vendorBox, ui_->exportNoEdit,
+             ui_->exportCodeEdit, ui_->exportNameEdit, ui_->viewerCodeEdit, ui_->viewerNameEdit,
+             ui_->viewerNoBox, ui_->viewerGrid})
+        control->setEnabled(!busy);
+    // The text and the grid stay in view, to be read and scrolled, but not changed.
+    ui_->chartText->setReadOnly(busy);
+    ui_->sourceGrid->setReadOnly(busy);
+    cancelShortcut_->setEnabled(busy);
     updateReopen();
-}
-
-void MainWindow::updateReopen() {
-    ui_->reopenButton->setEnabled(session_.chartPath().has_value());
-}
-
-// The text as the box shows it: its blocks, one a line. The box would take a U+2028 inside a
-// line for a break of its own, but only in its drawing: the raw text keeps it.
-QString MainWindow::shownChartText() const {
-    QString text = ui_->chartText->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
-}
-
-// Memo -> StringList.
-void MainWindow::splitChart() {
-    session_.splitChart([this] { return shownChartText(); });
-    ui_->rowSpin->setUpperBound(session_.rowBound());
-    ui_->rowSpin->setLowerBound(1);
-}
-
-// Markup empty cells. The row shown is drawn again with the names it now has.
-void MainWindow::markUpEmptyCells() {
-    for (const QString& line : session_.markUpEmptyCells())
-        log(line);
-    if (previewedRow_) previewCurrentRow();
-}
-
-// Select folder with PNG files: a folder, or any file in it. The row shown is drawn again from
-// the new folder.
-void MainWindow::choosePictureFolder() {
-    if (const std::optional<QString> path = pictureDialog_.execute(this))
-        selectPictureFolder(*path);
-}
-
-void MainWindow::selectPictureFolder(const QString& chosenPath) {
-    session_.choosePictureFolder(chosenPath);
-    const QString& folder = *session_.pictureFolder();
-    showLabelText(ui_->pictureFolderLabel, folder);
-    ui_->pictureFolderLabel->setToolTip(plainToolTip(folder));
-    if (previewedRow_) previewCurrentRow();
-}
-
-// Show. Before a folder is chosen the row's number and name are shown, and the Show button
-// says which button chooses one; moving through the grid says nothing.
-void MainWindow::showRow() {
-    previewCurrentRow();
-    session_.openPictureFolder();
-}
-
-void MainWindow::previewCurrentRow() {
-    const int row = ui_->sourceGrid->currentGridRow();
-    previewedRow_ = row;
-    const SourceGrid& grid = session_.grid();
-    if (!session_.pictureFolder()) {
-        showNumber(grid.cell(chart::numberColumn, row));
-        showName(grid.cell(chart::nameColumn, row));
-        clearPictures();
-        return;
-    }
-    previewRow(grid, row, session_.openPictureFolder(), *this);
-}
-
-void MainWindow::showNumber(const QString& number) {
-    showLabelText(ui_->rowNumberLabel, number);
-}
-
-void MainWindow::showName(const QString& name) {
-    showLabelText(ui_->rowNameLabel, name);
-}
-
-std::array<PictureBox*, 7> MainWindow::previewBoxes() const {
-    return {ui_->applPicture, ui_->googPicture, ui_->fbPicture,  ui_->windPicture,
-            ui_->twtrPicture, ui_->joyPicture,  ui_->samsPicture};
-}
-
-void MainWindow::clearPictures() {
-    for (PictureBox* box : previewBoxes())
-        box->clear();
-}
-
-void MainWindow::showPicture(int box, const Picture& picture, const QString& path) {
-    previewBoxes()[size_t(box)]->showPicture(picture, path);
-}
-
-void MainWindow::showProblem(int box, const QString& problem) {
-    previewBoxes()[size_t(box)]->showProblem(problem);
-}
-
-// Vendor chosen: Generate and Export act only while the box names a vendor, so that a stray key
-// never makes another column stand in for one.
-void MainWindow::vendorChanged() {
-    const bool named = chosenVendor().has_value();
-    ui_->generateButton->setEnabled(named);
-    ui_->exportButton->setEnabled(named);
-}
-
-std::optional<int> MainWindow::chosenVendor() const {
-    return vendorIndexOf(ui_->vendorBox->currentText());
-}
-
-// Generate record set.
-void MainWindow::generateRecordSet() {
-    const std::optional<int> chosen = chosenVendor();
-    if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
-    const int vendor = *chosen;
-    // A chart that names thousands of missing files would bury the log; the first problems say
-    // enough, check in the batch tool lists them all.
-    constexpr qsizetype mostLogged = 200;
-    qsizetype problems = 0;
-    bool unnamed = false;
-    ChartListener listener;
-    listener.problem = [&](const PictureProblem& problem) {
-        if (++problems <= mostLogged) log(describeProblem(problem));
-        unnamed |= problem.picture.isEmpty();
-    };
-    listener.longValue = [&](int row, int field) { log(cutValueLine(row, field)); };
-    const std::optional<VendorTally> tally = session_.generate(vendor, listener);
-    if (!tally) {
-        if (problems > mostLogged)
-            log(QStringLiteral("\u2026 and %1 more").arg(problems - mostLogged));
-        throw Error(QStringLiteral("%1: nothing was generated, and the record set is as it was: "
-                                   "%2 of the log cannot be embedded.%3")
-                        .arg(chart::vendorName(vendor).toString(),
-                             problems == 1 ? QStringLiteral("the picture")
-                                           : QStringLiteral("the %1 pictures").arg(problems),
-                             unnamed ? QStringLiteral(" Cells without a picture name get one "
-                                                      "from \"4. Markup empty cells\".")
-                                     : QString()));
-    }
-    log(generationSummary(*tally, RowList::Shortened));
-    log(QStringLiteral("done"));
-}
-
-// Export record set to XML. A set made for another vendor than the box names is saved only
-// once the user says which is meant.
-void MainWindow::exportRecordSet() {
-    if (!session_.exportSet.isActive())
-        throw Error(
-            QStringLiteral("There is nothing to export yet: generate the record set first"));
-    if (!exportsVendorShown()) return;
-    const std::optional<QString> path = exportDialog_.execute(this);
-    if (!path) return;
-    const qsizetype saved = session_.exportTo(*path);
-    log(QStringLiteral("Saved %1 %2 %3 to %4")
-            .arg(QLocale(QLocale::English).toString(saved),
-                 chart::vendorName(session_.exportVendor().value_or(0)).toString(),
-                 saved == 1 ? QStringLiteral("record") : QStringLiteral("records"),
-                 QDir::toNativeSeparators(fullPath(*path))));
-}
-
-// Whether the set to export is the one the vendor box names: when the box names another
-// vendor, the user chooses between the set as it is and a new one for the vendor named.
-bool MainWindow::exportsVendorShown() {
-    const std::optional<int> shown = chosenVendor();
-    const std::optional<int>& held = session_.exportVendor();
-    if (!shown || !held || *shown == *held) return true;
-    const QString heldName = chart::vendorName(*held).toString();
-    const QString shownName = chart::vendorName(*shown).toString();
-    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
-                         QStringLiteral("The record set holds the %1 records, but the vendor box "
-                                        "names %2.")
-                             .arg(heldName, shownName),
-                         QMessageBox::NoButton, this);
-    QPushButton* keep = question.addButton(QStringLiteral("Export the %1 records").arg(heldName),
-                                           QMessageBox::AcceptRole);
-    QPushButton* regenerate = question.addButton(
-        QStringLiteral("Generate for %1 first").arg(shownName), QMessageBox::AcceptRole);
-    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
-    question.setDefaultButton(regenerate);
-    question.setEscapeButton(cancel);
-    question.exec();
-    if (question.clickedButton() == regenerate) generateRecordSet();
-    return question.clickedButton() == keep || question.clickedButton() == regenerate;
+    vendorChanged();
 }
 
 // The log's newest line is always in view.
@@ -423,76 +235,6 @@ void MainWindow::log(const QString& line) {
     QPlainTextEdit* log = ui_->generatorLog;
     log->appendPlainText(line);
     log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
-}
-
-// Closing with a generated or edited set that was not exported since asks first.
-void MainWindow::closeEvent(QCloseEvent* event) {
-    // Text typed into an export edit and not yet written is an edit too; text that does not fit
-    // its field keeps the window open with the error shown.
-    const bool written = runner_.run([this] {
-        if (session_.exportSet.isActive()) session_.exportSet.postPending();
-    });
-    if (!written) {
-        event->ignore();
-        return;
-    }
-    if (!session_.unexported()) {
-        event->accept();
-        return;
-    }
-    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
-                         QStringLiteral("The generated record set has not been exported. "
-                                        "Export it before closing?"),
-                         QMessageBox::NoButton, this);
-    QPushButton* exportChoice =
-        question.addButton(QStringLiteral("Export"), QMessageBox::AcceptRole);
-    question.addButton(QMessageBox::Discard);
-    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
-    question.setDefaultButton(exportChoice);
-    question.setEscapeButton(cancel);
-    question.exec();
-    if (question.clickedButton() == exportChoice) runner_.run([this] { exportRecordSet(); });
-    // A cancelled or failed Export keeps the window open, as Cancel does.
-    const bool stay = question.clickedButton() == cancel ||
-                      (question.clickedButton() == exportChoice && session_.unexported());
-    if (stay)
-        event->ignore();
-    else
-        event->accept();
-}
-
-// Load XML with smiles.
-void MainWindow::loadRecordSet() {
-    if (const std::optional<QString> path = loadDialog_.execute(this)) loadRecordSetFile(*path);
-}
-
-void MainWindow::loadRecordSetFile(const QString& path) {
-    session_.loadViewerSet(path);
-    // Equal bounds take every value as it is, so the box shows each record's number exactly.
-    ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
-}
-
-// The No box reaches records: a step goes to the next or previous record, a number typed and
-// entered to the first record that has it.
-void MainWindow::stepViewerRecord(int steps) {
-    if (!session_.viewerSet.isActive() || session_.viewerSet.rowCount() == 0) return;
-    session_.viewerSet.moveTo(
-        qBound(0, session_.viewerSet.currentRow() + steps, session_.viewerSet.rowCount() - 1));
-}
-
-void MainWindow::goToViewerNumber(int number) {
-    if (!session_.viewerSet.isActive()) return;
-    for (int row = 0; row < session_.viewerSet.rowCount(); ++row) {
-        const Value& no = session_.viewerSet.valueAt(row, noField);
-        if (no.isInteger() && no.integer() == number) {
-            session_.viewerSet.moveTo(row);
-            return;
-        }
-    }
-    const Value& current =
-        session_.viewerSet.currentRow() < 0 ? Value() : session_.viewerSet.fieldValue(noField);
-    ui_->viewerNoBox->showValue(current.isInteger() ? current.integer() : 0);
-    throw Error(QStringLiteral("No loaded record has the number %1").arg(number));
 }
 
 // Files dropped on the window are taken for what they hold, wherever they land: a chart opens
@@ -511,12 +253,13 @@ QString MainWindow::droppedFile(const QMimeData* data) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    if (!droppedFile(event->mimeData()).isEmpty() && !work_->isBusy())
+        event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty()) return;
+    if (path.isEmpty() || work_->isBusy()) return;
     event->acceptProposedAction();
     runner_.run([&] { openDroppedFile(path); });
 }
@@ -536,27 +279,6 @@ void MainWindow::openDroppedFile(const QString& path) {
             chartDialog_.remember(path);
             openChart(path);
             break;
-    }
-}
-
-// Shows the current record's picture; a record without one, or with one that cannot be shown,
-// marks the box with the reason instead of raising a box on every move.
-void MainWindow::showRecordPicture() {
-    PictureBox* box = ui_->viewerPicture;
-    if (!session_.viewerSet.isActive() || session_.viewerSet.currentRow() < 0) {
-        box->clear();
-        return;
-    }
-    const QByteArray bytes = session_.viewerSet.readBlob(imageField);
-    if (bytes.isEmpty()) {
-        box->showProblem(QStringLiteral("This record has no picture"));
-        return;
-    }
-    try {
-        box->showPicture(decodeRecordPicture(bytes),
-                         QStringLiteral("Record %1").arg(session_.viewerSet.fieldText(noField)));
-    } catch (const std::exception& failure) {
-        box->showProblem(messageOf(failure));
     }
 }
 

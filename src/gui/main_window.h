@@ -1,9 +1,9 @@
 #pragma once
 
 #include "chart/chart_session.h"
-#include "chart/row_preview.h"
 #include "gui/action_runner.h"
 #include "gui/file_dialogs.h"
+#include "gui/picture_loader.h"
 #include "gui/property_link.h"
 #include "gui/record_table_model.h"
 #include "gui/source_grid_model.h"
@@ -11,11 +11,13 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
 class QMimeData;
+class QShortcut;
 
 namespace Ui {
 class MainWindow;
@@ -23,12 +25,15 @@ class MainWindow;
 
 namespace zephrane {
 
+class BackgroundWork;
 class DpiScaler;
 class PictureBox;
 
 // The main window. Every user action is one handler, named after its control and event. What
 // the window works on is its session's: the window shows it and hands it the user's actions.
-class MainWindow : public QWidget, private PreviewTarget {
+// Work that can take long (generating, saving, loading, listing a folder, decoding pictures)
+// runs off the window's thread, so that the window always answers.
+class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
@@ -51,8 +56,11 @@ class MainWindow : public QWidget, private PreviewTarget {
 
     ChartSession& session() { return session_; }
     const ChartSession& session() const { return session_; }
-
     DpiScaler& scaler() const { return *scaler_; }
+    // Whether long work runs; and a wait, handling events, until it has ended and every picture
+    // asked for is drawn, or the time is up.
+    bool isBusy() const;
+    bool settle(int milliseconds);
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -61,31 +69,42 @@ class MainWindow : public QWidget, private PreviewTarget {
     void dropEvent(QDropEvent* event) override;
 
   private:
+    // The chart.
     void openChart(const QString& path);
     void showChart();
     QString shownChartText() const;
-    void log(const QString& line);
-    bool exportsVendorShown();
+    void updateReopen();
     void selectPictureFolder(const QString& chosenPath);
-    void loadRecordSetFile(const QString& path);
-    void openDroppedFile(const QString& path);
+    void applyMarkup(const CodeFolders& folders);
+
+    // The preview.
     void previewCurrentRow();
+    void showNumber(const QString& number);
+    void showName(const QString& name);
+    void clearPictures();
+    std::array<PictureBox*, 7> previewBoxes() const;
+
+    // The export section.
+    void generate(int vendor, std::function<void()> then);
+    bool exportsVendorShown();
+    void exportTo(const QString& path);
+    bool askToExportBeforeClosing();
+    void log(const QString& line);
+
+    // The test section.
+    void loadRecordSetFile(const QString& path);
     void stepViewerRecord(int steps);
     void goToViewerNumber(int number);
+
+    // Building and wiring.
     void acceptFileDrops();
     static QString droppedFile(const QMimeData* data);
+    void openDroppedFile(const QString& path);
     void wireEvents();
     void makeBindings();
     void scaleGrids();
-    void updateReopen();
-
-    // The preview's boxes and labels.
-    std::array<PictureBox*, 7> previewBoxes() const;
-    void showNumber(const QString& number) override;
-    void showName(const QString& name) override;
-    void clearPictures() override;
-    void showPicture(int box, const Picture& picture, const QString& path) override;
-    void showProblem(int box, const QString& problem) override;
+    // Long work conflicts with every action and every edit of what it reads or replaces.
+    void setBusy(bool busy);
 
     ChartSession session_;
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
@@ -98,6 +117,10 @@ class MainWindow : public QWidget, private PreviewTarget {
     RecordTableModel* viewerGridModel = nullptr;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
+    BackgroundWork* work_;
+    QShortcut* cancelShortcut_;
+    PictureLoader previewLoader_;
+    PictureLoader recordLoader_;
     bool showingChart_ = false;        // the text box is being given the session's text
     std::optional<int> previewedRow_;  // the row the preview shows, to draw again
 };

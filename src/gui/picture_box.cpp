@@ -26,29 +26,42 @@ QString pixelSizeText(QSize size) {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
-void PictureBox::setShown(QImage image, const QString& source, const QString& problem) {
+void PictureBox::setShown(QImage image, QSize ownSize, const QString& source,
+                          const QString& problem) {
     image_ = std::move(image);
+    ownSize_ = ownSize;
     source_ = source;
     problem_ = problem;
+    QString tip = accessibleName();
     if (!problem.isEmpty())
-        setToolTip(plainToolTip(problem));
-    else if (!image_.isNull())
-        setToolTip(plainToolTip(source + u'\n' + pixelSizeText(image_.size())));
-    else
-        setToolTip(QString());
+        tip += u'\n' + problem;
+    else if (!image_.isNull() && !source.isEmpty())
+        tip += u'\n' + source + u'\n' + pixelSizeText(ownSize_);
+    setToolTip(plainToolTip(tip));
     update();
 }
 
-void PictureBox::showPicture(const Picture& picture, const QString& source) {
-    setShown(toImage(picture), source, QString());
+void PictureBox::showPicture(const BoxPicture& picture, std::function<Picture()> ownPicture) {
+    if (!picture.problem.isEmpty()) {
+        showProblem(picture.problem);
+        return;
+    }
+    ownPicture_ = std::move(ownPicture);
+    setShown(picture.image, picture.ownSize, picture.source, QString());
 }
 
 void PictureBox::showProblem(const QString& problem) {
-    setShown(QImage(), QString(), problem);
+    ownPicture_ = nullptr;
+    setShown(QImage(), QSize(), QString(), problem);
 }
 
 void PictureBox::clear() {
-    setShown(QImage(), QString(), QString());
+    ownPicture_ = nullptr;
+    setShown(QImage(), QSize(), QString(), QString());
+}
+
+QSize PictureBox::room() const {
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
 void PictureBox::setInitialPicture(const QString& resource) {
@@ -57,17 +70,16 @@ void PictureBox::setInitialPicture(const QString& resource) {
     if (!file.open(QIODevice::ReadOnly)) throw Error(file.errorString());
     Picture picture = decodePng(file.readAll());
     if (transparent_ && !picture.isEmpty()) makeColourTransparent(picture, 0, picture.height - 1);
-    showPicture(picture, QString());
-    setToolTip(QString());  // the layout's own picture names no file
+    // The layout's own picture, kept whole: it is small, and names no file.
+    setShown(toImage(picture), QSize(picture.width, picture.height), QString(), QString());
 }
 
 QImage PictureBox::drawnImage() const {
-    const qreal ratio = devicePixelRatioF();
-    const QSize room = (QSizeF(size()) * ratio).toSize();
+    const QSize room = this->room();
     QImage drawn = image_.width() <= room.width() && image_.height() <= room.height()
                        ? image_
                        : image_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    drawn.setDevicePixelRatio(ratio);
+    drawn.setDevicePixelRatio(devicePixelRatioF());
     return drawn;
 }
 
@@ -86,14 +98,24 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(0, 0), drawnImage());
 }
 
+// The picture at its own size is decoded again for the window: the box keeps only what it shows.
 void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
     if (image_.isNull()) return;
+    QImage own = image_;
+    if (ownPicture_) {
+        try {
+            own = toImage(ownPicture_());
+        } catch (const std::exception& failure) {
+            showProblem(messageOf(failure));  // the file changed since it was shown
+            return;
+        }
+    }
     auto* shown = new QLabel(window(), Qt::Window);
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->setObjectName(QStringLiteral("pictureWindow"));
     shown->setWindowTitle(QStringLiteral("%1 (%2)").arg(
-        source_.isEmpty() ? QStringLiteral("Picture") : source_, pixelSizeText(image_.size())));
-    QPixmap pixmap = QPixmap::fromImage(image_);
+        source_.isEmpty() ? QStringLiteral("Picture") : source_, pixelSizeText(own.size())));
+    QPixmap pixmap = QPixmap::fromImage(own);
     pixmap.setDevicePixelRatio(devicePixelRatioF());  // its own pixels, one to one
     shown->setPixmap(pixmap);
     shown->setAlignment(Qt::AlignCenter);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "gui/picture_loader.h"
 #include "pictures/picture.h"
 
 #include <QImage>
 #include <QWidget>
+
+#include <functional>
 
 namespace zephrane {
 
@@ -11,7 +14,8 @@ namespace zephrane {
 // device pixel) when it fits, else scaled down smoothly to fit, its proportions kept, so that a
 // picture is always seen whole. Transparent pixels show the window behind, partly transparent
 // ones blend with it. A picture that could not be shown is marked by a cross, with the reason as
-// the tool tip. A double-click shows the picture at its own size in a window of its own.
+// the tool tip. The tool tip begins with the box's name ("Appl picture"). A double-click shows
+// the picture at its own size in a window of its own.
 class PictureBox : public QWidget {
     Q_OBJECT
     // A picture of the program's resources that the box starts with.
@@ -22,11 +26,14 @@ class PictureBox : public QWidget {
   public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // Shows a picture; `source` names where it came from, for the tool tip and the window title.
-    void showPicture(const Picture& picture, const QString& source);
+    // Shows a picture as fitted to the box, or its problem; `ownPicture` decodes it again at
+    // its own size, for a double-click.
+    void showPicture(const BoxPicture& picture, std::function<Picture()> ownPicture);
     // Shows a cross in place of a picture that could not be shown, and why.
     void showProblem(const QString& problem);
     void clear();
+    // The box's size in device pixels, which a picture is fitted to.
+    QSize room() const;
     const QImage& image() const { return image_; }
     bool showsProblem() const { return !problem_.isEmpty(); }
 
@@ -40,11 +47,13 @@ class PictureBox : public QWidget {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
-    void setShown(QImage image, const QString& source, const QString& problem);
+    void setShown(QImage image, QSize ownSize, const QString& source, const QString& problem);
     // The picture as drawn: its own pixels, or scaled down to the box's device pixels.
     QImage drawnImage() const;
 
     QImage image_;
+    QSize ownSize_;
+    std::function<Picture()> ownPicture_;
     QString source_;
     QString problem_;
     QString initialPicture_;

@@ -1,5 +1,6 @@
 #include "gui/record_grid_view.h"
 
+#include "core/emoji_fields.h"
 #include "gui/action_runner.h"
 #include "gui/cell_tool_tip.h"
 
@@ -21,22 +22,21 @@ RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The columns take the grid's width: the number and the picture's kind and size as wide as
+    // they need, the code and the name sharing the rest.
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    horizontalHeader()->setMinimumSectionSize(1);
 }
 
 void RecordGridView::setRecordModel(RecordTableModel* model, ActionRunner* runner) {
     model_ = model;
     runner_ = runner;
     setModel(model);
+    for (int column : {noField, imageField})
+        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     connect(model, &RecordTableModel::currentRowChanged, this, &RecordGridView::showSelection);
     connect(model, &QAbstractItemModel::modelReset, this, &RecordGridView::showSelection);
     showSelection();
-}
-
-void RecordGridView::setColumnWidths(int width) {
-    horizontalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setDefaultSectionSize(width);
-    for (int column = 0; column < horizontalHeader()->count(); ++column)
-        horizontalHeader()->resizeSection(column, width);
 }
 
 bool RecordGridView::viewportEvent(QEvent* event) {

@@ -21,8 +21,6 @@ class RecordGridView : public QTableView {
     explicit RecordGridView(QWidget* parent = nullptr);
 
     void setRecordModel(RecordTableModel* model, ActionRunner* runner);
-    // The width of every column, in the window's pixels.
-    void setColumnWidths(int width);
 
   signals:
     void recordClicked();

@@ -33,10 +33,10 @@ bool isNavigationKey(int key) {
 SourceGridView::SourceGridView(QWidget* parent) : QTableView(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    setReadOnly(false);
     setWordWrap(false);
     horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setStretchLastSection(true);  // the last column reaches the grid's edge
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setMinimumSectionSize(1);
@@ -51,6 +51,13 @@ SourceGridView::SourceGridView(QWidget* parent) : QTableView(parent) {
         corner_->setFocusPolicy(Qt::NoFocus);
         corner_->installEventFilter(this);
     }
+}
+
+void SourceGridView::setReadOnly(bool readOnly) {
+    setEditTriggers(readOnly
+                        ? QAbstractItemView::NoEditTriggers
+                        : QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
 }
 
 void SourceGridView::setGridModel(SourceGridModel* model) {

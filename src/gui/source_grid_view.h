@@ -22,6 +22,8 @@ class SourceGridView : public QTableView {
     int currentGridRow() const;
     int currentGridColumn() const;
 
+    // While read-only no cell's editor opens; the current cell still moves and reports clicks.
+    void setReadOnly(bool readOnly);
     // Sizes in pixels: the columns' widths (the fixed column first) and every row's height.
     void setColumnWidths(const QList<int>& widths);
     void setRowHeight(int height);

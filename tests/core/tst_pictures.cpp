@@ -43,14 +43,10 @@ QByteArray withSize(const QByteArray& png, quint32 width, quint32 height) {
     });
 }
 
-// A recording preview: what each box shows, "-" for cleared.
+// A recording preview: what each box shows, "-" for nothing.
 class RecordingTarget : public PreviewTarget {
   public:
-    QString number, name;
-    QStringList boxes = QStringList(7, QStringLiteral("initial"));
-    void showNumber(const QString& text) override { number = text; }
-    void showName(const QString& text) override { name = text; }
-    void clearPictures() override { boxes.fill(QStringLiteral("-")); }
+    QStringList boxes = QStringList(7, QStringLiteral("-"));
     void showPicture(int box, const Picture& picture, const QString&) override {
         boxes[box] = QStringLiteral("%1x%2").arg(picture.width).arg(picture.height);
     }
@@ -375,10 +371,12 @@ void PicturesTest::previewShowsRowAndSkipsMarker() {
         u"12", u"U+1F600", u"image001.png", u"\u2014",       u"image002.png",
         u"-",  u"",        u"\u2014",       u"image003.png", u"grinning face"};
     grid.setLeadingCells(1, row);
+    const PreviewRow preview = previewRowOf(grid, 1);
+    grid.setCell(2, 1, u"changed after the row was taken");
     RecordingTarget target;
-    previewRow(grid, 1, PictureFolder(workspace.path("")), target);
-    QCOMPARE(target.number, QStringLiteral("12"));
-    QCOMPARE(target.name, QStringLiteral("grinning face"));
+    previewPictures(preview, PictureFolder(workspace.path("")), target);
+    QCOMPARE(preview.number, QStringLiteral("12"));
+    QCOMPARE(preview.name, QStringLiteral("grinning face"));
     QCOMPARE(target.boxes, (QStringList{"5x5", "-", "6x5", "-", "-", "-", "7x7"}));
 }
 
@@ -392,7 +390,7 @@ void PicturesTest::previewMarksEachFailureAndGoesOn() {
     grid.setLeadingCells(1, {u"1", u"c", u"image001.png", u"image002.png", u"image003.png",
                              u"/etc/passwd", u"image004.png"});
     RecordingTarget target;
-    previewRow(grid, 1, PictureFolder(workspace.path("")), target);
+    previewPictures(previewRowOf(grid, 1), PictureFolder(workspace.path("")), target);
     QCOMPARE(target.boxes,
              (QStringList{"5x5",
                           QStringLiteral("Cannot open file \"%1\". No such file or directory")

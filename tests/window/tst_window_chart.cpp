@@ -47,7 +47,9 @@ QByteArray chartOf(int emojiLines) {
     return chart;
 }
 
-QStringList shownBoxes(const WindowFixture& window) {
+// What each preview box shows once every picture asked for is drawn.
+QStringList shownBoxes(WindowFixture& window) {
+    window.settle();
     QStringList shown;
     for (const char* name : {"applPicture", "googPicture", "fbPicture", "windPicture",
                              "twtrPicture", "joyPicture", "samsPicture"})

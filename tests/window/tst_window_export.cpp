@@ -225,7 +225,8 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), pictureNamed("g2.png"));
     QCOMPARE(window.logLines().mid(2),
-             (QStringList{"Goog: 3 records, 1 row without a picture: 3", "done"}));
+             (QStringList{"Generating the Goog records of 4 rows\u2026",
+                          "Goog: 3 records, 1 row without a picture: 3", "done"}));
     // The edits follow the records and end on the last one.
     QCOMPARE(window.edit("exportNoEdit")->text(), QStringLiteral("4"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
@@ -245,7 +246,7 @@ void WindowExportTest::generationMakesNothingWhileAPictureIsMissing() {
              QStringList{"Goog: nothing was generated, and the record set is as it was: the 2 "
                          "pictures of the log cannot be embedded."});
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.logLines().mid(4, 2),
+    QCOMPARE(window.logLines().mid(6, 2),
              (QStringList{"Row 2, Goog, \"g2.png\": missing file",
                           "Row 4, Goog, \"g4.png\": not a picture: The file being read is not a "
                           "valid \"Portable Network Graphics\" image because it contains an "
@@ -272,8 +273,11 @@ void WindowExportTest::generationRunsAgain() {
              pictureNamed("a3.png"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(2),
-             (QStringList{"Row 2, Goog, \"g2.png\": missing file",
+             (QStringList{"Generating the Goog records of 4 rows\u2026",
+                          "Row 2, Goog, \"g2.png\": missing file",
+                          "Generating the Goog records of 4 rows\u2026",
                           "Goog: 3 records, 1 row without a picture: 3", "done",
+                          "Generating the Appl records of 4 rows\u2026",
                           "Appl: 4 records, no rows without a picture", "done"}));
 }
 
@@ -370,7 +374,7 @@ void WindowExportTest::exportAsksWhenTheBoxNamesAnotherVendor() {
     QCOMPARE(questions.asked,
              QStringList{"The record set holds the Goog records, but the vendor box names Appl."});
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.logLines().last(), logged.arg(file));
+    QCOMPARE(window.logLines().last(), saved.isEmpty() ? logged : logged.arg(file));
     QCOMPARE(QFile::exists(file), !saved.isEmpty());
     if (saved.isEmpty()) return;
     QCOMPARE(ExportWindow::savedNumbers(file), saved);

@@ -50,6 +50,7 @@ void drop(WindowFixture& window, const QString& path, const char* onto) {
     QVERIFY(enter.isAccepted());
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window.form, &dropped);
+    window.settle();
 }
 
 const QByteArray twoRows =
@@ -68,7 +69,7 @@ class WindowUseTest : public QObject {
     void textsFromDataArePlain();
     void captionsFitTheirRoom_data();
     void captionsFitTheirRoom();
-    void viewerColumnsKeepTheirScreenWidth();
+    void gridColumnsTakeTheRoomThereIs();
     void editsShowTheStartOfALongValue();
     void tipsGiveWholeTexts();
     void dropsAreTakenForWhatTheyHold_data();
@@ -166,7 +167,7 @@ void WindowUseTest::captionsFitTheirRoom() {
     WindowFixture window;
     window.form.scaler().apply(dpi);
     const QList<QPushButton*> buttons = window.form.findChildren<QPushButton*>();
-    QCOMPARE(buttons.size(), 9);
+    QCOMPARE(buttons.size(), 10);
     for (QPushButton* button : buttons) {
         const int text = button->fontMetrics().horizontalAdvance(button->text());
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
@@ -188,13 +189,28 @@ void WindowUseTest::captionsFitTheirRoom() {
     QVERIFY(box->fontMetrics().horizontalAdvance(combo) < box->lineEdit()->width());
 }
 
-void WindowUseTest::viewerColumnsKeepTheirScreenWidth() {
+// The viewer grid's columns take its width at every density and as the window grows, and the
+// source grid's last column reaches the grid's edge.
+void WindowUseTest::gridColumnsTakeTheRoomThereIs() {
     WindowFixture window;
+    auto* viewer = window.child<QTableView>("viewerGrid");
+    auto* source = window.child<QTableView>("sourceGrid");
+    auto widthOf = [](QTableView* grid) {
+        int width = grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0;
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            width += grid->columnWidth(column);
+        return width;
+    };
     for (qreal dpi : {96.0, 144.0}) {
         window.form.scaler().apply(dpi);
-        auto* grid = window.child<QTableView>("viewerGrid");
-        for (int column = 0; column < grid->model()->columnCount(); ++column)
-            QCOMPARE(qRound(grid->columnWidth(column) * grid->devicePixelRatioF()), 64);
+        for (const QSize grown : {QSize(0, 0), QSize(400, 100)}) {
+            window.form.resize(window.form.minimumSize() + grown);
+            for (QTableView* grid : {viewer, source}) {
+                QVERIFY2(qAbs(widthOf(grid) - grid->viewport()->width() -
+                              (grid == source ? grid->verticalHeader()->width() : 0)) <= 1,
+                         qPrintable(grid->objectName()));
+            }
+        }
     }
 }
 

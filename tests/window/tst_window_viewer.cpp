@@ -49,7 +49,11 @@ struct ViewerWindow : WindowFixture {
     QString gridText(int row, int column) const {
         return grid()->model()->index(row, column).data().toString();
     }
-    QImage shown() const { return child<PictureBox>("viewerPicture")->image(); }
+    // The Test section's picture once every picture asked for is drawn.
+    QImage shown() {
+        settle();
+        return child<PictureBox>("viewerPicture")->image();
+    }
     void load(const QString& path) { clickChoosing("loadButton", path); }
     void clickRow(int row, int column = 1) {
         const QRect rect = grid()->visualRect(grid()->model()->index(row, column));
@@ -242,6 +246,7 @@ void WindowViewerTest::marksPicturesItCannotShow() {
     QCOMPARE(window.shown().size(), QSize(9, 9));
     QVERIFY(!box->showsProblem());
     window.clickRow(1);
+    window.settle();
     QVERIFY(box->showsProblem());
     QVERIFY(box->toolTip().contains(invalidHeader.chopped(1).toHtmlEscaped()));
     QCOMPARE(window.gridText(1, 3), QStringLiteral("not a picture"));

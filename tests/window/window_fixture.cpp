@@ -141,8 +141,14 @@ WindowFixture::~WindowFixture() {
     qDeleteAll(modelTesters);
 }
 
+// A click, and the work it started seen through to its end.
 void WindowFixture::click(const char* button) {
     QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    settle();
+}
+
+void WindowFixture::settle() {
+    if (!form.settle(20000)) qFatal("the window's work did not end");
 }
 
 void WindowFixture::clickChoosing(const char* button, const QString& path) {

@@ -97,6 +97,8 @@ struct WindowFixture {
         return widget;
     }
     void click(const char* button);
+    // Waits until the window's long work has ended and every picture asked for is drawn.
+    void settle();
     // Chooses a file in the next dialog and clicks the button that opens it.
     void clickChoosing(const char* button, const QString& path);
     // Opens a chart written from the text, splits it and gives its path.

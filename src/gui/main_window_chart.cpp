@@ -1,0 +1,200 @@
+#include "gui/main_window.h"
+
+#include "ui_main_window.h"
+
+#include "chart/row_preview.h"
+#include "gui/background_work.h"
+#include "gui/cell_tool_tip.h"
+#include "gui/picture_box.h"
+#include "pictures/picture_formats.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTextDocument>
+
+// The chart's road in the window: opening it, splitting and marking it up, the picture folder
+// and the row preview.
+namespace zephrane {
+
+// Open CSV.
+void MainWindow::openChart() {
+    if (const std::optional<QString> path = chartDialog_.execute(this)) openChart(*path);
+}
+
+// Opening a chart, even one that then fails to load, clears the grid and the preview, so that
+// nothing split from an earlier chart is generated from.
+void MainWindow::openChart(const QString& path) {
+    const auto show = qScopeGuard([this] { showChart(); });
+    session_.openChart(path);
+}
+
+// Reopen: the chart's file read again, after asking when that would drop edits of its text.
+void MainWindow::reopenChart() {
+    if (!session_.chartPath()) return;
+    if (session_.textEdited()) {
+        QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                             QStringLiteral("The chart's text was edited since it was opened. "
+                                            "Read the file again and lose the edits?"),
+                             QMessageBox::NoButton, this);
+        QPushButton* reopen = question.addButton(QStringLiteral("Reopen"), QMessageBox::AcceptRole);
+        QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(cancel);
+        question.setEscapeButton(cancel);
+        question.exec();
+        if (question.clickedButton() != reopen) return;
+    }
+    const auto show = qScopeGuard([this] { showChart(); });
+    session_.reopenChart();
+}
+
+// The chart as the session holds it: its path, its text and its row bound; the preview emptied.
+void MainWindow::showChart() {
+    const QString path = session_.chartPath().value_or(QString());
+    showLabelText(ui_->chartPathLabel, path);
+    ui_->chartPathLabel->setToolTip(plainToolTip(path));
+    {
+        const QScopedValueRollback showing(showingChart_, true);
+        ui_->chartText->setPlainText(session_.chartText());
+    }
+    ui_->rowSpin->setUpperBound(session_.rowBound());
+    ui_->rowSpin->setLowerBound(1);
+    previewedRow_.reset();
+    previewLoader_.forget();
+    showNumber(QString());
+    showName(QString());
+    clearPictures();
+    updateReopen();
+}
+
+void MainWindow::updateReopen() {
+    ui_->reopenButton->setEnabled(session_.chartPath().has_value());
+}
+
+// The text as the box shows it: its blocks, one a line. The box would take a U+2028 inside a
+// line for a break of its own, but only in its drawing: the raw text keeps it.
+QString MainWindow::shownChartText() const {
+    QString text = ui_->chartText->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// Memo -> StringList.
+void MainWindow::splitChart() {
+    session_.splitChart([this] { return shownChartText(); });
+    ui_->rowSpin->setUpperBound(session_.rowBound());
+    ui_->rowSpin->setLowerBound(1);
+}
+
+// Markup empty cells. The picture folder's vendor folders are listed on the worker, as a
+// package of 24,000 pictures takes a while; the row shown is then drawn again with its names.
+void MainWindow::markUpEmptyCells() {
+    session_.requireSplit();
+    if (!session_.pictureFolder()) {
+        applyMarkup(CodeFolders());
+        return;
+    }
+    const QString folder = *session_.pictureFolder();
+    work_->start(QStringLiteral("Listing the picture folder"), QString(),
+                 [this, folder](TaskProgress& progress) -> std::function<void()> {
+                     auto folders = std::make_shared<CodeFolders>(CodeFolders::in(folder));
+                     progress.stopIfCancelled();
+                     return [this, folders] { applyMarkup(*folders); };
+                 });
+}
+
+void MainWindow::applyMarkup(const CodeFolders& folders) {
+    for (const QString& line : session_.markUpEmptyCells(folders))
+        log(line);
+    if (previewedRow_) previewCurrentRow();
+}
+
+// Select folder with PNG files: a folder, or any file in it. The row shown is drawn again from
+// the new folder.
+void MainWindow::choosePictureFolder() {
+    if (const std::optional<QString> path = pictureDialog_.execute(this))
+        selectPictureFolder(*path);
+}
+
+void MainWindow::selectPictureFolder(const QString& chosenPath) {
+    session_.choosePictureFolder(chosenPath);
+    const QString& folder = *session_.pictureFolder();
+    showLabelText(ui_->pictureFolderLabel, folder);
+    ui_->pictureFolderLabel->setToolTip(plainToolTip(folder));
+    if (previewedRow_) previewCurrentRow();
+}
+
+// Show. Before a folder is chosen the row's number and name are shown, and the Show button
+// says which button chooses one; moving through the grid says nothing.
+void MainWindow::showRow() {
+    previewCurrentRow();
+    session_.openPictureFolder();
+}
+
+// The row's number and name at once; its pictures as each is decoded, on the loader's thread,
+// fitted to its box there.
+void MainWindow::previewCurrentRow() {
+    const int row = ui_->sourceGrid->currentGridRow();
+    previewedRow_ = row;
+    const PreviewRow preview = previewRowOf(session_.grid(), row);
+    showNumber(preview.number);
+    showName(preview.name);
+    clearPictures();
+    if (!session_.pictureFolder()) {
+        previewLoader_.forget();
+        return;
+    }
+    const QString folder = *session_.pictureFolder();
+    std::array<QSize, chart::vendorCount> rooms;
+    const std::array<PictureBox*, 7> boxes = previewBoxes();
+    for (size_t box = 0; box < boxes.size(); ++box)
+        rooms[box] = boxes[box]->room();
+    previewLoader_.request(
+        [preview, folder, rooms](const PictureLoader::Ready& ready) {
+            // Hands each picture over fitted to its box, so that no full picture is kept.
+            class Fitting : public PreviewTarget {
+              public:
+                Fitting(const PictureLoader::Ready& ready,
+                        const std::array<QSize, chart::vendorCount>& rooms)
+                    : ready_(ready), rooms_(rooms) {}
+                void showPicture(int box, const Picture& picture, const QString& path) override {
+                    ready_(box, BoxPicture::fitted(picture, rooms_[size_t(box)], path));
+                }
+                void showProblem(int box, const QString& problem) override {
+                    ready_(box, BoxPicture{{}, {}, {}, problem});
+                }
+
+              private:
+                const PictureLoader::Ready& ready_;
+                const std::array<QSize, chart::vendorCount>& rooms_;
+            } fitting(ready, rooms);
+            previewPictures(preview, PictureFolder(folder), fitting);
+        },
+        [this, preview, folder](int box, const BoxPicture& picture) {
+            const QString name = preview.pictures[size_t(box)];
+            previewBoxes()[size_t(box)]->showPicture(picture, [folder, name] {
+                return decodePicture(name, PictureFolder(folder).read(name));
+            });
+        });
+}
+
+void MainWindow::showNumber(const QString& number) {
+    showLabelText(ui_->rowNumberLabel, number);
+}
+
+void MainWindow::showName(const QString& name) {
+    showLabelText(ui_->rowNameLabel, name);
+}
+
+std::array<PictureBox*, 7> MainWindow::previewBoxes() const {
+    return {ui_->applPicture, ui_->googPicture, ui_->fbPicture,  ui_->windPicture,
+            ui_->twtrPicture, ui_->joyPicture,  ui_->samsPicture};
+}
+
+void MainWindow::clearPictures() {
+    for (PictureBox* box : previewBoxes())
+        box->clear();
+}
+
+}  // namespace zephrane

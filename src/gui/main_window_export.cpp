@@ -1,0 +1,215 @@
+#include "gui/main_window.h"
+
+#include "ui_main_window.h"
+
+#include "chart/chart_layout.h"
+#include "chart/generation.h"
+#include "chart/vendor.h"
+#include "core/error.h"
+#include "core/file_reader.h"
+#include "gui/background_work.h"
+#include "packet/packet_file.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+// The export section in the window: the vendor box, Generate, Export, and the question asked
+// before closing with work that no Export has saved.
+namespace zephrane {
+namespace {
+
+// A chart that names thousands of missing files would bury the log; the first problems say
+// enough, check in the batch tool lists them all.
+constexpr qsizetype mostLogged = 200;
+
+// What a generation on the worker found to tell, told on the window's thread.
+struct GenerationReport {
+    QStringList lines;  // the problems and the values cut, the first of them
+    qsizetype problems = 0;
+    bool unnamed = false;  // a cell named no picture
+};
+
+}  // namespace
+
+// Vendor chosen: Generate and Export act only while the box names a vendor, so that a stray key
+// never makes another column stand in for one, and never while long work runs.
+void MainWindow::vendorChanged() {
+    const bool named = chosenVendor().has_value() && !work_->isBusy();
+    ui_->generateButton->setEnabled(named);
+    ui_->exportButton->setEnabled(named);
+}
+
+std::optional<int> MainWindow::chosenVendor() const {
+    return vendorIndexOf(ui_->vendorBox->currentText());
+}
+
+// Generate record set.
+void MainWindow::generateRecordSet() {
+    const std::optional<int> chosen = chosenVendor();
+    if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
+    generate(*chosen, nullptr);
+}
+
+// Reads and decodes the vendor's pictures on the worker; the set is replaced, and `then` runs,
+// only when every picture is sound. The grid cannot change meanwhile: long work makes it
+// read-only.
+void MainWindow::generate(int vendor, std::function<void()> then) {
+    auto generation =
+        std::make_shared<ChartSession::Generation>(session_.prepareGeneration(vendor));
+    const qint64 rows = qMax(0, session_.rowBound() - 1);
+    const QString vendorName = chart::vendorName(vendor).toString();
+    log(QStringLiteral("Generating the %1 records of %2 rows\u2026")
+            .arg(vendorName, QLocale(QLocale::English).toString(rows)));
+    work_->start(
+        QStringLiteral("Generating %1 records").arg(vendorName), QStringLiteral("%v of %m rows"),
+        [this, generation, rows, vendor, vendorName,
+         then = std::move(then)](TaskProgress& progress) -> std::function<void()> {
+            auto report = std::make_shared<GenerationReport>();
+            ChartListener listener;
+            listener.problem = [&report](const PictureProblem& problem) {
+                if (++report->problems <= mostLogged)
+                    report->lines.append(describeProblem(problem));
+                report->unnamed |= problem.picture.isEmpty();
+            };
+            listener.longValue = [&report](int row, int field) {
+                report->lines.append(cutValueLine(row, field));
+            };
+            listener.progress = [&progress, rows](int row) {
+                progress.report(row, rows);
+                progress.stopIfCancelled();
+            };
+            auto records =
+                std::make_shared<std::optional<VendorRecords>>(generation->run(listener));
+            return [this, report, records, vendor, vendorName, then] {
+                for (const QString& line : report->lines)
+                    log(line);
+                if (!*records) {
+                    if (report->problems > mostLogged)
+                        log(QStringLiteral("\u2026 and %1 more")
+                                .arg(report->problems - mostLogged));
+                    throw Error(
+                        QStringLiteral("%1: nothing was generated, and the record set is as it "
+                                       "was: %2 of the log cannot be embedded.%3")
+                            .arg(vendorName,
+                                 report->problems == 1
+                                     ? QStringLiteral("the picture")
+                                     : QStringLiteral("the %1 pictures").arg(report->problems),
+                                 report->unnamed ? QStringLiteral(" Cells without a picture name "
+                                                                  "get one from \"4. Markup "
+                                                                  "empty cells\".")
+                                                 : QString()));
+                }
+                log(generationSummary(session_.adoptGeneration(vendor, std::move(**records)),
+                                      RowList::Shortened));
+                log(QStringLiteral("done"));
+                if (then) then();
+            };
+        });
+}
+
+// Export record set to XML. A set made for another vendor than the box names is saved only
+// once the user says which is meant.
+void MainWindow::exportRecordSet() {
+    if (!session_.exportSet.isActive())
+        throw Error(
+            QStringLiteral("There is nothing to export yet: generate the record set first"));
+    if (!exportsVendorShown()) return;
+    if (const std::optional<QString> path = exportDialog_.execute(this)) exportTo(*path);
+}
+
+// Whether the set as it is is to be exported: when the vendor box names another vendor than the
+// set's, the user chooses between the set as it is and a new one for the vendor named, which is
+// then generated and exported.
+bool MainWindow::exportsVendorShown() {
+    const std::optional<int> shown = chosenVendor();
+    const std::optional<int>& held = session_.exportVendor();
+    if (!shown || !held || *shown == *held) return true;
+    const QString heldName = chart::vendorName(*held).toString();
+    const QString shownName = chart::vendorName(*shown).toString();
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                         QStringLiteral("The record set holds the %1 records, but the vendor box "
+                                        "names %2.")
+                             .arg(heldName, shownName),
+                         QMessageBox::NoButton, this);
+    QPushButton* keep = question.addButton(QStringLiteral("Export the %1 records").arg(heldName),
+                                           QMessageBox::AcceptRole);
+    QPushButton* regenerate = question.addButton(
+        QStringLiteral("Generate for %1 first").arg(shownName), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(regenerate);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == regenerate)
+        generate(*shown, [this] { runner_.run([this] { exportRecordSet(); }); });
+    return question.clickedButton() == keep;
+}
+
+// The file is written whole on the worker and replaces the old one only then; a cancelled save
+// leaves it as it was.
+void MainWindow::exportTo(const QString& path) {
+    auto saved = std::make_shared<ChartSession::Export>(session_.prepareExport(path));
+    const QString vendor = chart::vendorName(session_.exportVendor().value_or(0)).toString();
+    const qsizetype count = qsizetype(saved->records.size());
+    const QString counted =
+        QStringLiteral("%1 %2 %3")
+            .arg(QLocale(QLocale::English).toString(count), vendor,
+                 count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    work_->start(QStringLiteral("Saving %1").arg(counted), QString(),
+                 [this, saved, counted](TaskProgress& progress) -> std::function<void()> {
+                     PendingPacketFile file(saved->path, saved->fields, saved->records);
+                     progress.stopIfCancelled();
+                     file.commit();
+                     return [this, saved, counted] {
+                         session_.exported();
+                         log(QStringLiteral("Saved %1 to %2")
+                                 .arg(counted, QDir::toNativeSeparators(fullPath(saved->path))));
+                     };
+                 });
+}
+
+// Closing with a generated or edited set that was not exported since asks first. Long work
+// that runs is cancelled first: nothing it would have changed is lost.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (work_->isBusy()) {
+        work_->cancel();
+        while (work_->isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // Text typed into an export edit and not yet written is an edit too; text that does not fit
+    // its field keeps the window open with the error shown.
+    const bool written = runner_.run([this] {
+        if (session_.exportSet.isActive()) session_.exportSet.postPending();
+    });
+    if (!written || (session_.unexported() && !askToExportBeforeClosing()))
+        event->ignore();
+    else
+        event->accept();
+}
+
+// Whether the window may close: the user exported the set or let it go.
+bool MainWindow::askToExportBeforeClosing() {
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                         QStringLiteral("The generated record set has not been exported. "
+                                        "Export it before closing?"),
+                         QMessageBox::NoButton, this);
+    QPushButton* exportChoice =
+        question.addButton(QStringLiteral("Export"), QMessageBox::AcceptRole);
+    QPushButton* discard = question.addButton(QMessageBox::Discard);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(exportChoice);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == discard) return true;
+    if (question.clickedButton() != exportChoice) return false;
+    runner_.run([this] { exportRecordSet(); });
+    while (work_->isBusy())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A cancelled or failed Export keeps the window open, as Cancel does.
+    return !session_.unexported();
+}
+
+}  // namespace zephrane
