@@ -8,11 +8,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <limits>
+
 namespace zephrane {
 
 BoundEdit::BoundEdit(QLineEdit* edit, RecordSet& set, const QString& fieldName, bool enterWrites,
                      ActionRunner& runner)
     : QObject(edit), lineEdit_(edit), control_(edit), runner_(runner) {
+    // A line edit keeps 32,767 characters unless told otherwise, and a field may hold more: the
+    // rest would be lost when the edit's text is written back.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     link_ = std::make_unique<FieldLink>(set, fieldName, *this, enterWrites);
     connect(edit, &QLineEdit::textEdited, this, &BoundEdit::userEdited);
     edit->installEventFilter(this);

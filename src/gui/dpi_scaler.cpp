@@ -37,6 +37,22 @@ DpiScaler::Growth DpiScaler::growthOf(const QWidget* widget) {
     return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toDouble()};
 }
 
+qreal DpiScaler::factor() const {
+    const qreal density = dpi_ / designDpi_;
+    if (room_.isEmpty()) return density;
+    // The window's frame takes some of the room: a title bar above, thin edges at the sides.
+    constexpr int frameWidth = 8;
+    constexpr int frameHeight = 48;
+    const qreal fits = qMin(qreal(room_.width() - frameWidth) / designClientSize_.width(),
+                            qreal(room_.height() - frameHeight) / designClientSize_.height());
+    return qMax(qreal(0.1), qMin(density, fits));
+}
+
+void DpiScaler::setRoom(QSize room) {
+    room_ = room;
+    apply(dpi_);
+}
+
 int DpiScaler::scaled(int designLength) const {
     return int(std::lround(designLength * factor()));
 }
@@ -100,9 +116,16 @@ void DpiScaler::followScreens() {
 void DpiScaler::followScreen(QScreen* screen) {
     if (!screen) return;
     disconnect(screenDensity_);
+    disconnect(screenRoom_);
     screenDensity_ = connect(screen, &QScreen::logicalDotsPerInchChanged, this,
                              [this](qreal dpi) { apply(dpi); });
-    if (!qFuzzyCompare(screen->logicalDotsPerInch(), dpi_)) apply(screen->logicalDotsPerInch());
+    screenRoom_ = connect(screen, &QScreen::availableGeometryChanged, this,
+                          [this](const QRect& room) { setRoom(room.size()); });
+    // Only a change of scale lays the window out again: that would undo an enlargement.
+    const qreal before = factor();
+    room_ = screen->availableGeometry().size();
+    if (!qFuzzyCompare(screen->logicalDotsPerInch(), dpi_) || !qFuzzyCompare(factor(), before))
+        apply(screen->logicalDotsPerInch());
 }
 
 }  // namespace zephrane

@@ -17,6 +17,9 @@ namespace zephrane {
 // rounded to the nearest pixel, when the window is made and again whenever it moves to a screen
 // of another density. Labels then fit themselves to their text again.
 //
+// Where the scaled design would not fit the room the screen leaves for windows, the factor is
+// cut until it does, so that the whole window is always within reach.
+//
 // The window starts at its scaled design size and may be enlarged, never made smaller. A control
 // follows the room gained as its layout property `growth` says: four fractions, "moveX growX
 // moveY growY", of the width and height gained, by which its left edge moves and its width grows,
@@ -29,7 +32,9 @@ class DpiScaler : public QObject {
 
     // Scales to a density; every call starts from the design, so nothing drifts.
     void apply(qreal dpi);
-    qreal factor() const { return dpi_ / designDpi_; }
+    // The room that the screen leaves for windows, in the window's pixels; none: no limit.
+    void setRoom(QSize room);
+    qreal factor() const;
     // A design length at the current density.
     int scaled(int designLength) const;
 
@@ -59,11 +64,13 @@ class DpiScaler : public QObject {
     QWidget* window_;
     qreal designDpi_;
     qreal dpi_;
+    QSize room_;
     QSize designClientSize_;
     int designFontPixels_;
     std::vector<Design> designs_;
     std::vector<std::function<void(const DpiScaler&)>> parts_;
     QMetaObject::Connection screenDensity_;
+    QMetaObject::Connection screenRoom_;
 };
 
 }  // namespace zephrane

@@ -3,6 +3,26 @@
 #include "gui/picture_description.h"
 
 namespace zephrane {
+namespace {
+
+// A cell shows at most this many characters of a text: a file may declare fields of a megabyte,
+// and laying such a text out for a cell or its tool tip would hold the window up.
+constexpr qsizetype mostShownUnits = 300;
+
+// The beginning of a UTF-8 text as a cell shows it; only what is shown is decoded.
+QString shownText(const QByteArray& utf8) {
+    // A character takes at most four bytes for at least one unit, so this many bytes give more
+    // units than are shown, and a character cut at their end falls beyond them.
+    const qsizetype enough = 4 * mostShownUnits;
+    QString text = QString::fromUtf8(QByteArrayView(utf8).first(qMin(utf8.size(), enough)));
+    if (utf8.size() <= enough && text.size() <= mostShownUnits) return text;
+    qsizetype end = qMin(text.size(), mostShownUnits);
+    if (text[end - 1].isHighSurrogate()) --end;
+    text.truncate(end);
+    return text + u'\u2026';
+}
+
+}  // namespace
 
 RecordTableModel::RecordTableModel(RecordSet& set, QObject* parent)
     : QAbstractTableModel(parent), set_(set) {
@@ -31,7 +51,7 @@ QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
     const FieldDef& field = set_.field(index.column());
     if (isBlobKind(field.kind)) return describePicture(value.bytes());
     if (value.isInteger()) return QString::number(value.integer());
-    if (value.isBytes()) return QString::fromUtf8(value.bytes());
+    if (value.isBytes()) return shownText(value.bytes());
     return QString();
 }
 

@@ -32,6 +32,7 @@ class WindowLayoutTest : public QObject {
     void scalesTheDesign();
     void followsTheScreensDensity();
     void growsWithTheWindow();
+    void fitsTheRoomOfASmallScreen();
     void startsWithItsSettings();
     void namesEveryControl();
     void builtInPictures();
@@ -132,6 +133,24 @@ void WindowLayoutTest::growsWithTheWindow() {
     }
     window.form.resize(start);
     QCOMPARE(window.child<QWidget>("viewerGrid")->geometry(), before["viewerGrid"]);
+}
+
+// On a screen whose room is smaller than the scaled layout, as a 1920 x 1200 screen at a scale
+// factor of 2, the layout shrinks until the window and its frame fit: every control is in reach.
+void WindowLayoutTest::fitsTheRoomOfASmallScreen() {
+    WindowFixture window;
+    window.form.scaler().setRoom(QSize(960, 600));
+    window.form.scaler().apply(96);
+    const QSize size = window.form.size();
+    QVERIFY2(size.width() <= 960 - 8 && size.height() <= 600 - 48,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QCOMPARE(window.form.minimumSize(), size);
+    for (QWidget* control : window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        QVERIFY2(window.form.rect().contains(control->geometry()),
+                 qPrintable(control->objectName()));
+    QVERIFY(window.form.font().pixelSize() >= 8);
+    window.form.scaler().setRoom(QSize(2560, 1600));
+    QCOMPARE(window.form.size(), QSize(1082, 541));
 }
 
 void WindowLayoutTest::startsWithItsSettings() {

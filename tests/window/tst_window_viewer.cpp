@@ -89,6 +89,7 @@ class WindowViewerTest : public QObject {
     void failedLoadKeepsTheLoadedSet_data();
     void failedLoadKeepsTheLoadedSet();
     void showsLongNamesWhole();
+    void showsMegabyteTextsCutInTheGrid();
     void numberBoxFollowsTheRecord();
     void pictureInfoCannotBeEdited();
     void reloadingShowsTheFirstRecordsPicture();
@@ -307,6 +308,28 @@ void WindowViewerTest::showsLongNamesWhole() {
     window.load(saveRecords(window.workspace, "long.xml", {{1, "c", name, {}}}));
     QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), name);
     QCOMPARE(window.gridText(0, 2), name);
+}
+
+// A file may declare texts of a megabyte: the grid and its tool tips show their beginning, the
+// edits hold them whole.
+void WindowViewerTest::showsMegabyteTextsCutInTheGrid() {
+    ViewerWindow window;
+    std::vector<FieldDef> fields = emojiFields();
+    fields[codeField].width = fields[nameField].width = 1 << 20;
+    RecordSet set(QStringLiteral("Wide"), fields);
+    set.create();
+    const QString name(1 << 20, u'w');
+    set.insert();
+    set.setFieldText(codeField, QStringLiteral("c"));
+    set.setFieldText(nameField, name);
+    set.post();
+    saveToFile(set, window.workspace.path("wide.cds"));
+    window.load(window.workspace.path("wide.cds"));
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.gridText(0, 2), QString(300, u'w') + u'\u2026');
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), name);
+    window.clickRow(0, 2);
+    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text().size(), name.size());
 }
 
 void WindowViewerTest::numberBoxFollowsTheRecord() {
