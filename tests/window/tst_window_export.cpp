@@ -102,6 +102,8 @@ class WindowExportTest : public QObject {
     void exportAsksWhenTheBoxNamesAnotherVendor();
     void exportsTheChartAsTheBoxShowsIt_data();
     void exportsTheChartAsTheBoxShowsIt();
+    void longWorkCanBeCancelled_data();
+    void longWorkCanBeCancelled();
     void systemDialogAsksBeforeReplacing();
     void closingAsksAboutAnUnexportedSet_data();
     void closingAsksAboutAnUnexportedSet();
@@ -420,6 +422,50 @@ void WindowExportTest::exportsTheChartAsTheBoxShowsIt() {
     window.clickChoosing("exportButton", file);
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(ExportWindow::savedNumbers(file), saved);
+}
+
+// Generate and Load run off the window's thread: meanwhile what would conflict is disabled, and
+// Esc or Cancel stops the work with nothing changed. A chart of 3,000 distinct pictures takes
+// far longer to check than the keys take to arrive.
+void WindowExportTest::longWorkCanBeCancelled_data() {
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("Esc") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void WindowExportTest::longWorkCanBeCancelled() {
+    QFETCH(bool, byEsc);
+    ExportWindow window;
+    QByteArray chart = "h\n";
+    for (int row = 1; row <= 3000; ++row) {
+        const QByteArray name = "many/" + QByteArray::number(row) + ".png";
+        window.workspace.write(QString::fromLatin1(name), testing::rgbPng(3, 3));
+        chart +=
+            QByteArray::number(row) + ";U+" + QByteArray::number(row) + ";" + name + ";;;;;;;n\n";
+    }
+    window.openChart(chart + "end\n");
+    window.chooseVendor(0);
+    QTest::mouseClick(window.child<QPushButton>("generateButton"), Qt::LeftButton);
+    QVERIFY(window.form.isBusy());
+    for (const char* idle : {"openChartButton", "splitButton", "markupButton", "generateButton",
+                             "exportButton", "loadButton", "exportCodeEdit"})
+        QVERIFY2(!window.child<QWidget>(idle)->isEnabled(), idle);
+    QVERIFY(window.child<QPlainTextEdit>("chartText")->isReadOnly());
+    auto* cancel = window.child<QPushButton>("cancelButton");
+    QVERIFY(cancel->isVisible());
+    if (byEsc)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window.form,
+                        Qt::Key_Escape);
+    else
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QVERIFY(!window.form.session().exportSet.isActive());
+    QCOMPARE(window.logLines().last(),
+             QStringLiteral("Cancelled: Generating Appl records; nothing was changed"));
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(window.child<QWidget>("generateButton")->isEnabled());
+    QVERIFY(!window.child<QPlainTextEdit>("chartText")->isReadOnly());
 }
 
 // The system's dialog itself asks, about the name with its extension added.

@@ -330,6 +330,11 @@ void WindowUseTest::picturesShowWholeAllAlongTheRoad() {
     auto* viewer = window.child<PictureBox>("viewerPicture");
     QCOMPARE(testing::drawnArea(viewer),
              QRect(QPoint(0, 0), testing::shownSize(size, viewer->size())));
+    // Each box keeps the picture only at the size it shows.
+    for (PictureBox* box : {preview, viewer}) {
+        QCOMPARE(box->image().size(), testing::shownSize(size, box->room()));
+        QVERIFY(box->toolTip().contains(pixelSizeText(size)));
+    }
 }
 
 void WindowUseTest::doubleClickShowsThePictureAtItsOwnSize() {
