@@ -57,7 +57,9 @@ const char* const chartNotes =
 const char* const formNote =
     "\n\n"
     "An output file whose name ends in .xml is written in the XML form, any other in the binary\n"
-    "form. An existing file is replaced only once the new one is complete.\n";
+    "form. An existing file is replaced only once the new one is complete; several files replace\n"
+    "their names all or none. Two outputs that are one file, or an output that is an input, are\n"
+    "refused.\n";
 
 struct WrongArguments {
     QString what;
@@ -254,7 +256,9 @@ std::vector<Command> commands() {
                         "carriage return and backslash show as \\t, \\n, \\r and \\\\, and each "
                         "byte of any other control character (C0, DEL, C1) or of what is not "
                         "UTF-8 as \\xHH, so that every record is one line and no terminal escape "
-                        "is printed."),
+                        "is printed. Each line is written as its record is read; a damaged file "
+                        "fails after the "
+                        "lines of the records before the damage."),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("FILE"),
                                           QStringLiteral("The data-packet file ('-' or "
