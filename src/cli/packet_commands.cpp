@@ -86,9 +86,18 @@ void dump(const QString& file, const Output& output) {
         const Value& no = record[noField];
         const Value& image = record[imageField];
         line.clear();
+        auto appendText = [&line](const Value& text) {
+            if (text.isNull())
+                line += "\\N";
+            else
+                appendEscapedText(line, text.bytes());
+        };
         line += no.isNull() ? QByteArray("\\N") : QByteArray::number(no.integer());
-        line += '\t' + dumpedText(record[codeField]).toUtf8() + '\t' +
-                dumpedText(record[nameField]).toUtf8() + '\t';
+        line += '\t';
+        appendText(record[codeField]);
+        line += '\t';
+        appendText(record[nameField]);
+        line += '\t';
         if (image.isNull())
             line += "\\N\t\\N";
         else
