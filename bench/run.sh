@@ -23,20 +23,7 @@ python3 bench/peers/csv_reader.py "$work/chart.csv"
 echo "== zephrane-batch's data-packet commands beside cat and openssl"
 batch="$build/src/cli/zephrane-batch"
 # A file of about 300 MB: 20,000 records of 15 KB pictures, in both forms.
-python3 - "$work" <<'PY'
-import os, struct, sys
-work = sys.argv[1]
-fields = [(1, b"No", 0), (2, b"Code", 20), (2, b"Name", 60), (5, b"Image", 0)]
-blob = os.urandom(15000)
-with open(f"{work}/big.cds", "wb") as out:
-    out.write(b"ZDPK" + struct.pack("<HH", 1, len(fields)))
-    for kind, name, width in fields:
-        out.write(struct.pack("<BH", kind, len(name)) + name + struct.pack("<I", width))
-    out.write(struct.pack("<I", 20000))
-    for number in range(20000):
-        out.write(b"\x00" + struct.pack("<i", number) + struct.pack("<I", 7) + b"U+1F600"
-                  + struct.pack("<I", 13) + b"grinning face" + struct.pack("<I", len(blob)) + blob)
-PY
+python3 bench/peers/binary_packet.py 20000 15000 "$work/big.cds"
 "$batch" convert "$work/big.cds" "$work/big.xml"
 ls -l "$work/big.cds" "$work/big.xml" | awk '{print $5, $9}'
 python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cds" "cat" "cat $work/big.cds"
@@ -44,19 +31,7 @@ python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cd
     "openssl dgst -sha256" "openssl dgst -sha256 $work/big.cds"
 # About 124 MB of small pictures: 168,000 records of 700 bytes, where each record's line costs as
 # much as its hash.
-python3 - "$work" <<'PY'
-import os, struct, sys
-fields = [(1, b"No", 0), (2, b"Code", 128), (2, b"Name", 160), (5, b"Image", 0)]
-blob = os.urandom(700)
-with open(f"{sys.argv[1]}/small.cds", "wb") as out:
-    out.write(b"ZDPK" + struct.pack("<HH", 1, len(fields)))
-    for kind, name, width in fields:
-        out.write(struct.pack("<BH", kind, len(name)) + name + struct.pack("<I", width))
-    out.write(struct.pack("<I", 168000))
-    for number in range(168000):
-        out.write(b"\x00" + struct.pack("<i", number) + struct.pack("<I", 7) + b"U+1F600"
-                  + struct.pack("<I", 13) + b"grinning face" + struct.pack("<I", len(blob)) + blob)
-PY
+python3 bench/peers/binary_packet.py 168000 700 "$work/small.cds"
 ls -l "$work/small.cds" | awk '{print $5, $9}'
 python3 bench/peers/time_commands.py 3 "dump (binary, small pictures)" "$batch dump $work/small.cds" \
     "openssl dgst -sha256" "openssl dgst -sha256 $work/small.cds"
