@@ -204,9 +204,9 @@ void forEachRecord(const RecordSet& layout, const QString& fileName,
                    const std::function<void(const Record&, qsizetype)>& each) {
     std::vector<int> sources;
     qsizetype count = 0;
+    Record record;  // one record's room, used again for each
     auto project = [&](const Record& stored) {
-        Record record;
-        record.reserve(sources.size());
+        record.clear();
         for (int source : sources)
             record.push_back(stored[size_t(source)]);
         each(record, count);
