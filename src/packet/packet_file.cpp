@@ -121,9 +121,10 @@ class KeptOldFile {
         if (!QFileInfo(target_).isFile()) return;
         const QByteArray from = QFile::encodeName(target_);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString name = QStringLiteral("%1.old-%2")
-                                     .arg(target_)
-                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+            const QString name =
+                QStringLiteral("%1.old-%2")
+                    .arg(target_)
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
             if (::link(from.constData(), QFile::encodeName(name).constData()) == 0) {
                 kept_ = name;
             } else if (errno == EEXIST) {
