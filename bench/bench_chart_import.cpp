@@ -73,7 +73,8 @@ std::unique_ptr<SourceGrid> splitChart(const QByteArray& bytes) {
     const int rowBound = chart::rowBoundOf(table.lineCount);
     std::unique_ptr<SourceGrid> grid(new SourceGrid(SourceGrid::forChart()));
     grid->setRowCount(rowBound);
-    splitTextTable(table.text, u'\n', rowBound, *grid);
+    ChartLines lines(table.text, table.lineCount);
+    splitIntoGrid(lines, *grid);
     return grid;
 }
 
@@ -88,10 +89,10 @@ void BM_Split_Ours(benchmark::State& state) {
 // The split action alone: from the text box's lines into the cell store.
 void BM_SplitAction_Ours(benchmark::State& state) {
     const TextTable table = cutIntoLines(decodeText(chartText(int(state.range(0)))));
-    const int rowBound = chart::rowBoundOf(table.lineCount);
     for (auto _ : state) {
         SourceGrid grid = SourceGrid::forChart();
-        splitTextTable(table.text, u'\n', rowBound, grid);
+        ChartLines lines(table.text, table.lineCount);
+        splitIntoGrid(lines, grid);
         benchmark::DoNotOptimize(grid);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

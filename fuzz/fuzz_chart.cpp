@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int rowBound = chart::rowBoundOf(table.lineCount);
         SourceGrid window = SourceGrid::forChart();
         window.setRowCount(rowBound);
-        const std::vector<int> cutRows = splitTextTable(table.text, u'\n', rowBound, window);
+        ChartLines lines(table.text, table.lineCount);
+        const std::vector<int> cutRows = splitIntoGrid(lines, window);
         markupEmptyCells(window, rowBound);
 
         const ChartFileRows batch(bytes, Markup());

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks that each folder of src/ includes only itself and the folders below it, so that no two
-folders include each other: core, pictures, packet, chart, then the window (gui) and the batch
+folders include each other: core, pictures, packet, chart (which holds the window's session and so
+saves and loads data-packet files), then the window (gui) and the batch
 tool (cli), which no other folder includes."""
 import pathlib
 import re
@@ -10,7 +11,7 @@ allowed = {
     "core": {"core"},
     "pictures": {"core", "pictures"},
     "packet": {"core", "packet"},
-    "chart": {"core", "pictures", "chart"},
+    "chart": {"core", "pictures", "packet", "chart"},
     "gui": {"core", "pictures", "packet", "chart", "gui"},
     "cli": {"core", "pictures", "packet", "chart", "cli"},
 }

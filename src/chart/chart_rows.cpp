@@ -29,38 +29,18 @@ void ChartFileRows::forEach(const std::function<void(const ChartRow&)>& visit) c
 
 void ChartFileRows::walk(const std::function<void(const ChartRow&)>& visit,
                          std::optional<Markup>& markup, std::vector<int>* cutRows) const {
-    std::vector<QStringView> pieces;
     QString names;  // the names that markup gives a row's empty cells
-    // Where each column's name stands in `names`: start and length, a length of 0 for none. The
-    // names are viewed only once all are written, as writing may move them.
-    std::array<std::pair<qsizetype, qsizetype>, chart::columnCount> named;
     ChartRow row;
-    lines_.rewind();
-    lines_.next(0);  // the captions line is never a row
-    for (row.number = 1; row.number < rowBound_; ++row.number) {
-        const QStringView line = lines_.next(maxSplitLineLength + 1);
-        const QStringView taken = splitterLine(line);
-        if (cutRows && taken.size() < line.size()) cutRows->push_back(row.number);
-        splitLine(taken, pieces);
-        names.clear();
-        for (size_t column = 0; column < row.cells.size(); ++column) {
-            row.cells[column] = column < pieces.size() ? pieces[column] : QStringView();
-            named[column] = {0, 0};
-        }
-        const QStringView code = row.cells[chart::codeColumn];
-        for (size_t column = 0; markup && column < row.cells.size(); ++column) {
-            if (!row.cells[column].isEmpty()) continue;
-            const qsizetype start = names.size();
-            markup->appendNextName(int(column), code, names);
-            named[column] = {start, names.size() - start};
-        }
-        for (size_t column = 0; column < row.cells.size(); ++column) {
-            if (named[column].second > 0)
-                row.cells[column] =
-                    QStringView(names).sliced(named[column].first, named[column].second);
-        }
-        visit(row);
-    }
+    splitChartLines(
+        lines_,
+        [&](int number, const std::vector<QStringView>& pieces) {
+            row.number = number;
+            for (size_t column = 0; column < row.cells.size(); ++column)
+                row.cells[column] = column < pieces.size() ? pieces[column] : QStringView();
+            if (markup) markup->markUpRow(row.cells, names);
+            visit(row);
+        },
+        cutRows);
 }
 
 }  // namespace zephrane

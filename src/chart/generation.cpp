@@ -162,6 +162,11 @@ QString checkSummary(const VendorTally& tally) {
         .arg(counted(tally.problems, "problem", "problems"));
 }
 
+QString cutValueLine(int row, int field) {
+    const FieldDef def = emojiFields()[size_t(field)];
+    return QStringLiteral("Row %1: %2 cut to %3 bytes").arg(row).arg(def.name).arg(def.width);
+}
+
 QString describeProblem(const PictureProblem& problem) {
     const QString where = QStringLiteral("Row %1, %2")
                               .arg(problem.row)

@@ -65,6 +65,9 @@ QString generationSummary(const VendorTally& tally, RowList length);
 // "Goog: 3953 rows with a picture, 0 without, 2 problems".
 QString checkSummary(const VendorTally& tally);
 
+// A code or name cut to its field as a line of the log: "Row 12: Name cut to 160 bytes".
+QString cutValueLine(int row, int field);
+
 // A problem as a line of the log: "Row 12, Goog, "image003.png": missing file".
 QString describeProblem(const PictureProblem& problem);
 

@@ -1,6 +1,8 @@
 #include "chart/markup.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace zephrane {
 namespace {
@@ -35,11 +37,31 @@ int nextPictureNumber(int number) {
     return number;
 }
 
+void Markup::markUpRow(std::array<QStringView, chart::columnCount>& cells, QString& names) {
+    names.clear();
+    // Where each column's name stands in `names`: start and length, a length of 0 for none. The
+    // names are viewed only once all are written, as writing may move them.
+    std::array<std::pair<qsizetype, qsizetype>, chart::columnCount> named{};
+    const QStringView code = cells[chart::codeColumn];
+    for (size_t column = 0; column < cells.size(); ++column) {
+        if (!cells[column].isEmpty()) continue;
+        const qsizetype start = names.size();
+        appendNextName(int(column), code, names);
+        named[column] = {start, names.size() - start};
+    }
+    for (size_t column = 0; column < cells.size(); ++column) {
+        if (named[column].second > 0)
+            cells[column] = QStringView(names).sliced(named[column].first, named[column].second);
+    }
+}
+
 void Markup::appendNextName(int column, QStringView code, QString& names) {
     const int vendor = column - chart::firstVendorColumn;
-    const CodeFolder* folder =
-        vendor >= 0 && vendor < chart::vendorCount ? codeFolders_.forVendor(vendor) : nullptr;
-    if (!folder) {
+    const bool isVendor = vendor >= 0 && vendor < chart::vendorCount;
+    const CodeFolder* folder = isVendor ? codeFolders_.forVendor(vendor) : nullptr;
+    if (!isVendor) {
+        // Numbered folders count these cells too.
+    } else if (!folder) {
         appendPictureFileName(counter_, names);
     } else if (const std::optional<QString> picture = folder->pictureFor(code)) {
         names.append(*picture);
@@ -59,13 +81,16 @@ Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup) {
     const qsizetype longestName = pictureFileName(std::numeric_limits<int>::max()).size();
     grid.reserve(rowBound,
                  rows * (2 * (1 + grid.columnCount()) + grid.columnCount() * longestName));
+    std::array<QStringView, chart::columnCount> cells;
+    std::vector<QStringView> leading(cells.size());
+    QString names;
     for (int row = 1; row < rowBound; ++row) {
-        // The code as the row held it before markup (an empty code cell is named like the rest);
-        // the row changes only once all its names are written.
-        const QStringView code = grid.cellView(chart::codeColumn, row);
-        grid.fillEmptyCells(row, grid.columnCount(), [&](int column, QString& names) {
-            markup.appendNextName(column, code, names);
-        });
+        for (size_t column = 0; column < cells.size(); ++column)
+            cells[column] = grid.cellView(int(column), row);
+        markup.markUpRow(cells, names);
+        if (names.isEmpty()) continue;
+        std::copy(cells.begin(), cells.end(), leading.begin());
+        grid.setLeadingCells(row, leading);
     }
     return markup;
 }

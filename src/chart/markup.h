@@ -20,21 +20,26 @@ struct MarkupTally {
 };
 
 // Names a chart's empty cells as "4. Markup empty cells" does, walked row by row and, within a
-// row, left to right over every column. Each empty cell takes the next numbered picture name,
-// counting from 1; but an empty cell of a vendor that has a folder of its own among the code
-// folders takes "<folder>/<file>" for the file that spells the row's code, or "—" when there is
-// none, and the number it would have taken is passed over, so that numbered names never shift.
+// row, left to right over every column. Each empty cell takes the next number, counting from 1.
+// An empty vendor cell is named after its number; but one of a vendor that has a folder of its
+// own among the code folders takes "<folder>/<file>" for the file that spells the row's code, or
+// "—" when there is none. The number, code and name columns are never named, yet their empty
+// cells take a number as vendor cells do, so that numbered names never shift.
 class Markup {
   public:
     explicit Markup(CodeFolders codeFolders = {}) : codeFolders_(std::move(codeFolders)) {}
 
-    // Appends the name of the next empty cell, in column `column` of a row whose code is `code`,
-    // to `names`.
-    void appendNextName(int column, QStringView code, QString& names);
+    // Names the empty cells of a row whose first cells are `cells`: the names are written into
+    // `names`, and each named cell then views its name there.
+    void markUpRow(std::array<QStringView, chart::columnCount>& cells, QString& names);
     // What was found by code for each vendor.
     const std::array<MarkupTally, chart::vendorCount>& tallies() const { return tallies_; }
 
   private:
+    // Appends the name of the next empty cell, in column `column` of a row whose code is `code`,
+    // to `names`; a column that is no vendor's gets no name but uses its number up.
+    void appendNextName(int column, QStringView code, QString& names);
+
     CodeFolders codeFolders_;
     int counter_ = 1;
     std::array<MarkupTally, chart::vendorCount> tallies_{};

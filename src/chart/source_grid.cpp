@@ -89,6 +89,20 @@ void SourceGrid::setLeadingCells(int row, const std::vector<QStringView>& texts)
                [&](int at) { return at < given ? texts[size_t(at)] : old.cell(at); });
 }
 
+void SourceGrid::clearRowsFrom(int row) {
+    const size_t first = size_t(qMax(row, 0));
+    if (first >= rowStarts_.size()) return;
+    for (size_t at = first; at < rowStarts_.size(); ++at)
+        unused_ += rowBlock(int(at)).size();
+    rowStarts_.resize(first);
+    if (first == 0) {  // nothing left to keep: the store goes too
+        arena_.reset();
+        used_ = capacity_ = unused_ = 0;
+        rowStarts_.shrink_to_fit();
+    }
+    changed();
+}
+
 void SourceGrid::changed() {
     if (batchDepth_ > 0) {
         pendingChange_ = true;

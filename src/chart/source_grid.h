@@ -3,7 +3,6 @@
 #include "chart/chart_layout.h"
 
 #include <QString>
-#include <QVarLengthArray>
 
 #include <cstring>
 #include <memory>
@@ -61,10 +60,8 @@ class SourceGrid {
     void setCell(int column, int row, QStringView text);
     // Puts texts into a row from column 0 on; the row's later cells keep their texts.
     void setLeadingCells(int row, const std::vector<QStringView>& texts);
-    // Gives every empty cell among a row's first `columns`, left to right, the text that
-    // `nameFor(column, names)` appends to `names`.
-    template <typename NameFor>
-    void fillEmptyCells(int row, int columns, NameFor nameFor);
+    // Empties every row from `row` on.
+    void clearRowsFrom(int row);
 
     // Room for `rows` rows and `units` units of text, when that much is about to be written.
     void reserve(int rows, qsizetype units);
@@ -155,29 +152,6 @@ void SourceGrid::rebuildRow(int row, int cellCount, TextOf textOf) {
         writeBlockNumber(block + 2 * (1 + column), end);
     }
     changed();
-}
-
-template <typename NameFor>
-void SourceGrid::fillEmptyCells(int row, int columns, NameFor nameFor) {
-    const RowBlock old = rowBlock(row);
-    // Names are written side by side into one text; each column's start and length, a length of
-    // 0 for none. They are viewed only once all are written, as writing may move them.
-    QString names;
-    names.reserve(16 * columns);
-    QVarLengthArray<std::pair<qsizetype, qsizetype>, 16> named(columns);
-    for (int column = 0; column < columns; ++column) {
-        named[column] = {0, 0};
-        if (!old.cell(column).isEmpty()) continue;
-        const qsizetype start = names.size();
-        nameFor(column, names);
-        named[column] = {start, names.size() - start};
-    }
-    if (names.isEmpty()) return;
-    rebuildRow(row, qMax(columns, old.cellCount()), [&](int column) {
-        return column < columns && named[column].second > 0
-                   ? QStringView(names).sliced(named[column].first, named[column].second)
-                   : old.cell(column);
-    });
 }
 
 }  // namespace zephrane

@@ -2,34 +2,7 @@
 
 #include "chart/chart_layout.h"
 
-#include <algorithm>
-#include <functional>
-
 namespace zephrane {
-namespace {
-
-// Splits lines 1 to rowBound - 1, which `nextLine` gives one at a time; `units` is about how
-// long the text is, to make room at once.
-std::vector<int> splitLines(int rowBound, SourceGrid& grid, qsizetype units,
-                            const std::function<QStringView()>& nextLine) {
-    const SourceGrid::Batch batch(grid);
-    grid.reserve(rowBound, units + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
-    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
-    grid.setLeadingCells(0, captions);
-    std::vector<QStringView> pieces;
-    std::vector<int> cutRows;
-    for (int row = 1; row < rowBound; ++row) {
-        const QStringView line = nextLine();
-        const QStringView taken = splitterLine(line);
-        if (taken.size() < line.size()) cutRows.push_back(row);
-        splitLine(taken, pieces);
-        grid.setLeadingCells(row, pieces);
-    }
-    return cutRows;
-}
-
-}  // namespace
-
 QStringView splitterLine(QStringView line) {
     if (line.size() <= maxSplitLineLength) return line;
     qsizetype end = maxSplitLineLength;
@@ -50,20 +23,37 @@ void splitLine(QStringView line, std::vector<QStringView>& pieces) {
     pieces.emplace_back(start, end - start);
 }
 
-std::vector<int> splitTextTable(QStringView text, QChar lineSeparator, int rowBound,
-                                SourceGrid& grid) {
-    // Line 0 is the captions line; walk the text once, line by line.
-    const char16_t separator = lineSeparator.unicode();
-    const char16_t* const textEnd = text.utf16() + text.size();
-    const char16_t* lineStart = std::find(text.utf16(), textEnd, separator);
-    return splitLines(rowBound, grid, text.size(), [&] {
-        if (lineStart == textEnd) return QStringView();
-        ++lineStart;
-        const char16_t* lineEnd = std::find(lineStart, textEnd, separator);
-        const QStringView line(lineStart, lineEnd - lineStart);
-        lineStart = lineEnd;
-        return line;
-    });
+void splitChartLines(
+    ChartLines& lines,
+    const std::function<void(int row, const std::vector<QStringView>& pieces)>& visit,
+    std::vector<int>* cutRows) {
+    const int rowBound = chart::rowBoundOf(lines.lineCount());
+    std::vector<QStringView> pieces;
+    lines.rewind();
+    lines.next(0);  // the captions line is never a row
+    for (int row = 1; row < rowBound; ++row) {
+        const QStringView line = lines.next(maxSplitLineLength + 1);
+        const QStringView taken = splitterLine(line);
+        if (cutRows && taken.size() < line.size()) cutRows->push_back(row);
+        splitLine(taken, pieces);
+        visit(row, pieces);
+    }
+}
+
+std::vector<int> splitIntoGrid(ChartLines& lines, SourceGrid& grid) {
+    const int rowBound = chart::rowBoundOf(lines.lineCount());
+    const SourceGrid::Batch batch(grid);
+    grid.reserve(rowBound,
+                 lines.units() + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
+    const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
+    grid.setLeadingCells(0, captions);
+    std::vector<int> cutRows;
+    splitChartLines(
+        lines,
+        [&](int row, const std::vector<QStringView>& pieces) { grid.setLeadingCells(row, pieces); },
+        &cutRows);
+    grid.clearRowsFrom(qMax(rowBound, 1));
+    return cutRows;
 }
 
 }  // namespace zephrane

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "chart/source_grid.h"
+#include "chart/text_table.h"
 
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace zephrane {
@@ -18,11 +20,17 @@ QStringView splitterLine(QStringView line);
 // Cuts a line at every ";" into the texts between them: k semicolons give k + 1 texts.
 void splitLine(QStringView line, std::vector<QStringView>& pieces);
 
-// Writes the captions into row 0, then cuts lines 1 to rowBound - 1 of a text whose lines are
-// separated by `lineSeparator` into rows 1 to rowBound - 1, from column 0 on; cells beyond a
-// line's last piece keep their texts, and a line past the end of the text is empty. Returns the
-// rows whose line was cut to the splitter's length.
-std::vector<int> splitTextTable(QStringView text, QChar lineSeparator, int rowBound,
-                                SourceGrid& grid);
+// The one splitter, for the window and the batch tool alike: lines 1 to rowBound - 1 of a chart,
+// each cut to the splitter's length and then at every ";", handed to `visit` with the row's
+// number. The rows whose line was cut are added to `cutRows` when it is given.
+void splitChartLines(
+    ChartLines& lines,
+    const std::function<void(int row, const std::vector<QStringView>& pieces)>& visit,
+    std::vector<int>* cutRows = nullptr);
+
+// "3. Memo -> StringList": the captions into row 0, then each row's pieces from column 0 on;
+// cells beyond a line's last piece keep their texts, and every row from the row bound on is
+// emptied, so that no row of an earlier split stays. Returns the rows whose line was cut.
+std::vector<int> splitIntoGrid(ChartLines& lines, SourceGrid& grid);
 
 }  // namespace zephrane

@@ -80,6 +80,9 @@ ChartLines::ChartLines(QByteArray bytes) : bytes_(std::move(bytes)) {
     }
 }
 
+ChartLines::ChartLines(QString text, qsizetype lineCount)
+    : wide_(text.isNull() ? QStringLiteral("") : std::move(text)), lineCount_(lineCount) {}
+
 qsizetype ChartLines::units() const {
     return wide_.isNull() ? text_.content.size() : wide_.size();
 }

@@ -28,6 +28,8 @@ class ChartLines {
   public:
     // A chart file's whole content; a marked UTF-8 file with an invalid sequence fails.
     explicit ChartLines(QByteArray bytes);
+    // A text already decoded and cut, its `lineCount` lines separated by "\n".
+    ChartLines(QString text, qsizetype lineCount);
 
     qsizetype lineCount() const { return lineCount_; }
     // About how many UTF-16 units the whole text takes.

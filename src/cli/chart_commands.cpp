@@ -135,11 +135,7 @@ void generate(const GenerateOptions& options, const Output& output) {
     };
     listener.longValue = [&](int row, int field) {
         if (options.telling == Telling::Quiet) return;
-        const FieldDef def = emojiFields()[size_t(field)];
-        printLine(
-            output.warnings,
-            warningPrefix +
-                QStringLiteral("Row %1: %2 cut to %3 bytes").arg(row).arg(def.name).arg(def.width));
+        printLine(output.warnings, warningPrefix + cutValueLine(row, field));
     };
     std::optional<std::vector<VendorRecords>> generated =
         generateRecords(chart.rows, chart.folder, options.vendors, listener);

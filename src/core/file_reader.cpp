@@ -17,6 +17,15 @@
 #include <system_error>
 
 namespace zephrane {
+QString kindOfFile(mode_t mode) {
+    if (S_ISREG(mode)) return QStringLiteral("a regular file");
+    if (S_ISDIR(mode)) return QStringLiteral("a folder");
+    if (S_ISFIFO(mode)) return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode)) return QStringLiteral("a socket");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("a device");
+    return QStringLiteral("a special file");
+}
+
 namespace {
 
 QString reasonOf(int errorNumber) {
@@ -26,10 +35,7 @@ QString reasonOf(int errorNumber) {
 // Why a file that is not a regular file is refused where only regular files are read.
 QString notRegularReason(mode_t mode) {
     if (S_ISDIR(mode)) return reasonOf(EISDIR);
-    if (S_ISFIFO(mode)) return QStringLiteral("It is a named pipe, not a regular file");
-    if (S_ISSOCK(mode)) return QStringLiteral("It is a socket, not a regular file");
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("It is a device, not a regular file");
-    return QStringLiteral("It is not a regular file");
+    return QStringLiteral("It is %1, not a regular file").arg(kindOfFile(mode));
 }
 
 // As many links as the kernel follows in one lookup.

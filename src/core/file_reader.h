@@ -8,7 +8,13 @@
 
 #include <memory>
 
+#include <sys/types.h>
+
 namespace zephrane {
+
+// What kind of file a file's mode says it is, as messages name it: "a folder", "a named pipe",
+// "a socket", "a device".
+QString kindOfFile(mode_t mode);
 
 // A file that could not be opened or read: "Cannot open file "<full path>". <reason>".
 class FileError : public Error {

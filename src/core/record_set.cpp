@@ -1,6 +1,7 @@
 #include "core/record_set.h"
 
 #include "core/error.h"
+#include "core/integer_text.h"
 
 #include <algorithm>
 #include <limits>
@@ -33,26 +34,6 @@ QStringView cutUtf16(QStringView text, int width, bool* whole) {
 QStringView upToNul(QStringView text) {
     const qsizetype nul = text.indexOf(QChar(u'\0'));
     return nul < 0 ? text : text.first(nul);
-}
-
-std::optional<qint32> parseInteger(QStringView text) {
-    qsizetype position = 0;
-    bool negative = false;
-    if (!text.isEmpty() && (text[0] == u'+' || text[0] == u'-')) {
-        negative = text[0] == u'-';
-        position = 1;
-    }
-    if (position == text.size()) return std::nullopt;
-    qint64 magnitude = 0;
-    for (; position < text.size(); ++position) {
-        const char16_t digit = text[position].unicode();
-        if (digit < u'0' || digit > u'9') return std::nullopt;
-        magnitude = magnitude * 10 + (digit - u'0');
-        if (magnitude > qint64(std::numeric_limits<qint32>::max()) + 1) return std::nullopt;
-    }
-    const qint64 number = negative ? -magnitude : magnitude;
-    if (number > std::numeric_limits<qint32>::max()) return std::nullopt;
-    return qint32(number);
 }
 
 }  // namespace
@@ -347,7 +328,8 @@ Value valueOfText(const FieldDef& def, QStringView text, bool* whole) {
     switch (def.kind) {
         case FieldKind::Integer: {
             if (text.isEmpty()) return Value();
-            const std::optional<qint32> number = parseInteger(text);
+            const std::optional<qint32> number =
+                integerOfText(std::u16string_view(text.utf16(), size_t(text.size())));
             if (!number) {
                 throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
                                 .arg(quoted(text), quoted(def.name)));

@@ -21,14 +21,9 @@ void checkWriteTarget(const QString& path) {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
         return;
-    const QString what = S_ISDIR(status.st_mode)    ? QStringLiteral("a folder")
-                         : S_ISFIFO(status.st_mode) ? QStringLiteral("a named pipe")
-                         : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
-                         : (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
-                             ? QStringLiteral("a device")
-                             : QStringLiteral("something other than a file");
-    throw Error(cannotCreateFileMessage(
-        path, QStringLiteral("It is %1, which is not replaced by a file").arg(what)));
+    throw Error(
+        cannotCreateFileMessage(path, QStringLiteral("It is %1, which is not replaced by a file")
+                                          .arg(kindOfFile(status.st_mode))));
 }
 
 }  // namespace zephrane

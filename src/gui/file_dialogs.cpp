@@ -20,6 +20,28 @@ std::optional<QString> chosenFile(QFileDialog& dialog) {
     return dialog.selectedFiles().constFirst();
 }
 
+// Qt's own file dialog, where a folder selected in the list, typed and entered, or the folder
+// shown when nothing is selected is the answer; the plain dialog would open such a folder
+// instead. A double-click still opens a folder.
+class FolderOrFileDialog : public QFileDialog {
+  public:
+    explicit FolderOrFileDialog(QWidget* parent) : QFileDialog(parent) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        setFileMode(QFileDialog::AnyFile);
+        setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+    }
+
+  protected:
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir())
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
 QString withDefaultExtension(const QString& path, const QString& extension) {
@@ -32,6 +54,13 @@ std::optional<QString> QtFileDialogBackend::askOpenFile(QWidget* parent,
     QFileDialog dialog(parent);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
+    placeDialog(dialog, initialPath);
+    return chosenFile(dialog);
+}
+
+std::optional<QString> QtFileDialogBackend::askFolderOrFile(QWidget* parent,
+                                                            const QString& initialPath) {
+    FolderOrFileDialog dialog(parent);
     placeDialog(dialog, initialPath);
     return chosenFile(dialog);
 }
@@ -72,7 +101,9 @@ void DialogPlace::remember(const QString& path) {
 }
 
 std::optional<QString> OpenDialog::execute(QWidget* parent) {
-    std::optional<QString> chosen = backend_.askOpenFile(parent, place_.initialPath());
+    std::optional<QString> chosen = choice_ == OpenChoice::File
+                                        ? backend_.askOpenFile(parent, place_.initialPath())
+                                        : backend_.askFolderOrFile(parent, place_.initialPath());
     if (chosen) place_.remember(*chosen);
     return chosen;
 }

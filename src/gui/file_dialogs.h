@@ -32,6 +32,8 @@ class FileDialogBackend {
     virtual ~FileDialogBackend() = default;
     // The chosen path, or nothing when the user cancelled. The file need not exist.
     virtual std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) = 0;
+    // The same, where a folder may be chosen as well as a file.
+    virtual std::optional<QString> askFolderOrFile(QWidget* parent, const QString& initialPath) = 0;
     // The chosen path, completed with the chosen kind's extension, or nothing when the user
     // cancelled. A file that exists is chosen only once the user has agreed to replace it,
     // answering the dialog's question; declining returns to the dialog.
@@ -42,6 +44,7 @@ class FileDialogBackend {
 class QtFileDialogBackend : public FileDialogBackend {
   public:
     std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) override;
+    std::optional<QString> askFolderOrFile(QWidget* parent, const QString& initialPath) override;
     std::optional<QString> askSaveFile(QWidget* parent, const SaveFileRequest& request) override;
 };
 
@@ -58,17 +61,23 @@ class DialogPlace {
     QString fileName_;
 };
 
-// The file-open dialog: no filter, and it opens where it was last used.
+// What an open dialog chooses.
+enum class OpenChoice { File, FolderOrFile };
+
+// A file-open dialog: no filter, and it opens where it was last used; each of the window's open
+// dialogs keeps its own place, under its own setting.
 class OpenDialog {
   public:
-    explicit OpenDialog(FileDialogBackend& backend) : backend_(backend) {}
+    OpenDialog(FileDialogBackend& backend, QString setting, OpenChoice choice = OpenChoice::File)
+        : backend_(backend), place_(std::move(setting)), choice_(choice) {}
     std::optional<QString> execute(QWidget* parent);
     // A file chosen another way (dropped on the window) counts as the dialog's last choice.
     void remember(const QString& path) { place_.remember(path); }
 
   private:
     FileDialogBackend& backend_;
-    DialogPlace place_{QStringLiteral("dialogs/openFolder")};
+    DialogPlace place_;
+    OpenChoice choice_;
 };
 
 // The file-save dialog: it offers the kinds given, the first at first, and asks before an

@@ -3,22 +3,15 @@
 #include "ui_main_window.h"
 
 #include "chart/chart_layout.h"
-#include "chart/chart_rows.h"
 #include "chart/generation.h"
-#include "chart/markup.h"
-#include "chart/table_split.h"
-#include "chart/text_table.h"
 #include "chart/vendor.h"
 #include "core/emoji_fields.h"
-#include "core/file_reader.h"
 #include "gui/bound_edit.h"
 #include "gui/cell_tool_tip.h"
 #include "gui/design_font.h"
 #include "gui/dpi_scaler.h"
 #include "gui/dropped_file.h"
 #include "gui/picture_box.h"
-#include "packet/packet_file.h"
-#include "pictures/picture_folder.h"
 #include "pictures/record_picture.h"
 
 #include <QCloseEvent>
@@ -27,13 +20,16 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <array>
-#include <limits>
 
 // The window's built-in pictures live in a library, whose resources must be named to be linked.
 static void initialiseWindowResources() {
@@ -82,39 +78,35 @@ void showLabelText(QLabel* label, const QString& text) {
 
 MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     : QWidget(parent),
-      exportSet(makeExportSet()),
-      viewerSet(makeViewerSet()),
       ui_(std::make_unique<Ui::MainWindow>()),
       runner_(this),
-      openDialog_(dialogs),
-      saveDialog_(dialogs, {{QStringLiteral("XML form (*.xml)"), QStringLiteral("xml")},
-                            {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}) {
+      chartDialog_(dialogs, QStringLiteral("dialogs/openFolder")),
+      pictureDialog_(dialogs, QStringLiteral("dialogs/pictureFolder"), OpenChoice::FolderOrFile),
+      loadDialog_(dialogs, QStringLiteral("dialogs/loadFolder")),
+      exportDialog_(dialogs, {{QStringLiteral("XML form (*.xml)"), QStringLiteral("xml")},
+                              {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}) {
     initialiseWindowResources();
     makeDesignFontAvailable();
     ui_->setupUi(this);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/zephrane.png")));
-    sourceGrid_ = std::make_unique<SourceGrid>(chart::columnCount, chart::startRowCount,
-                                               chart::fixedRows, chart::fixedColumns);
     QStringList vendors;  // the box's items are the vendors' names with a ";"
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
         vendors.append(chart::vendorName(vendor).toString() + u';');
     ui_->vendorBox->setChoices(vendors);
-    sourceGridModel_ = new SourceGridModel(*sourceGrid_, this);
+    sourceGridModel_ = new SourceGridModel(session_.grid(), this);
     ui_->sourceGrid->setGridModel(sourceGridModel_);
     makeBindings();
     scaler_ = new DpiScaler(this, designDpi);
     scaleGrids();
     wireEvents();
     acceptFileDrops();
-    exportSet.addObserver(this);
+    updateReopen();
 }
 
-// The controls, links and models refer to the record sets and the source grid, which are
-// members: they go first, while everything they refer to is still there. The bound edits go
-// before them: an edit that loses the focus as it is destroyed must write nothing and show no
-// error box.
+// The controls, links and models refer to the session: they go first, while everything they
+// refer to is still there. The bound edits go before them: an edit that loses the focus as it is
+// destroyed must write nothing and show no error box.
 MainWindow::~MainWindow() {
-    exportSet.removeObserver(this);
     qDeleteAll(findChildren<BoundEdit*>());
     const QObjectList parts = children();
     for (QObject* part : parts)
@@ -123,7 +115,7 @@ MainWindow::~MainWindow() {
 
 void MainWindow::makeBindings() {
     for (const FieldBinding& binding : fieldBindings) {
-        RecordSet& set = binding.set == BoundSet::Export ? exportSet : viewerSet;
+        RecordSet& set = binding.set == BoundSet::Export ? session_.exportSet : session_.viewerSet;
         const QString field = QString::fromLatin1(binding.field);
         const QString control = QString::fromLatin1(binding.control);
         BoundEdit* edit = nullptr;
@@ -135,8 +127,8 @@ void MainWindow::makeBindings() {
         edit->setObjectName(QString::fromLatin1(binding.name));
     }
     viewerNoLink =
-        std::make_unique<PropertyLink>(viewerSet, QStringLiteral("No"), *ui_->viewerNoBox);
-    viewerGridModel = new RecordTableModel(viewerSet, this);
+        std::make_unique<PropertyLink>(session_.viewerSet, QStringLiteral("No"), *ui_->viewerNoBox);
+    viewerGridModel = new RecordTableModel(session_.viewerSet, this);
     viewerGridModel->setObjectName(QStringLiteral("viewerGridModel"));
     ui_->viewerGrid->setRecordModel(viewerGridModel, &runner_);
 }
@@ -190,6 +182,12 @@ void MainWindow::wireEvents() {
             [this](int steps) { runner_.run([=, this] { stepViewerRecord(steps); }); });
     connect(ui_->viewerNoBox, &BoundedSpinBox::valueEntered, this,
             [this](int number) { runner_.run([=, this] { goToViewerNumber(number); }); });
+    // A change typed into the chart's text leaves the grid behind it until the next split.
+    connect(ui_->chartText, &QPlainTextEdit::textChanged, this, [this] {
+        if (showingChart_) return;
+        session_.chartTextEdited();
+        updateReopen();
+    });
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -197,106 +195,114 @@ void MainWindow::showEvent(QShowEvent* event) {
     scaler_->followScreens();
 }
 
-int MainWindow::rowBound() const {
-    return ui_->rowSpin->upperBound();
-}
-
 // Open CSV.
 void MainWindow::openChart() {
-    if (const std::optional<QString> path = openDialog_.execute(this)) openChart(*path);
-}
-
-void MainWindow::openChart(const QString& path) {
-    showLabelText(ui_->chartPathLabel, path);
-    ui_->chartPathLabel->setToolTip(plainToolTip(path));
-    loadTextTable(path);
-}
-
-// Reopen.
-void MainWindow::reopenChart() {
-    loadTextTable(ui_->chartPathLabel->text());
+    if (const std::optional<QString> path = chartDialog_.execute(this)) openChart(*path);
 }
 
 // Opening a chart, even one that then fails to load, clears the grid and the preview, so that
 // nothing split from an earlier chart is generated from.
-void MainWindow::loadTextTable(const QString& path) {
-    ui_->chartText->clear();
-    chartText_.clear();
-    clearSourceGrid();
+void MainWindow::openChart(const QString& path) {
+    const auto show = qScopeGuard([this] { showChart(); });
+    session_.openChart(path);
+}
+
+// Reopen: the chart's file read again, after asking when that would drop edits of its text.
+void MainWindow::reopenChart() {
+    if (!session_.chartPath()) return;
+    if (session_.textEdited()) {
+        QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                             QStringLiteral("The chart's text was edited since it was opened. "
+                                            "Read the file again and lose the edits?"),
+                             QMessageBox::NoButton, this);
+        QPushButton* reopen = question.addButton(QStringLiteral("Reopen"), QMessageBox::AcceptRole);
+        QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+        question.setDefaultButton(cancel);
+        question.setEscapeButton(cancel);
+        question.exec();
+        if (question.clickedButton() != reopen) return;
+    }
+    const auto show = qScopeGuard([this] { showChart(); });
+    session_.reopenChart();
+}
+
+// The chart as the session holds it: its path, its text and its row bound; the preview emptied.
+void MainWindow::showChart() {
+    const QString path = session_.chartPath().value_or(QString());
+    showLabelText(ui_->chartPathLabel, path);
+    ui_->chartPathLabel->setToolTip(plainToolTip(path));
+    {
+        const QScopedValueRollback showing(showingChart_, true);
+        ui_->chartText->setPlainText(session_.chartText());
+    }
+    ui_->rowSpin->setUpperBound(session_.rowBound());
+    ui_->rowSpin->setLowerBound(1);
+    previewedRow_.reset();
     showNumber(QString());
     showName(QString());
     clearPictures();
-    TextTable table = zephrane::loadTextTable(path);
-    ui_->chartText->setPlainText(table.text);
-    chartText_ = std::move(table.text);
-    const int lines = int(qMin<qsizetype>(table.lineCount, std::numeric_limits<int>::max()));
-    ui_->rowSpin->setUpperBound(lines - 1);
-    ui_->rowSpin->setLowerBound(1);
-    sourceGrid_->setRowCount(lines - 1);
+    updateReopen();
 }
 
-// A new grid of the same shape, with the caption row only if the grid still has it.
-void MainWindow::clearSourceGrid() {
-    auto cleared =
-        std::make_unique<SourceGrid>(sourceGrid_->columnCount(), sourceGrid_->rowCount(),
-                                     sourceGrid_->fixedRows(), sourceGrid_->fixedColumns());
-    sourceGridModel_->setGrid(*cleared);
-    sourceGrid_ = std::move(cleared);
+void MainWindow::updateReopen() {
+    ui_->reopenButton->setEnabled(session_.chartPath().has_value());
 }
 
-// Memo -> StringList. The text box would take a U+2028 or U+2029 inside a line for a line break
-// of its own, so the chart's text as loaded is split while the box holds it unchanged; once the
-// user has edited it, the box's lines are split (its blocks, separated by the paragraph
-// separator in its raw text).
+// The text as the box shows it: its blocks, one a line. The box would take a U+2028 inside a
+// line for a break of its own, but only in its drawing: the raw text keeps it.
+QString MainWindow::shownChartText() const {
+    QString text = ui_->chartText->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+// Memo -> StringList.
 void MainWindow::splitChart() {
-    if (!ui_->chartText->document()->isModified())
-        splitTextTable(chartText_, u'\n', rowBound(), *sourceGrid_);
-    else
-        splitTextTable(ui_->chartText->document()->toRawText(), QChar::ParagraphSeparator,
-                       rowBound(), *sourceGrid_);
+    session_.splitChart([this] { return shownChartText(); });
+    ui_->rowSpin->setUpperBound(session_.rowBound());
+    ui_->rowSpin->setLowerBound(1);
 }
 
-// Markup empty cells.
+// Markup empty cells. The row shown is drawn again with the names it now has.
 void MainWindow::markUpEmptyCells() {
-    // Vendors with a folder of their own in the picture folder are named by code.
-    const CodeFolders folders = pictureFolder_ ? CodeFolders::in(*pictureFolder_) : CodeFolders();
-    const Markup markup = markupEmptyCells(*sourceGrid_, rowBound(), Markup(folders));
-    for (const QString& line : markupSummary(markup, folders))
-        ui_->generatorLog->appendPlainText(line);
+    for (const QString& line : session_.markUpEmptyCells())
+        log(line);
+    if (previewedRow_) previewCurrentRow();
 }
 
-// Select folder with PNG files.
+// Select folder with PNG files: a folder, or any file in it. The row shown is drawn again from
+// the new folder.
 void MainWindow::choosePictureFolder() {
-    if (const std::optional<QString> path = openDialog_.execute(this)) selectPictureFolder(*path);
+    if (const std::optional<QString> path = pictureDialog_.execute(this))
+        selectPictureFolder(*path);
 }
 
 void MainWindow::selectPictureFolder(const QString& chosenPath) {
-    pictureFolder_ = folderPrefix(chosenPath);
-    showLabelText(ui_->pictureFolderLabel, *pictureFolder_);
-    ui_->pictureFolderLabel->setToolTip(plainToolTip(*pictureFolder_));
-}
-
-PictureFolder MainWindow::pictureFolder() const {
-    if (!pictureFolder_) throw Error(QStringLiteral("Choose the picture folder first (button 2)"));
-    return PictureFolder(*pictureFolder_);
+    session_.choosePictureFolder(chosenPath);
+    const QString& folder = *session_.pictureFolder();
+    showLabelText(ui_->pictureFolderLabel, folder);
+    ui_->pictureFolderLabel->setToolTip(plainToolTip(folder));
+    if (previewedRow_) previewCurrentRow();
 }
 
 // Show. Before a folder is chosen the row's number and name are shown, and the Show button
 // says which button chooses one; moving through the grid says nothing.
 void MainWindow::showRow() {
     previewCurrentRow();
-    pictureFolder();
+    session_.openPictureFolder();
 }
 
 void MainWindow::previewCurrentRow() {
     const int row = ui_->sourceGrid->currentGridRow();
-    if (!pictureFolder_) {
-        showNumber(sourceGrid_->cell(chart::numberColumn, row));
-        showName(sourceGrid_->cell(chart::nameColumn, row));
+    previewedRow_ = row;
+    const SourceGrid& grid = session_.grid();
+    if (!session_.pictureFolder()) {
+        showNumber(grid.cell(chart::numberColumn, row));
+        showName(grid.cell(chart::nameColumn, row));
         clearPictures();
         return;
     }
-    previewRow(*sourceGrid_, row, pictureFolder(), *this);
+    previewRow(grid, row, session_.openPictureFolder(), *this);
 }
 
 void MainWindow::showNumber(const QString& number) {
@@ -342,8 +348,6 @@ void MainWindow::generateRecordSet() {
     const std::optional<int> chosen = chosenVendor();
     if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
     const int vendor = *chosen;
-    const PictureFolder folder = pictureFolder();
-    QPlainTextEdit* log = ui_->generatorLog;
     // A chart that names thousands of missing files would bury the log; the first problems say
     // enough, check in the batch tool lists them all.
     constexpr qsizetype mostLogged = 200;
@@ -351,19 +355,14 @@ void MainWindow::generateRecordSet() {
     bool unnamed = false;
     ChartListener listener;
     listener.problem = [&](const PictureProblem& problem) {
-        if (++problems <= mostLogged) log->appendPlainText(describeProblem(problem));
+        if (++problems <= mostLogged) log(describeProblem(problem));
         unnamed |= problem.picture.isEmpty();
     };
-    listener.longValue = [&](int row, int field) {
-        const FieldDef& def = exportSet.field(field);
-        log->appendPlainText(
-            QStringLiteral("Row %1: %2 cut to %3 bytes").arg(row).arg(def.name).arg(def.width));
-    };
-    std::optional<std::vector<VendorRecords>> generated =
-        generateRecords(GridRows(*sourceGrid_, rowBound()), folder, {vendor}, listener);
-    if (!generated) {
+    listener.longValue = [&](int row, int field) { log(cutValueLine(row, field)); };
+    const std::optional<VendorTally> tally = session_.generate(vendor, listener);
+    if (!tally) {
         if (problems > mostLogged)
-            log->appendPlainText(QStringLiteral("\u2026 and %1 more").arg(problems - mostLogged));
+            log(QStringLiteral("\u2026 and %1 more").arg(problems - mostLogged));
         throw Error(QStringLiteral("%1: nothing was generated, and the record set is as it was: "
                                    "%2 of the log cannot be embedded.%3")
                         .arg(chart::vendorName(vendor).toString(),
@@ -373,34 +372,57 @@ void MainWindow::generateRecordSet() {
                                                       "from \"4. Markup empty cells\".")
                                      : QString()));
     }
-    VendorRecords& records = generated->front();
-    exportSet.openFrom(DataPacket{emojiFields(), std::move(records.records)});
-    unexported_ = true;
-    exportSet.last();  // the edits show the last record made, as after adding them one by one
-    log->appendPlainText(generationSummary(records.tally, RowList::Shortened));
-    log->appendPlainText(QStringLiteral("done"));
+    log(generationSummary(*tally, RowList::Shortened));
+    log(QStringLiteral("done"));
 }
 
-// Export record set to XML.
+// Export record set to XML. A set made for another vendor than the box names is saved only
+// once the user says which is meant.
 void MainWindow::exportRecordSet() {
-    if (!exportSet.isActive())
+    if (!session_.exportSet.isActive())
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
-    const std::optional<QString> path = saveDialog_.execute(this);
+    if (!exportsVendorShown()) return;
+    const std::optional<QString> path = exportDialog_.execute(this);
     if (!path) return;
-    saveToFile(exportSet, *path);
-    unexported_ = false;
-    const qsizetype saved = exportSet.storedRecords().size();
-    ui_->generatorLog->appendPlainText(
-        QStringLiteral("Saved %1 %2 to %3")
-            .arg(saved)
-            .arg(saved == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+    const qsizetype saved = session_.exportTo(*path);
+    log(QStringLiteral("Saved %1 %2 %3 to %4")
+            .arg(QLocale(QLocale::English).toString(saved),
+                 chart::vendorName(session_.exportVendor().value_or(0)).toString(),
+                 saved == 1 ? QStringLiteral("record") : QStringLiteral("records"),
                  QDir::toNativeSeparators(fullPath(*path))));
 }
 
-// An edit made after an Export is work that Export has not saved.
-void MainWindow::fieldChanged(int) {
-    unexported_ = true;
+// Whether the set to export is the one the vendor box names: when the box names another
+// vendor, the user chooses between the set as it is and a new one for the vendor named.
+bool MainWindow::exportsVendorShown() {
+    const std::optional<int> shown = chosenVendor();
+    const std::optional<int>& held = session_.exportVendor();
+    if (!shown || !held || *shown == *held) return true;
+    const QString heldName = chart::vendorName(*held).toString();
+    const QString shownName = chart::vendorName(*shown).toString();
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                         QStringLiteral("The record set holds the %1 records, but the vendor box "
+                                        "names %2.")
+                             .arg(heldName, shownName),
+                         QMessageBox::NoButton, this);
+    QPushButton* keep = question.addButton(QStringLiteral("Export the %1 records").arg(heldName),
+                                           QMessageBox::AcceptRole);
+    QPushButton* regenerate = question.addButton(
+        QStringLiteral("Generate for %1 first").arg(shownName), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(regenerate);
+    question.setEscapeButton(cancel);
+    question.exec();
+    if (question.clickedButton() == regenerate) generateRecordSet();
+    return question.clickedButton() == keep || question.clickedButton() == regenerate;
+}
+
+// The log's newest line is always in view.
+void MainWindow::log(const QString& line) {
+    QPlainTextEdit* log = ui_->generatorLog;
+    log->appendPlainText(line);
+    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
 }
 
 // Closing with a generated or edited set that was not exported since asks first.
@@ -408,13 +430,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Text typed into an export edit and not yet written is an edit too; text that does not fit
     // its field keeps the window open with the error shown.
     const bool written = runner_.run([this] {
-        if (exportSet.isActive()) exportSet.postPending();
+        if (session_.exportSet.isActive()) session_.exportSet.postPending();
     });
     if (!written) {
         event->ignore();
         return;
     }
-    if (!unexported_) {
+    if (!session_.unexported()) {
         event->accept();
         return;
     }
@@ -432,7 +454,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (question.clickedButton() == exportChoice) runner_.run([this] { exportRecordSet(); });
     // A cancelled or failed Export keeps the window open, as Cancel does.
     const bool stay = question.clickedButton() == cancel ||
-                      (question.clickedButton() == exportChoice && unexported_);
+                      (question.clickedButton() == exportChoice && session_.unexported());
     if (stay)
         event->ignore();
     else
@@ -441,13 +463,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // Load XML with smiles.
 void MainWindow::loadRecordSet() {
-    if (const std::optional<QString> path = openDialog_.execute(this)) loadRecordSetFile(*path);
+    if (const std::optional<QString> path = loadDialog_.execute(this)) loadRecordSetFile(*path);
 }
 
-// A file chosen in the window is read as a regular file only: a named pipe would hold the window
-// up until something wrote to it.
 void MainWindow::loadRecordSetFile(const QString& path) {
-    loadFromFile(viewerSet, path, InputFile::Kind::RegularOnly);
+    session_.loadViewerSet(path);
     // Equal bounds take every value as it is, so the box shows each record's number exactly.
     ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
 }
@@ -455,20 +475,22 @@ void MainWindow::loadRecordSetFile(const QString& path) {
 // The No box reaches records: a step goes to the next or previous record, a number typed and
 // entered to the first record that has it.
 void MainWindow::stepViewerRecord(int steps) {
-    if (!viewerSet.isActive() || viewerSet.rowCount() == 0) return;
-    viewerSet.moveTo(qBound(0, viewerSet.currentRow() + steps, viewerSet.rowCount() - 1));
+    if (!session_.viewerSet.isActive() || session_.viewerSet.rowCount() == 0) return;
+    session_.viewerSet.moveTo(
+        qBound(0, session_.viewerSet.currentRow() + steps, session_.viewerSet.rowCount() - 1));
 }
 
 void MainWindow::goToViewerNumber(int number) {
-    if (!viewerSet.isActive()) return;
-    for (int row = 0; row < viewerSet.rowCount(); ++row) {
-        const Value& no = viewerSet.valueAt(row, noField);
+    if (!session_.viewerSet.isActive()) return;
+    for (int row = 0; row < session_.viewerSet.rowCount(); ++row) {
+        const Value& no = session_.viewerSet.valueAt(row, noField);
         if (no.isInteger() && no.integer() == number) {
-            viewerSet.moveTo(row);
+            session_.viewerSet.moveTo(row);
             return;
         }
     }
-    const Value& current = viewerSet.currentRow() < 0 ? Value() : viewerSet.fieldValue(noField);
+    const Value& current =
+        session_.viewerSet.currentRow() < 0 ? Value() : session_.viewerSet.fieldValue(noField);
     ui_->viewerNoBox->showValue(current.isInteger() ? current.integer() : 0);
     throw Error(QStringLiteral("No loaded record has the number %1").arg(number));
 }
@@ -496,23 +518,22 @@ void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
     if (path.isEmpty()) return;
     event->acceptProposedAction();
-    openDialog_.remember(path);
     runner_.run([&] { openDroppedFile(path); });
 }
 
 void MainWindow::openDroppedFile(const QString& path) {
     switch (kindOfDroppedFile(path)) {
         case DroppedFile::Folder:
-            // A folder is chosen as the dialog chooses one: by a name inside it.
-            selectPictureFolder(QDir(path).absolutePath() + u'/');
-            break;
         case DroppedFile::Picture:
+            pictureDialog_.remember(path);
             selectPictureFolder(path);
             break;
         case DroppedFile::DataPacket:
+            loadDialog_.remember(path);
             loadRecordSetFile(path);
             break;
         case DroppedFile::Chart:
+            chartDialog_.remember(path);
             openChart(path);
             break;
     }
@@ -522,18 +543,18 @@ void MainWindow::openDroppedFile(const QString& path) {
 // marks the box with the reason instead of raising a box on every move.
 void MainWindow::showRecordPicture() {
     PictureBox* box = ui_->viewerPicture;
-    if (!viewerSet.isActive() || viewerSet.currentRow() < 0) {
+    if (!session_.viewerSet.isActive() || session_.viewerSet.currentRow() < 0) {
         box->clear();
         return;
     }
-    const QByteArray bytes = viewerSet.readBlob(imageField);
+    const QByteArray bytes = session_.viewerSet.readBlob(imageField);
     if (bytes.isEmpty()) {
         box->showProblem(QStringLiteral("This record has no picture"));
         return;
     }
     try {
         box->showPicture(decodeRecordPicture(bytes),
-                         QStringLiteral("Record %1").arg(viewerSet.fieldText(noField)));
+                         QStringLiteral("Record %1").arg(session_.viewerSet.fieldText(noField)));
     } catch (const std::exception& failure) {
         box->showProblem(messageOf(failure));
     }

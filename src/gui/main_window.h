@@ -1,8 +1,7 @@
 #pragma once
 
+#include "chart/chart_session.h"
 #include "chart/row_preview.h"
-#include "chart/source_grid.h"
-#include "core/record_set.h"
 #include "gui/action_runner.h"
 #include "gui/file_dialogs.h"
 #include "gui/property_link.h"
@@ -27,9 +26,9 @@ namespace zephrane {
 class DpiScaler;
 class PictureBox;
 
-// The main window. Every user action is one handler, named after its control and event; the
-// controls and the two record sets are all the state there is.
-class MainWindow : public QWidget, private PreviewTarget, private RecordSetObserver {
+// The main window. Every user action is one handler, named after its control and event. What
+// the window works on is its session's: the window shows it and hands it the user's actions.
+class MainWindow : public QWidget, private PreviewTarget {
     Q_OBJECT
 
   public:
@@ -50,9 +49,8 @@ class MainWindow : public QWidget, private PreviewTarget, private RecordSetObser
     // The vendor that the vendor box names, if it names one.
     std::optional<int> chosenVendor() const;
 
-    // The record sets, as the window's other parts see them.
-    RecordSet exportSet;
-    RecordSet viewerSet;
+    ChartSession& session() { return session_; }
+    const ChartSession& session() const { return session_; }
 
     DpiScaler& scaler() const { return *scaler_; }
 
@@ -64,21 +62,22 @@ class MainWindow : public QWidget, private PreviewTarget, private RecordSetObser
 
   private:
     void openChart(const QString& path);
+    void showChart();
+    QString shownChartText() const;
+    void log(const QString& line);
+    bool exportsVendorShown();
     void selectPictureFolder(const QString& chosenPath);
     void loadRecordSetFile(const QString& path);
     void openDroppedFile(const QString& path);
     void previewCurrentRow();
     void stepViewerRecord(int steps);
     void goToViewerNumber(int number);
-    PictureFolder pictureFolder() const;
     void acceptFileDrops();
     static QString droppedFile(const QMimeData* data);
     void wireEvents();
     void makeBindings();
     void scaleGrids();
-    void loadTextTable(const QString& path);
-    void clearSourceGrid();
-    int rowBound() const;  // the spin box's upper bound, as a load sets it
+    void updateReopen();
 
     // The preview's boxes and labels.
     std::array<PictureBox*, 7> previewBoxes() const;
@@ -88,21 +87,19 @@ class MainWindow : public QWidget, private PreviewTarget, private RecordSetObser
     void showPicture(int box, const Picture& picture, const QString& path) override;
     void showProblem(int box, const QString& problem) override;
 
-    // The export set's values as the user edits them.
-    void fieldChanged(int field) override;
-
+    ChartSession session_;
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
-    OpenDialog openDialog_;
-    SaveDialog saveDialog_;
-    QString chartText_;                     // the chart as loaded, lines joined by "\n"
-    std::optional<QString> pictureFolder_;  // the folder prefix, once a folder is chosen
-    std::unique_ptr<SourceGrid> sourceGrid_;
+    OpenDialog chartDialog_;
+    OpenDialog pictureDialog_;
+    OpenDialog loadDialog_;
+    SaveDialog exportDialog_;
     SourceGridModel* sourceGridModel_;
     RecordTableModel* viewerGridModel = nullptr;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
-    bool unexported_ = false;  // a generated or edited set that no Export has saved since
+    bool showingChart_ = false;        // the text box is being given the session's text
+    std::optional<int> previewedRow_;  // the row the preview shows, to draw again
 };
 
 // Shows a text in a label, which then fits itself to it.

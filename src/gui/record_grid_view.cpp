@@ -27,12 +27,8 @@ void RecordGridView::setRecordModel(RecordTableModel* model, ActionRunner* runne
     model_ = model;
     runner_ = runner;
     setModel(model);
-    connect(model, &RecordTableModel::currentRowChanged, this,
-            &RecordGridView::followCurrentRecord);
-    connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        selectedRow_ = qBound(0, selectedRow_, model_->rowCount() - 1);
-        showSelection();
-    });
+    connect(model, &RecordTableModel::currentRowChanged, this, &RecordGridView::showSelection);
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordGridView::showSelection);
     showSelection();
 }
 
@@ -49,17 +45,13 @@ bool RecordGridView::viewportEvent(QEvent* event) {
     return QTableView::viewportEvent(event);
 }
 
+// The selected row is the set's current record; with none, the grid's first row.
 void RecordGridView::showSelection() {
-    const QModelIndex row =
-        model_->index(selectedRow_, qBound(0, selectedColumn_, model_->columnCount() - 1));
+    const int current = model_->recordSet().currentRow();
+    const QModelIndex row = model_->index(qBound(0, current, model_->rowCount() - 1),
+                                          qBound(0, selectedColumn_, model_->columnCount() - 1));
     setCurrentIndex(row);
     scrollTo(row);
-}
-
-void RecordGridView::followCurrentRecord(int row) {
-    if (row < 0 || row == selectedRow_) return;
-    selectedRow_ = row;
-    showSelection();
 }
 
 void RecordGridView::moveRecord(const std::function<void(RecordSet&)>& move) {

@@ -10,9 +10,10 @@ namespace zephrane {
 class ActionRunner;
 
 // The viewer grid: it lists a record set's records and keeps its selected row on the set's
-// current record. A left press on a data row makes that record current and the click is
-// reported on release; navigation keys and wheel steps move the current record. Typing moves to
-// the first record whose value in the column last clicked starts with what was typed.
+// current record, which the set alone holds. A left press on a data row makes that record current
+// and the click is reported on release; navigation keys and wheel steps move the current record.
+// Typing moves to the first record whose value in the column last clicked starts with what was
+// typed.
 class RecordGridView : public QTableView {
     Q_OBJECT
 
@@ -36,14 +37,12 @@ class RecordGridView : public QTableView {
     void keyboardSearch(const QString& search) override;
 
   private:
-    void followCurrentRecord(int row);
     void showSelection();
     void moveRecord(const std::function<void(RecordSet&)>& move);
     int pageRows() const;
 
     RecordTableModel* model_ = nullptr;
     ActionRunner* runner_ = nullptr;
-    int selectedRow_ = 0;
     int selectedColumn_ = 0;
     int pressedRow_ = -1;
     int wheelRemainder_ = 0;

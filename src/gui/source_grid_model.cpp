@@ -7,15 +7,6 @@ SourceGridModel::SourceGridModel(SourceGrid& grid, QObject* parent)
     grid_->setListener(this);
 }
 
-void SourceGridModel::setGrid(SourceGrid& grid) {
-    beginResetModel();
-    grid_->setListener(nullptr);
-    grid_ = &grid;
-    grid_->setListener(this);
-    endResetModel();
-    emit fixedRowsChanged();
-}
-
 SourceGridModel::~SourceGridModel() {
     grid_->setListener(nullptr);
 }

@@ -17,8 +17,6 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
     ~SourceGridModel() override;
 
     SourceGrid& grid() const { return *grid_; }
-    // Shows another grid in place of this one, which must outlive the change.
-    void setGrid(SourceGrid& grid);
     int gridRow(int modelRow) const { return modelRow + grid_->fixedRows(); }
     int gridColumn(int modelColumn) const { return modelColumn + grid_->fixedColumns(); }
     // The grid's top-left fixed cell, which no header shows.
@@ -32,7 +30,7 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   signals:
-    // The fixed rows changed, or a new grid came: the view lays its sections out again.
+    // The fixed rows changed: the view lays its sections out again.
     void fixedRowsChanged();
 
   private:

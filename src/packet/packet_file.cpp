@@ -25,28 +25,35 @@ namespace {
                     .arg(quoted(fullPath(fileName)), QLatin1StringView(why)));
 }
 
-// What a file begins with tells the forms apart; a file that can begin neither is refused before
-// a stream is read to its end.
-DataPacketForm formOfStart(QByteArrayView start, const QString& fileName) {
+// The form a file begins; a file that can begin neither is refused before a stream is read to
+// its end.
+DataPacketForm formOfFile(QIODevice& device, const QString& fileName) {
+    const QByteArray start = device.peek(64);
     if (start.isEmpty()) failNotAPacket(fileName, "it is empty");
+    const std::optional<DataPacketForm> form = formOfStart(start);
+    if (!form) failNotAPacket(fileName, "it begins with neither form's mark");
+    return *form;
+}
+
+DataPacket readPacket(QIODevice& device, const QString& fileName) {
+    if (formOfFile(device, fileName) == DataPacketForm::Binary)
+        return readBinaryPacket(device, fileName);
+    return readXmlPacket(device.readAll(), fileName);
+}
+
+}  // namespace
+
+std::optional<DataPacketForm> formOfStart(QByteArrayView start) {
+    if (start.isEmpty()) return std::nullopt;
     if (start.startsWith(binaryPacketMagic)) return DataPacketForm::Binary;
     // The XML form begins with "<", after a byte-order mark and white space.
     if (start.startsWith("\xEF\xBB\xBF")) start = start.sliced(3);
     const auto text = std::find_if(start.begin(), start.end(), [](char c) {
         return c != ' ' && c != '\t' && c != '\r' && c != '\n';
     });
-    if (text != start.end() && *text != '<')
-        failNotAPacket(fileName, "it begins with neither form's mark");
+    if (text != start.end() && *text != '<') return std::nullopt;
     return DataPacketForm::Xml;
 }
-
-DataPacket readPacket(QIODevice& device, const QString& fileName) {
-    if (formOfStart(device.peek(64), fileName) == DataPacketForm::Binary)
-        return readBinaryPacket(device, fileName);
-    return readXmlPacket(device.readAll(), fileName);
-}
-
-}  // namespace
 
 DataPacketForm formForFileName(const QString& fileName) {
     return QFileInfo(fileName).suffix().compare(u"xml", Qt::CaseInsensitive) == 0
@@ -214,7 +221,7 @@ void forEachRecord(const RecordSet& layout, const QString& fileName,
     };
     InputFile file(fileName, InputFile::Kind::Stream, InputFile::Reads::Small);
     std::vector<FieldDef> fields;
-    if (formOfStart(file.peek(64), fileName) == DataPacketForm::Binary) {
+    if (formOfFile(file, fileName) == DataPacketForm::Binary) {
         readBinaryRecords(
             file, fileName,
             [&](const std::vector<FieldDef>& stored, quint32 recordCount) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zephrane {
 
@@ -14,6 +15,11 @@ enum class DataPacketForm { Xml, Binary };
 
 // The XML form for a name whose extension is ".xml" in any letter case, the binary form otherwise.
 DataPacketForm formForFileName(const QString& fileName);
+
+// The form that a file's first bytes begin: the binary form's mark, or the XML form's "<" after
+// a byte-order mark and white space (start that is white space alone may still begin it).
+// Nothing when they begin neither, as a chart or a picture does, or when there are none.
+std::optional<DataPacketForm> formOfStart(QByteArrayView start);
 
 // Reads either form from bytes in memory, told apart by the bytes themselves.
 DataPacket readDataPacket(const QByteArray& bytes, const QString& fileName);

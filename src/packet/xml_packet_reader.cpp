@@ -6,13 +6,13 @@
 #include "packet/xml_references.h"
 
 #include "core/error.h"
+#include "core/integer_text.h"
 #include "core/utf8.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -251,9 +251,10 @@ class PacketReader {
         int width = 0;
         if (isTextKind(*kind)) {
             const QByteArray widthText = required(node, widthAttribute);
-            const auto [end, error] = std::from_chars(widthText.cbegin(), widthText.cend(), width);
-            if (error != std::errc() || end != widthText.cend() || width < 1 ||
-                width > maxTextWidth) {
+            const std::optional<qint32> declared =
+                integerOfText(std::string_view(widthText.data(), size_t(widthText.size())));
+            width = declared.value_or(0);
+            if (width < 1 || width > maxTextWidth) {
                 fail(QStringLiteral("bad width \"%1\"").arg(quoted(QString::fromUtf8(widthText))),
                      at);
             }
@@ -284,13 +285,13 @@ class PacketReader {
         if (encoded || isBlobKind(kind)) return Value::ofBytes(decodedBase64(attribute));
         if (kind == FieldKind::Integer) {
             const QByteArray text = value(attribute);
-            qint32 number = 0;
-            const auto [end, error] = std::from_chars(text.cbegin(), text.cend(), number);
-            if (error != std::errc() || end != text.cend() || text.isEmpty()) {
+            const std::optional<qint32> number =
+                integerOfText(std::string_view(text.data(), size_t(text.size())));
+            if (!number) {
                 fail(QStringLiteral("bad integer \"%1\"").arg(quoted(QString::fromUtf8(text))),
                      offsetOf(attribute.value()));
             }
-            return Value::ofInteger(number);
+            return Value::ofInteger(*number);
         }
         return Value::ofBytes(value(attribute));
     }

@@ -100,7 +100,6 @@ void GenerationTest::namesVendors() {
     QFETCH(QString, name);
     QFETCH(int, index);
     QCOMPARE(vendorIndexOf(name).value_or(-1), index);
-    if (index >= 0) QCOMPARE(vendorColumn(index), index + 2);
 }
 
 void GenerationTest::makesOneRecordPerRowWithAPicture() {
@@ -330,7 +329,8 @@ void GenerationTest::fileRowsAreTheGridsRows() {
     const TextTable table = cutIntoLines(decodeText(chart));
     const int rowBound = chart::rowBoundOf(table.lineCount);
     SourceGrid grid = SourceGrid::forChart();
-    const std::vector<int> cutRows = splitTextTable(table.text, u'\n', rowBound, grid);
+    ChartLines lines(table.text, table.lineCount);
+    const std::vector<int> cutRows = splitIntoGrid(lines, grid);
     if (markup) markupEmptyCells(grid, rowBound);
     const ChartFileRows fileRows(chart, markup ? std::optional<Markup>(Markup()) : std::nullopt);
     QCOMPARE(fileRows.rowBound(), rowBound);

@@ -1,6 +1,7 @@
 // Picture names for the empty cells of the source grid: numbered, or found by the emoji's code in
 // a vendor's folder of its own.
 
+#include "chart/chart_session.h"
 #include "chart/markup.h"
 #include "chart/source_grid.h"
 #include "fixtures.h"
@@ -39,6 +40,7 @@ class ImageNameMarkupTest : public QObject {
     void warnsOfVendorEntriesThatAreNoFolder_data();
     void warnsOfVendorEntriesThatAreNoFolder();
     void leavesOutNamesThatAreNotUtf8();
+    void sessionLogsWhatWasPassedOver();
 };
 
 void ImageNameMarkupTest::namesNumbers_data() {
@@ -93,7 +95,7 @@ void ImageNameMarkupTest::numbersEmptyCellsRowByRow() {
     QCOMPARE(grid.cell(3, 1), QStringLiteral("image002.png"));
     QCOMPARE(grid.cell(5, 1), QStringLiteral("image003.png"));
     QCOMPARE(grid.cell(2, 2), QStringLiteral("image004.png"));
-    QCOMPARE(grid.cell(9, 2), QStringLiteral("image005.png"));
+    QCOMPARE(grid.cell(9, 2), QString());  // takes number 5, but a name column is never named
     QCOMPARE(grid.cell(4, 1), QStringLiteral("."));
 
     // 1700 empty rows of ten cells reach past both skipped numbers.
@@ -119,30 +121,31 @@ void ImageNameMarkupTest::leavesCellsThatHoldAnything() {
     grid.setCell(2, 1, text);
     markupEmptyCells(grid, 2);
     QCOMPARE(grid.cell(2, 1), text);
-    QCOMPARE(grid.cell(0, 1), QStringLiteral("image001.png"));
-    QCOMPARE(grid.cell(1, 1), QStringLiteral("image002.png"));
+    QCOMPARE(grid.cell(0, 1), QString());  // numbers 1 and 2, not named
+    QCOMPARE(grid.cell(1, 1), QString());
     QCOMPARE(grid.cell(3, 1), QStringLiteral("image003.png"));
 }
 
 void ImageNameMarkupTest::startsAgainAtOneEachRun() {
     SourceGrid grid = SourceGrid::forChart(2);
     markupEmptyCells(grid, 2);
-    QCOMPARE(grid.cell(9, 1), QStringLiteral("image010.png"));
-    markupEmptyCells(grid, 2);  // nothing empty: nothing changes
-    QCOMPARE(grid.cell(9, 1), QStringLiteral("image010.png"));
+    QCOMPARE(grid.cell(8, 1), QStringLiteral("image009.png"));
+    markupEmptyCells(grid, 2);  // no vendor cell empty: nothing changes
+    QCOMPARE(grid.cell(8, 1), QStringLiteral("image009.png"));
     grid.setCell(7, 1, u"");
     markupEmptyCells(grid, 2);
-    QCOMPARE(grid.cell(7, 1), QStringLiteral("image001.png"));
+    // The number and code cells, still empty, take 1 and 2 again.
+    QCOMPARE(grid.cell(7, 1), QStringLiteral("image003.png"));
 }
 
 void ImageNameMarkupTest::walksOnlyRowsBelowTheBound() {
     SourceGrid grid = SourceGrid::forChart();
     markupEmptyCells(grid, 0);
-    QCOMPARE(grid.cell(0, 1), QString());
+    QCOMPARE(grid.cell(2, 1), QString());
     markupEmptyCells(grid, 2);
-    QCOMPARE(grid.cell(0, 0), QString());  // the caption row is not walked
-    QCOMPARE(grid.cell(0, 1), QStringLiteral("image001.png"));
-    QCOMPARE(grid.cell(0, 2), QString());
+    QCOMPARE(grid.cell(2, 0), QString());  // the caption row is not walked
+    QCOMPARE(grid.cell(2, 1), QStringLiteral("image003.png"));
+    QCOMPARE(grid.cell(2, 2), QString());
 }
 
 void ImageNameMarkupTest::spellsCodesAsPackagesDo_data() {
@@ -305,6 +308,22 @@ void ImageNameMarkupTest::leavesOutNamesThatAreNotUtf8() {
     QCOMPARE(folders.warnings(),
              QStringList{"Left out of the folder \"Goog\": a file whose name is "
                          "not UTF-8, \"1f600\\xFF.png\""});
+}
+
+// The window's log gets what markup by code passed over, before the vendors' lines.
+void ImageNameMarkupTest::sessionLogsWhatWasPassedOver() {
+    testing::Workspace workspace;
+    const QString chart = workspace.write("chart.csv", "h\n1;U+1F600;;;-;-;-;-;-;n\nfooter\n");
+    workspace.write("pics/Appl", "a file");
+    workspace.write("pics/Goog/1f600.png", "g");
+    ChartSession session;
+    session.openChart(chart);
+    session.splitChart([] { return QString(); });
+    session.choosePictureFolder(workspace.path("pics"));
+    QCOMPARE(session.markUpEmptyCells(),
+             (QStringList{"\"Appl\" in the picture folder is not Appl's folder, as it is a file: "
+                          "Appl's empty cells take numbered names",
+                          "Goog: 1 empty cells named by code, 0 without a picture (\u2014)"}));
 }
 
 QTEST_GUILESS_MAIN(ImageNameMarkupTest)

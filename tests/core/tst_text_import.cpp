@@ -11,6 +11,17 @@
 
 using namespace zephrane;
 
+namespace {
+
+// Splits a text into the grid as its lines cut it; gives the rows whose line was cut.
+std::vector<int> split(const QString& text, SourceGrid& grid) {
+    const TextTable table = cutIntoLines(text);
+    ChartLines lines(table.text, table.lineCount);
+    return splitIntoGrid(lines, grid);
+}
+
+}  // namespace
+
 class TextImportTest : public QObject {
     Q_OBJECT
 
@@ -24,6 +35,7 @@ class TextImportTest : public QObject {
     void splitsLine_data();
     void splitsLine();
     void splitsRowsOneToBoundMinusOne();
+    void splitFollowsTheTextAsItNowStands();
     void splitKeepsCellsBeyondALinesPieces();
     void splitCutsLongLines();
     void splitWithNothingLoadedFillsOnlyCaptions();
@@ -171,7 +183,7 @@ void TextImportTest::splitsLine() {
 void TextImportTest::splitsRowsOneToBoundMinusOne() {
     const TextTable table = cutIntoLines("caption\n1;a\n2;b\n3;c");
     SourceGrid grid = SourceGrid::forChart();
-    splitTextTable(table.text, u'\n', chart::rowBoundOf(table.lineCount), grid);
+    split(table.text, grid);
     QCOMPARE(grid.cell(0, 0), QStringLiteral("\u2116"));
     QCOMPARE(grid.cell(9, 0), QStringLiteral("CLDR Short Name"));
     QCOMPARE(grid.cell(1, 1), QStringLiteral("a"));
@@ -179,8 +191,24 @@ void TextImportTest::splitsRowsOneToBoundMinusOne() {
     QCOMPARE(grid.cell(0, 3), QString());  // the last line is never split
 
     // Splitting again gives the same grid.
-    splitTextTable(table.text, u'\n', chart::rowBoundOf(table.lineCount), grid);
+    split(table.text, grid);
     QCOMPARE(grid.cell(1, 2), QStringLiteral("b"));
+}
+
+// A text edited down, or up, is split as it now stands: no row of the earlier split stays, and
+// the rows follow the lines.
+void TextImportTest::splitFollowsTheTextAsItNowStands() {
+    SourceGrid grid = SourceGrid::forChart();
+    split(QStringLiteral("caption\n1;a\n2;b\n3;c\n4;d\nlast"), grid);
+    QCOMPARE(grid.cell(1, 4), QStringLiteral("d"));
+    split(QStringLiteral("caption\n1;a\n3;c\nlast"), grid);
+    QCOMPARE(grid.cell(1, 2), QStringLiteral("c"));
+    QCOMPARE(grid.cell(0, 3), QString());
+    QCOMPARE(grid.cell(1, 4), QString());
+    // A line break at the very end adds no line, as in a file.
+    split(QStringLiteral("caption\n1;a\n2;b\n"), grid);
+    QCOMPARE(grid.cell(1, 1), QStringLiteral("a"));
+    QCOMPARE(grid.cell(1, 2), QString());
 }
 
 void TextImportTest::splitKeepsCellsBeyondALinesPieces() {
@@ -188,7 +216,7 @@ void TextImportTest::splitKeepsCellsBeyondALinesPieces() {
     grid.setCell(5, 1, u"kept");
     grid.setCell(1, 1, u"overwritten");
     grid.setCell(12, 1, u"beyond the columns");
-    splitTextTable(u"caption\n1;code;x\nlast", u'\n', 3, grid);
+    split(QStringLiteral("caption\n1;code;x\nlast"), grid);
     QCOMPARE(grid.cell(1, 1), QStringLiteral("code"));
     QCOMPARE(grid.cell(2, 1), QStringLiteral("x"));
     QCOMPARE(grid.cell(5, 1), QStringLiteral("kept"));
@@ -200,7 +228,8 @@ void TextImportTest::splitCutsLongLines() {
     line[4095] = u';';
     line[4097] = u';';  // past the cut: not a separator any more
     SourceGrid grid = SourceGrid::forChart();
-    splitTextTable(QStringLiteral("caption\n") + line + QStringLiteral("\nlast"), u'\n', 2, grid);
+    QCOMPARE(split(QStringLiteral("caption\n") + line + QStringLiteral("\nlast"), grid),
+             std::vector<int>{1});
     QCOMPARE(grid.cell(0, 1).size(), qsizetype(4095));
     QCOMPARE(grid.cell(1, 1), QString());
     QCOMPARE(grid.cell(2, 1), QString());
@@ -208,7 +237,7 @@ void TextImportTest::splitCutsLongLines() {
 
 void TextImportTest::splitWithNothingLoadedFillsOnlyCaptions() {
     SourceGrid grid = SourceGrid::forChart();
-    splitTextTable(u"text that is never split", u'\n', 0, grid);
+    split(QStringLiteral("text that is never split"), grid);
     QCOMPARE(grid.cell(3, 0), QStringLiteral("Goog"));
     QCOMPARE(grid.cell(0, 1), QString());
 }

@@ -1,6 +1,7 @@
 // The source-table area on the real window: opening, reopening and splitting a chart, marking up
 // picture names, choosing the picture folder and previewing rows.
 
+#include "core/emoji_fields.h"
 #include "gui/bounded_spin_box.h"
 #include "gui/picture_box.h"
 #include "png_fixtures.h"
@@ -9,10 +10,13 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 using namespace zephrane;
@@ -83,6 +87,11 @@ class WindowChartTest : public QObject {
     void previewsARow();
     void previewMarksFailingPicturesAndGoesOn();
     void gridReportsClicksAndMoves();
+    void roadAsksForTheSplitFirst();
+    void reopenAsksBeforeDroppingEdits();
+    void choosesAFolderOfVendorFolders();
+    void previewFollowsTheFolderAndTheMarkup();
+    void logShowsItsNewestLine();
 };
 
 void WindowChartTest::opensAChart() {
@@ -223,7 +232,14 @@ void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
     window.click("splitButton");
     QCOMPARE(cell(window, 0, 1), QStringLiteral("A"));
     QCOMPARE(cell(window, 2, 1), QStringLiteral("C\u00a0D"));
+    QCOMPARE(cell(window, 0, 2), QString());  // the last line is never split
+    QCOMPARE(gridRows(window), 2);
+    // A line typed after it makes it a row.
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, QStringLiteral("end"));
+    window.click("splitButton");
     QCOMPARE(cell(window, 0, 2), QStringLiteral("second"));
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 3);
 }
 
 void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
@@ -243,15 +259,16 @@ void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
     QCOMPARE(cell(window, 1, 1), QStringLiteral("a"));
 }
 
+// Each dialog opens at the path it last returned, and only its own.
 void WindowChartTest::openDialogRemembersItsPath() {
     WindowFixture window;
     const QString chart = window.openChart(chartOf(2), false);
-    window.dialogs.answers.push_back(QString());
-    window.click("pictureFolderButton");
-    window.dialogs.answers.push_back(QString());
-    window.click("loadButton");
-    window.errors.take();
-    QCOMPARE(window.dialogs.initialPaths, (QStringList{QString(), chart, chart}));
+    for (const char* button : {"pictureFolderButton", "loadButton", "openChartButton"}) {
+        window.dialogs.answers.push_back(QString());
+        window.click(button);
+    }
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.dialogs.initialPaths, (QStringList{QString(), QString(), QString(), chart}));
 }
 
 void WindowChartTest::marksUpEmptyCells() {
@@ -265,7 +282,8 @@ void WindowChartTest::marksUpEmptyCells() {
     QCOMPARE(cell(window, 6, 1), QStringLiteral("-"));
     QCOMPARE(cell(window, 8, 1), QStringLiteral("image004.png"));
     QCOMPARE(cell(window, 2, 2), QStringLiteral("image005.png"));
-    QCOMPARE(cell(window, 9, 2), QStringLiteral("image012.png"));
+    QCOMPARE(cell(window, 8, 2), QStringLiteral("image011.png"));
+    QCOMPARE(cell(window, 9, 2), QString());  // the name column is never named
 }
 
 void WindowChartTest::choosesThePictureFolder() {
@@ -366,6 +384,113 @@ void WindowChartTest::gridReportsClicksAndMoves() {
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &wheel);
     QCOMPARE(name->text(), QStringLiteral("three"));
+}
+
+// Markup and Generate on a grid that does not follow the text ask for the split and change
+// nothing: no picture name ever lands in the number, code or name columns of an unsplit grid.
+void WindowChartTest::roadAsksForTheSplitFirst() {
+    WindowFixture window;
+    window.workspace.write("pics/image001.png", testing::rgbPng());
+    window.openChart(chartOf(2), false);
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics"));
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
+    const QStringList askSplit{"Split the chart first (button 3)"};
+    window.click("markupButton");
+    QCOMPARE(window.errors.take(), askSplit);
+    window.click("generateButton");
+    QCOMPARE(window.errors.take(), askSplit);
+    QCOMPARE(cell(window, 0, 1), QString());
+    QVERIFY(!window.form.session().exportSet.isActive());
+    // Split, then an edit of the text: the grid no longer follows it.
+    window.click("splitButton");
+    auto* memo = window.child<QPlainTextEdit>("chartText");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    window.click("markupButton");
+    QCOMPARE(window.errors.take(), askSplit);
+    QCOMPARE(cell(window, 2, 1), QString());
+    window.click("splitButton");
+    window.click("markupButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(cell(window, 2, 1), QStringLiteral("image001.png"));
+}
+
+// Reopen waits for a chart, and asks before it drops edits of the text.
+void WindowChartTest::reopenAsksBeforeDroppingEdits() {
+    WindowFixture window;
+    auto* reopen = window.child<QPushButton>("reopenButton");
+    QVERIFY(!reopen->isEnabled());
+    window.openChart(chartOf(3));
+    QVERIFY(reopen->isEnabled());
+    auto* memo = window.child<QPlainTextEdit>("chartText");
+    const QString opened = memo->toPlainText();
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("edited"));
+    testing::QuestionBoxes questions;
+    questions.answers = {"Cancel", "Reopen"};
+    window.click("reopenButton");
+    QCOMPARE(memo->toPlainText(), opened + QStringLiteral("edited"));
+    QCOMPARE(cell(window, 9, 2), QStringLiteral("name 2"));  // the grid is kept too
+    window.click("reopenButton");
+    QCOMPARE(memo->toPlainText(), opened);
+    QCOMPARE(questions.asked.size(), 2);
+    window.click("reopenButton");  // nothing edited: nothing to ask
+    QCOMPARE(questions.asked.size(), 2);
+    QVERIFY(window.errors.take().isEmpty());
+}
+
+// Button 2 chooses a folder itself, as a folder of vendor folders holds no picture to pick; the
+// Goog set generated from it is the Goog folder's pictures.
+void WindowChartTest::choosesAFolderOfVendorFolders() {
+    WindowFixture window;
+    const QByteArray grinning = testing::rgbPng(4, 2);
+    const QByteArray smiling = testing::rgbPng(4, 3);
+    window.workspace.write("packages/Goog/emoji_u1f600.png", grinning);
+    window.workspace.write("packages/Goog/emoji_u1f604.png", smiling);
+    window.openChart("h\n1;U+1F600;;;;;;;;grinning\n2;U+1F604;;;;;;;;smiling\nend\n");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("packages"));
+    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(),
+             window.workspace.path("packages/"));
+    window.click("markupButton");
+    QCOMPARE(cell(window, 3, 1), QStringLiteral("Goog/emoji_u1f600.png"));
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(1);
+    window.click("generateButton");
+    QVERIFY(window.errors.take().isEmpty());
+    const std::vector<Record>& records = window.form.session().exportSet.storedRecords();
+    QCOMPARE(records.size(), size_t(2));
+    QCOMPARE(records[0][imageField].bytes(), grinning);
+    QCOMPARE(records[1][imageField].bytes(), smiling);
+    QCOMPARE(records[1][codeField].bytes(), QByteArray("U+1F604"));
+}
+
+// The row shown is drawn again when the folder is chosen and when markup names its cells.
+void WindowChartTest::previewFollowsTheFolderAndTheMarkup() {
+    WindowFixture window;
+    window.workspace.write("pictures/image001.png", testing::rgbPng());
+    window.openChart("h\n1;c;;;;;;;;a\nend\n");
+    clickCell(window, 2, 1);
+    QCOMPARE(shownBoxes(window), QStringList(7, QStringLiteral("-")));
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures"));
+    QCOMPARE(shownBoxes(window), QStringList(7, QStringLiteral("-")));  // empty cells: nothing
+    window.click("markupButton");
+    QCOMPARE(shownBoxes(window), (QStringList{"picture", "x", "x", "x", "x", "x", "x"}));
+    QVERIFY(window.errors.take().isEmpty());
+}
+
+void WindowChartTest::logShowsItsNewestLine() {
+    WindowFixture window;
+    window.workspace.write("pictures/keep.txt", "");
+    window.openChart(chartOf(40));
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pictures"));
+    window.click("markupButton");
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
+    window.click("generateButton");  // every picture is missing: a line for each
+    QCOMPARE(window.errors.take().size(), 1);
+    const QScrollBar* scroll = window.child<QPlainTextEdit>("generatorLog")->verticalScrollBar();
+    QVERIFY(scroll->maximum() > 0);
+    QCOMPARE(scroll->value(), scroll->maximum());
 }
 
 QTEST_MAIN(WindowChartTest)

@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -39,10 +40,10 @@ QByteArray pictureNamed(const QString& name) {
 }
 
 struct ExportWindow : WindowFixture {
-    ExportWindow() {
+    explicit ExportWindow(bool openTheChart = true) {
         for (const QString& name : pictureNames)
             workspace.write(QStringLiteral("pics/") + name, pictureNamed(name));
-        openChart(exportChart());
+        if (openTheChart) openChart(exportChart());
         clickChoosing("pictureFolderButton", workspace.path("pics/any.png"));
     }
     QComboBox* vendorBox() const { return child<QComboBox>("vendorBox"); }
@@ -50,12 +51,21 @@ struct ExportWindow : WindowFixture {
     void chooseVendor(int index) { vendorBox()->setCurrentIndex(index); }
     QList<int> numbers() const {
         QList<int> found;
-        for (const Record& record : form.exportSet.storedRecords())
+        for (const Record& record : form.session().exportSet.storedRecords())
             found.append(record[noField].isNull() ? -1 : record[noField].integer());
         return found;
     }
     QStringList logLines() const {
         return child<QPlainTextEdit>("generatorLog")->toPlainText().split(u'\n');
+    }
+    // The numbers of the records that a saved file holds.
+    static QList<int> savedNumbers(const QString& file) {
+        RecordSet reloaded(QStringLiteral("Reloaded"), {});
+        loadFromFile(reloaded, file);
+        QList<int> numbers;
+        for (const Record& record : reloaded.storedRecords())
+            numbers.append(record[noField].integer());
+        return numbers;
     }
 };
 
@@ -88,6 +98,10 @@ class WindowExportTest : public QObject {
     void exportsInTheFormTheNameChooses();
     void exportBeforeGenerationSaysSo();
     void exportAsksBeforeReplacing();
+    void exportAsksWhenTheBoxNamesAnotherVendor_data();
+    void exportAsksWhenTheBoxNamesAnotherVendor();
+    void exportsTheChartAsTheBoxShowsIt_data();
+    void exportsTheChartAsTheBoxShowsIt();
     void systemDialogAsksBeforeReplacing();
     void closingAsksAboutAnUnexportedSet_data();
     void closingAsksAboutAnUnexportedSet();
@@ -163,7 +177,7 @@ void WindowExportTest::vendorBoxCompletesTyping() {
     // Generate takes the chosen vendor's pictures.
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.exportSet.storedRecords().front()[imageField].bytes(),
+    QCOMPARE(window.form.session().exportSet.storedRecords().front()[imageField].bytes(),
              pictureNamed(firstPicture));
 }
 
@@ -207,7 +221,7 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
-    const Record& clouds = window.form.exportSet.storedRecords()[1];
+    const Record& clouds = window.form.session().exportSet.storedRecords()[1];
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), pictureNamed("g2.png"));
     QCOMPARE(window.logLines().mid(2),
@@ -254,7 +268,8 @@ void WindowExportTest::generationRunsAgain() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.form.exportSet.storedRecords()[2][imageField].bytes(), pictureNamed("a3.png"));
+    QCOMPARE(window.form.session().exportSet.storedRecords()[2][imageField].bytes(),
+             pictureNamed("a3.png"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(2),
              (QStringList{"Row 2, Goog, \"g2.png\": missing file",
@@ -288,9 +303,9 @@ void WindowExportTest::exportsInTheFormTheNameChooses() {
     QCOMPARE(bytes.startsWith("<?xml"), xml);
     RecordSet viewer = makeViewerSet();
     loadFromFile(viewer, window.workspace.path(written));
-    QCOMPARE(viewer.storedRecords(), window.form.exportSet.storedRecords());
+    QCOMPARE(viewer.storedRecords(), window.form.session().exportSet.storedRecords());
     QCOMPARE(window.logLines().last(),
-             QStringLiteral("Saved 3 records to %1").arg(window.workspace.path(written)));
+             QStringLiteral("Saved 3 Goog records to %1").arg(window.workspace.path(written)));
 }
 
 // Export before Generate says so before any dialog, and writes nothing.
@@ -323,7 +338,84 @@ void WindowExportTest::exportAsksBeforeReplacing() {
     window.click("exportButton");
     QVERIFY(window.errors.take().isEmpty());
     QVERIFY(testing::readFile(older).startsWith("<?xml"));
-    QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 records to %1").arg(older));
+    QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 Goog records to %1").arg(older));
+}
+
+// After a Goog generation the box is switched to Appl: Export saves nothing without a word; the
+// user chooses the Goog set as it is, or an Appl set made first.
+void WindowExportTest::exportAsksWhenTheBoxNamesAnotherVendor_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QList<int>>("saved");  // the numbers of the records saved; none: no file
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("the Goog records")
+        << "Export the Goog records" << QList<int>{1, 2, 4} << "Saved 3 Goog records to %1";
+    QTest::newRow("generate for Appl")
+        << "Generate for Appl first" << QList<int>{1, 2, 3, 4} << "Saved 4 Appl records to %1";
+    QTest::newRow("cancel") << "Cancel" << QList<int>{} << "done";
+}
+
+void WindowExportTest::exportAsksWhenTheBoxNamesAnotherVendor() {
+    QFETCH(QString, answer);
+    QFETCH(QList<int>, saved);
+    QFETCH(QString, logged);
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("generateButton");
+    window.chooseVendor(0);
+    testing::QuestionBoxes questions;
+    questions.answers.push_back(answer);
+    const QString file = window.workspace.path("emojis.xml");
+    if (!saved.isEmpty()) window.dialogs.answers.push_back(file);
+    window.click("exportButton");
+    QCOMPARE(questions.asked,
+             QStringList{"The record set holds the Goog records, but the vendor box names Appl."});
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.logLines().last(), logged.arg(file));
+    QCOMPARE(QFile::exists(file), !saved.isEmpty());
+    if (saved.isEmpty()) return;
+    QCOMPARE(ExportWindow::savedNumbers(file), saved);
+    RecordSet reloaded(QStringLiteral("Reloaded"), {});
+    loadFromFile(reloaded, file);
+    const QString firstPicture = saved.size() == 3 ? "g1.png" : "a1.png";
+    QCOMPARE(reloaded.storedRecords().front()[imageField].bytes(), pictureNamed(firstPicture));
+}
+
+// A chart pasted into the empty box, or an opened chart edited in the box, is split, generated
+// and exported as the box shows it: every row it holds, and none it no longer holds.
+void WindowExportTest::exportsTheChartAsTheBoxShowsIt_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QByteArray>("pasted");  // in place of the whole text
+    QTest::addColumn<QList<int>>("saved");
+    QTest::newRow("pasted into the empty box") << false << exportChart() << QList<int>{1, 2, 4};
+    QTest::newRow("edited down to one row")
+        << true << QByteArray("h\n1;U+1F600;a1.png;g4.png;;;;;;grinning face\nfooter")
+        << QList<int>{1};
+    QTest::newRow("a row added above the end")
+        << true << exportChart().replace("footer", "5;U+1F60A;a1.png;g2.png;;;;;;smiling\nfooter")
+        << QList<int>{1, 2, 4, 5};
+}
+
+void WindowExportTest::exportsTheChartAsTheBoxShowsIt() {
+    QFETCH(bool, opened);
+    QFETCH(QByteArray, pasted);
+    QFETCH(QList<int>, saved);
+    ExportWindow window(opened);
+    if (opened) {  // as it was before the edit
+        window.chooseVendor(1);
+        window.click("generateButton");
+    }
+    auto* memo = window.child<QPlainTextEdit>("chartText");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    window.click("splitButton");
+    window.chooseVendor(1);
+    window.click("generateButton");
+    const QString file = window.workspace.path("emojis.xml");
+    window.clickChoosing("exportButton", file);
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(ExportWindow::savedNumbers(file), saved);
 }
 
 // The system's dialog itself asks, about the name with its extension added.
@@ -427,22 +519,10 @@ void WindowExportTest::closingAsksAboutAnUnexportedSet() {
     if (answer == "Export")
         window.dialogs.answers.push_back(saveAs.isNull() ? QString()
                                                          : window.workspace.path(saveAs));
-    QStringList asked;
-    QTimer answering;  // a timer of this test's own, so that it never fires into the next one
-    answering.start(20);
-    QObject::connect(&answering, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(widget);
-            // Error boxes are the fixture's to collect.
-            if (!box || !box->isVisible() || box->icon() != QMessageBox::Question) continue;
-            asked.append(box->text());
-            for (QAbstractButton* button : box->buttons()) {
-                if (button->text().remove(u'&') == answer) button->click();
-            }
-        }
-    });
+    testing::QuestionBoxes questions;
+    if (!answer.isEmpty()) questions.answers.push_back(answer);
     QCOMPARE(window.form.close(), closes);
-    QCOMPARE(asked.size(), answer.isEmpty() ? 0 : 1);
+    QCOMPARE(questions.asked.size(), answer.isEmpty() ? 0 : 1);
     QCOMPARE(QFile::exists(window.workspace.path("last.xml")), saved);
     QCOMPARE(window.errors.take(), errors);
     if (saved && !edit.isEmpty()) {
@@ -543,7 +623,7 @@ void WindowExportTest::boundEdits() {
     window.chooseVendor(1);
     window.click("generateButton");
     script(window);
-    const RecordSet& set = window.form.exportSet;
+    const RecordSet& set = window.form.session().exportSet;
     QCOMPARE(window.errors.take(), errors);
     QCOMPARE(int(set.state()), state);
     QCOMPARE(set.fieldText(noField), no);
@@ -558,16 +638,16 @@ void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
     window.clickChoosing("pictureFolderButton", chart);
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
     window.click("generateButton");
-    QCOMPARE(window.form.exportSet.rowCount(), 0);
+    QCOMPARE(window.form.session().exportSet.rowCount(), 0);
     auto* code = window.child<QLineEdit>("exportCodeEdit");
     typeInto(code, "new");
-    QCOMPARE(window.form.exportSet.state(), RecordSetState::Insert);
+    QCOMPARE(window.form.session().exportSet.state(), RecordSetState::Insert);
     QCOMPARE(code->text(), QStringLiteral("new"));
     QTest::keyClick(code, Qt::Key_Return);
     window.clickChoosing("exportButton", window.workspace.path("one.xml"));
-    QCOMPARE(window.form.exportSet.rowCount(), 1);
-    QCOMPARE(window.form.exportSet.fieldText(codeField), QStringLiteral("new"));
-    QVERIFY(window.form.exportSet.fieldValue(noField).isNull());
+    QCOMPARE(window.form.session().exportSet.rowCount(), 1);
+    QCOMPARE(window.form.session().exportSet.fieldText(codeField), QStringLiteral("new"));
+    QVERIFY(window.form.session().exportSet.fieldValue(noField).isNull());
 }
 
 void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
@@ -576,7 +656,7 @@ void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
     typeInto(code, "free");
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(code->text(), QStringLiteral("free"));
-    QVERIFY(!window.form.exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet.isActive());
     QVERIFY(window.errors.take().isEmpty());
 }
 

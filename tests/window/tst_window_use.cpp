@@ -207,7 +207,7 @@ void WindowUseTest::editsShowTheStartOfALongValue() {
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
     window.click("generateButton");
-    window.form.exportSet.first();
+    window.form.session().exportSet.first();
     auto* name = window.child<QLineEdit>("exportNameEdit");
     QCOMPARE(name->text(), longName);
     QCOMPARE(name->cursorPosition(), 0);
@@ -331,7 +331,8 @@ void WindowUseTest::doubleClickShowsThePictureAtItsOwnSize() {
     shown->close();
 }
 
-// In a new run the dialogs open in the folders last used.
+// In a new run each dialog opens in the folder it was last used in: the chart's dialog is not
+// sent to the picture folder, nor the picture folder's to the chart's.
 void WindowUseTest::dialogsStartWhereTheyWereLastUsed() {
     WindowFixture window;
     const QString chartPath = window.openChart(twoRows, false);
@@ -339,12 +340,14 @@ void WindowUseTest::dialogsStartWhereTheyWereLastUsed() {
     testing::ScriptedDialogs dialogs;
     {
         MainWindow nextRun(dialogs);
-        dialogs.answers.push_back(QString());
-        QTest::mouseClick(nextRun.findChild<QPushButton*>(QStringLiteral("openChartButton")),
-                          Qt::LeftButton);
+        for (const char* button : {"openChartButton", "pictureFolderButton", "loadButton"}) {
+            dialogs.answers.push_back(QString());
+            QTest::mouseClick(nextRun.findChild<QPushButton*>(QString::fromLatin1(button)),
+                              Qt::LeftButton);
+        }
     }
-    QCOMPARE(dialogs.initialPaths, QStringList{window.workspace.path("pics/")});
-    Q_UNUSED(chartPath);
+    QCOMPARE(dialogs.initialPaths, (QStringList{QFileInfo(chartPath).absolutePath() + u'/',
+                                                window.workspace.path("pics/"), QString()}));
 }
 
 // Closing the window while an edit holds text that no record has yet writes nothing and shows

@@ -25,6 +25,10 @@ std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& ini
     return next(initialPath);
 }
 
+std::optional<QString> ScriptedDialogs::askFolderOrFile(QWidget*, const QString& initialPath) {
+    return next(initialPath);
+}
+
 std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const SaveFileRequest& request) {
     saveFilters.clear();
     for (const SaveFileKind& kind : request.kinds)
@@ -73,6 +77,38 @@ QStringList ErrorBoxes::take() {
         texts.append(box.text);
     boxes.clear();
     return texts;
+}
+
+QuestionBoxes::QuestionBoxes() {
+    timer_.setInterval(5);
+    connect(&timer_, &QTimer::timeout, this, &QuestionBoxes::answer);
+    timer_.start();
+}
+
+void QuestionBoxes::answer() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        // Error boxes are ErrorBoxes' to collect.
+        if (!box || !box->isVisible() || box->icon() != QMessageBox::Question) continue;
+        asked.append(box->text());
+        if (answers.empty()) {
+            qWarning("a question came up that the test did not expect: %s",
+                     qPrintable(box->text()));
+            box->escapeButton()->click();
+            continue;
+        }
+        const QString wanted = answers.front();
+        answers.pop_front();
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(u'&') == wanted) chosen = button;
+        }
+        if (!chosen) {
+            qWarning("the question has no button %s", qPrintable(wanted));
+            chosen = box->escapeButton();
+        }
+        chosen->click();
+    }
 }
 
 namespace {

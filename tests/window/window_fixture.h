@@ -26,6 +26,7 @@ class ScriptedDialogs : public FileDialogBackend {
     QStringList saveFilters;       // the kinds the last save dialog offered
 
     std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
+    std::optional<QString> askFolderOrFile(QWidget*, const QString& initialPath) override;
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest& request) override;
 
   private:
@@ -52,6 +53,21 @@ class ErrorBoxes : public QObject {
 
   private:
     void closeBoxes();
+    QTimer timer_;
+};
+
+// Answers question boxes as they appear, each with the button that the next answer names, and
+// keeps what they asked. A question that no answer is left for is cancelled and reported.
+class QuestionBoxes : public QObject {
+    Q_OBJECT
+
+  public:
+    QuestionBoxes();
+    std::deque<QString> answers;
+    QStringList asked;
+
+  private:
+    void answer();
     QTimer timer_;
 };
 

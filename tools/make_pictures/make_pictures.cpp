@@ -388,7 +388,8 @@ int main(int argc, char* argv[]) {
         zephrane::loadTextTable(source.filePath(QStringLiteral("examples/emoji-chart.csv")));
     const int rowBound = chart::rowBoundOf(table.lineCount);
     zephrane::SourceGrid grid = zephrane::SourceGrid::forChart(rowBound);
-    zephrane::splitTextTable(table.text, u'\n', rowBound, grid);
+    zephrane::ChartLines lines(table.text, table.lineCount);
+    zephrane::splitIntoGrid(lines, grid);
     zephrane::markupEmptyCells(grid, rowBound);
     const QDir pictures(source.filePath(QStringLiteral("examples/pictures")));
     pictures.mkpath(QStringLiteral("."));

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "chart/generation.h"
+#include "chart/source_grid.h"
+#include "core/record_set.h"
+#include "pictures/picture_folder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zephrane {
+
+// Everything the window holds of a chart's road, below the window: the chart's text as shown
+// and its path, the source grid split from that text, the picture folder, the export set with the
+// vendor it was generated for, the viewer set, and whether the export set holds work that no
+// Export has saved. The window shows it and hands it the user's actions; none of it is read back
+// from a control.
+class ChartSession : private RecordSetObserver {
+  public:
+    ChartSession();
+    ~ChartSession() override;
+    ChartSession(const ChartSession&) = delete;
+    ChartSession& operator=(const ChartSession&) = delete;
+
+    // The chart: its path once one was opened, and its text as the text box shows it, its lines
+    // separated by "\n". The text the user types is taken in when the grid is split.
+    const std::optional<QString>& chartPath() const { return chartPath_; }
+    const QString& chartText() const { return chartText_; }
+    // The row bound of the text as last opened or split: its data rows are 1 to rowBound - 1.
+    int rowBound() const { return rowBound_; }
+    // The text was edited since the chart was opened.
+    bool textEdited() const { return textEdited_; }
+    // The grid was split from the text as it now stands.
+    bool splitCurrent() const { return splitCurrent_; }
+
+    // "1. Open CSV": reads the chart at `path`. The grid is emptied first and the path kept even
+    // when reading fails, so that nothing split from an earlier chart is ever generated from
+    // under the new chart's name.
+    void openChart(const QString& path);
+    // Reads the chart's file again, dropping any edit; fails before a chart was opened.
+    void reopenChart();
+    // The user changed the text in the box: the grid no longer follows it.
+    void chartTextEdited();
+
+    // "3. Memo -> StringList": splits the text as the box shows it, which `shownText` gives when
+    // it was edited since it was last taken in; it is cut into lines as a file's text is. Every
+    // line but the first and the last becomes a row; the row bound and the grid's row count
+    // follow the text. Returns the rows whose line was cut to the splitter's length.
+    std::vector<int> splitChart(const std::function<QString()>& shownText);
+
+    SourceGrid& grid() { return grid_; }
+    const SourceGrid& grid() const { return grid_; }
+
+    // "4. Markup empty cells"; returns what the log says of the vendors named by code: what the
+    // vendor folders passed over, then a line per such vendor. Fails, changing nothing, when the
+    // grid does not follow the text or the picture folder has two folders for one vendor.
+    QStringList markUpEmptyCells();
+
+    // The picture folder: a prefix that ends with "/", once one was chosen.
+    const std::optional<QString>& pictureFolder() const { return pictureFolder_; }
+    // Chooses the folder itself, or the folder that holds a chosen file.
+    void choosePictureFolder(const QString& chosen);
+    // The folder to read pictures from; fails when none was chosen.
+    PictureFolder openPictureFolder() const;
+
+    // The export set, and the vendor whose records it holds once generated.
+    RecordSet exportSet;
+    const std::optional<int>& exportVendor() const { return exportVendor_; }
+    // A generated or edited export set that no Export has saved since.
+    bool unexported() const { return unexported_; }
+
+    // "Generate record set", all or nothing: the export set then holds the vendor's records, and
+    // its tally is returned; or every problem goes to the listener, nothing changes and nothing
+    // is returned. Fails, changing nothing, when the grid does not follow the text.
+    std::optional<VendorTally> generate(int vendor, const ChartListener& listener);
+
+    // "Export record set to XML": saves the export set in the form the name chooses; returns how
+    // many records were saved. Fails when nothing was generated yet.
+    qsizetype exportTo(const QString& path);
+
+    // The viewer set, and "Load XML with smiles", which reads a regular file only: a named pipe
+    // would hold the window up until something wrote to it.
+    RecordSet viewerSet;
+    void loadViewerSet(const QString& path);
+
+  private:
+    void requireSplit() const;
+    void fieldChanged(int field) override;
+
+    std::optional<QString> chartPath_;
+    QString chartText_;
+    qsizetype chartLines_ = 0;
+    bool textTaken_ = true;  // the session's text is the box's
+    bool textEdited_ = false;
+    bool splitCurrent_ = false;
+    int rowBound_ = 0;
+    SourceGrid grid_ = SourceGrid::forChart();
+    std::optional<QString> pictureFolder_;
+    std::optional<int> exportVendor_;
+    bool unexported_ = false;
+};
+
+}  // namespace zephrane
