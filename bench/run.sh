@@ -10,7 +10,7 @@ work=$(mktemp -d -p "${ZEPHRANE_BENCH_ROOT:-/dev/shm}" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 
-for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_viewer \
+for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_markup bench_viewer \
                bench_batch; do
     echo "== $program"
     "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
@@ -23,25 +23,18 @@ python3 bench/peers/csv_reader.py "$work/chart.csv"
 echo "== zephrane-batch's data-packet commands beside cat and openssl"
 batch="$build/src/cli/zephrane-batch"
 # A file of about 300 MB: 20,000 records of 15 KB pictures, in both forms.
-python3 - "$work" <<'PY'
-import os, struct, sys
-work = sys.argv[1]
-fields = [(1, b"No", 0), (2, b"Code", 20), (2, b"Name", 60), (5, b"Image", 0)]
-blob = os.urandom(15000)
-with open(f"{work}/big.cds", "wb") as out:
-    out.write(b"ZDPK" + struct.pack("<HH", 1, len(fields)))
-    for kind, name, width in fields:
-        out.write(struct.pack("<BH", kind, len(name)) + name + struct.pack("<I", width))
-    out.write(struct.pack("<I", 20000))
-    for number in range(20000):
-        out.write(b"\x00" + struct.pack("<i", number) + struct.pack("<I", 7) + b"U+1F600"
-                  + struct.pack("<I", 13) + b"grinning face" + struct.pack("<I", len(blob)) + blob)
-PY
+python3 bench/peers/binary_packet.py 20000 15000 "$work/big.cds"
 "$batch" convert "$work/big.cds" "$work/big.xml"
 ls -l "$work/big.cds" "$work/big.xml" | awk '{print $5, $9}'
 python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cds" "cat" "cat $work/big.cds"
 python3 bench/peers/time_commands.py 3 "dump (binary)" "$batch dump $work/big.cds" \
     "openssl dgst -sha256" "openssl dgst -sha256 $work/big.cds"
+# About 124 MB of small pictures: 168,000 records of 700 bytes, where each record's line costs as
+# much as its hash.
+python3 bench/peers/binary_packet.py 168000 700 "$work/small.cds"
+ls -l "$work/small.cds" | awk '{print $5, $9}'
+python3 bench/peers/time_commands.py 3 "dump (binary, small pictures)" "$batch dump $work/small.cds" \
+    "openssl dgst -sha256" "openssl dgst -sha256 $work/small.cds"
 python3 bench/peers/time_commands.py 3 "dump (XML)" "$batch dump $work/big.xml" "cat" "cat $work/big.xml"
 python3 bench/peers/time_commands.py 3 "convert binary to XML" "$batch convert $work/big.cds $work/c.xml" "cat" "cat $work/big.cds"
 python3 bench/peers/time_commands.py 3 "convert XML to binary" "$batch convert $work/big.xml $work/c.cds" "cat" "cat $work/big.xml"

@@ -90,6 +90,11 @@ null_records = 7 * MB // 2
 nulls = write("nulls-3.5.cds", emoji_header + struct.pack("<I", null_records) + b"\x0f" * null_records)
 run("binary: 3.5 MB of null records, `convert`", ["convert", nulls, path("nulls.xml")], 16,
     os.path.getsize(nulls))
+# dump writes each line as it reads its record: 5,000,000 lines, 75 MB of output, in flat memory.
+five_million = write("nulls-5m.cds", emoji_header + struct.pack("<I", 5_000_000) + b"\x0f" * 5_000_000)
+run("binary: 5,000,000 null records, `dump` (bound: 64 MB)", ["dump", five_million], 0,
+    os.path.getsize(five_million),
+    bound="64 MB")
 empty = write("empty.xml", xml_packet(emoji_fields, b"<record/>" * (20 * MB // 9)))
 run("XML: 20 MB of empty records", ["dump", empty], 16, os.path.getsize(empty))
 

@@ -70,7 +70,8 @@ void ChartSession::requireSplit() const {
 
 QStringList ChartSession::markUpEmptyCells(const CodeFolders& folders) {
     requireSplit();
-    return markupSummary(markupEmptyCells(grid_, rowBound_, Markup(folders)), folders);
+    return folders.warnings() +
+           markupSummary(markupEmptyCells(grid_, rowBound_, Markup(folders)), folders);
 }
 
 void ChartSession::choosePictureFolder(const QString& chosen) {

@@ -60,7 +60,8 @@ class ChartSession : private RecordSetObserver {
     void requireSplit() const;
 
     // "4. Markup empty cells", with the vendors' folders that the picture folder holds (listed
-    // beforehand, as that may take long); returns what the log says of the vendors named by
+    // beforehand, as that may take long, and failing for two folders of one vendor); returns
+    // what the log says: what the vendor folders passed over, then a line per vendor named by
     // code. Fails, changing nothing, when the grid does not follow the text.
     QStringList markUpEmptyCells(const CodeFolders& folders);
 

@@ -1,5 +1,10 @@
 #include "chart/code_folders.h"
 
+#include "core/error.h"
+#include "core/file_reader.h"
+#include "core/utf8.h"
+#include "pictures/picture_formats.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -73,29 +78,56 @@ std::optional<QString> exactSpelling(QStringView text, bool isFileName) {
     return points->join(u'-');
 }
 
-// Walks the entries of an open folder, which it closes; a folder that cannot be listed has none.
+// Walks the entries of an open folder, which it closes, also when `each` throws; a folder that
+// cannot be listed has none.
 void forEachEntry(int folder, const std::function<void(int folder, const dirent& entry)>& each) {
     if (folder < 0) return;
-    DIR* entries = ::fdopendir(folder);
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(folder), ::closedir);
     if (!entries) {
         ::close(folder);
         return;
     }
-    while (const dirent* entry = ::readdir(entries))
-        each(::dirfd(entries), *entry);
-    ::closedir(entries);
+    while (const dirent* entry = ::readdir(entries.get()))
+        each(::dirfd(entries.get()), *entry);
 }
 
 // The files of a folder, sorted, without looking at each: what the listing says is a folder is
-// left out.
-QStringList filesOf(int folder) {
+// left out, and so is a name that is not UTF-8, which no chart cell could spell; `warnings` gets
+// a line for those.
+QStringList filesOf(int folder, const QString& folderName, QStringList& warnings) {
     QStringList names;
-    forEachEntry(folder, [&names](int, const dirent& entry) {
-        if (entry.d_type != DT_DIR && entry.d_name[0] != '.')
-            names.append(QFile::decodeName(entry.d_name));
+    QByteArrayList notUtf8;
+    forEachEntry(folder, [&](int, const dirent& entry) {
+        if (entry.d_type == DT_DIR || entry.d_name[0] == '.') return;
+        if (invalidUtf8At(entry.d_name) >= 0)
+            notUtf8.append(entry.d_name);
+        else
+            names.append(QString::fromUtf8(entry.d_name));
     });
     names.sort();
+    if (notUtf8.size() == 1) {
+        warnings.append(QStringLiteral("Left out of the folder \"%1\": a file whose name is not "
+                                       "UTF-8, \"%2\"")
+                            .arg(quoted(folderName), escapedText(notUtf8.front())));
+    } else if (notUtf8.size() > 1) {
+        warnings.append(QStringLiteral("Left out of the folder \"%1\": %2 files whose names are "
+                                       "not UTF-8, such as \"%3\"")
+                            .arg(quoted(folderName))
+                            .arg(notUtf8.size())
+                            .arg(escapedText(notUtf8.front())));
+    }
     return names;
+}
+
+// Why an entry named after a vendor is not that vendor's folder.
+QString whyNotAFolder(int listed, const char* name, int openFailure) {
+    struct stat status {};
+    if (::fstatat(listed, name, &status, AT_SYMLINK_NOFOLLOW) != 0) return qt_error_string(errno);
+    if (S_ISLNK(status.st_mode)) return QStringLiteral("it is a link");
+    if (S_ISFIFO(status.st_mode)) return QStringLiteral("it is a named pipe");
+    if (S_ISREG(status.st_mode)) return QStringLiteral("it is a file");
+    if (!S_ISDIR(status.st_mode)) return QStringLiteral("it is not a folder");
+    return QStringLiteral("it cannot be read (%1)").arg(qt_error_string(openFailure));
 }
 
 }  // namespace
@@ -112,9 +144,16 @@ std::optional<QString> fileCodeKey(QStringView fileName) {
     return keyOf(spelling->split(u'-'));
 }
 
-CodeFolder::CodeFolder(QString folderName, QStringList names) : folderName_(std::move(folderName)) {
+CodeFolder::CodeFolder(QString folderName, const QStringList& names)
+    : folderName_(std::move(folderName)) {
     for (const QString& name : names) {
-        if (const std::optional<QString> key = fileCodeKey(name)) files_[*key].append(name);
+        if (!hasPictureExtension(name)) continue;
+        const std::optional<QString> spelling = exactSpelling(name, true);
+        if (!spelling) continue;
+        Spellings& spellings = files_[keyOf(spelling->split(u'-'))];
+        if (spellings.first.isEmpty()) spellings.first = name;
+        if (!spellings.byExactSpelling.contains(*spelling))
+            spellings.byExactSpelling.insert(*spelling, name);
     }
 }
 
@@ -123,31 +162,44 @@ std::optional<QString> CodeFolder::pictureFor(QStringView code) const {
     if (!spelling) return std::nullopt;
     const auto found = files_.constFind(keyOf(spelling->split(u'-')));
     if (found == files_.cend()) return std::nullopt;
-    const QStringList& candidates = *found;
-    if (candidates.size() == 1) return folderName_ + u'/' + candidates.front();
-    const auto exact = std::find_if(candidates.begin(), candidates.end(), [&](const QString& name) {
-        return exactSpelling(name, true) == spelling;
-    });
-    return folderName_ + u'/' + (exact != candidates.end() ? *exact : candidates.front());
+    return folderName_ + u'/' + found->byExactSpelling.value(*spelling, found->first);
 }
 
 CodeFolders CodeFolders::in(const QString& path) {
     CodeFolders folders;
+    const QString shown = path.isEmpty() ? QStringLiteral(".") : path;
     const int top =
-        ::open(QFile::encodeName(path.isEmpty() ? QStringLiteral(".") : path).constData(),
-               O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    forEachEntry(top, [&folders](int listed, const dirent& entry) {
+        ::open(QFile::encodeName(shown).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::array<QString, chart::vendorCount> taken;  // the name of each vendor's folder
+    forEachEntry(top, [&](int listed, const dirent& entry) {
         const QString name = QFile::decodeName(entry.d_name);
         for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-            if (folders.vendors_[size_t(vendor)] ||
-                name.compare(chart::vendorName(vendor), Qt::CaseInsensitive) != 0)
+            const QString vendorName = chart::vendorName(vendor).toString();
+            if (name.compare(vendorName, Qt::CaseInsensitive) != 0) continue;
+            // Not a file of that name, nor a link; a pipe is not opened.
+            const int folder = ::openat(
+                listed, entry.d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (folder < 0) {
+                const int failure = errno;
+                folders.warnings_.append(
+                    QStringLiteral("\"%1\" in the picture folder is not %2's folder, as %3: %2's "
+                                   "empty cells take numbered names")
+                        .arg(quoted(name), vendorName,
+                             whyNotAFolder(listed, entry.d_name, failure)));
                 continue;
-            // Not a file of that name, nor a link.
-            const int folder =
-                ::openat(listed, entry.d_name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-            if (folder >= 0)
-                folders.vendors_[size_t(vendor)] =
-                    std::make_shared<const CodeFolder>(name, filesOf(folder));
+            }
+            if (!taken[size_t(vendor)].isEmpty()) {
+                ::close(folder);
+                QStringList both{taken[size_t(vendor)], name};
+                both.sort();
+                throw Error(QStringLiteral("The picture folder \"%1\" has two folders for %2, "
+                                           "\"%3\" and \"%4\": keep one of them")
+                                .arg(quoted(fullPath(shown)), vendorName, quoted(both[0]),
+                                     quoted(both[1])));
+            }
+            taken[size_t(vendor)] = name;
+            folders.vendors_[size_t(vendor)] =
+                std::make_shared<const CodeFolder>(name, filesOf(folder, name, folders.warnings_));
         }
     });
     return folders;

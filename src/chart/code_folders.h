@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <array>
@@ -23,20 +24,27 @@ std::optional<QString> codeKey(QStringView code);
 std::optional<QString> fileCodeKey(QStringView fileName);
 
 // A vendor's folder of pictures named after the emojis' codes, read once: which file spells each
-// code. Where two files spell the same code, the one that keeps the code's U+FE0F exactly wins,
-// then the first by name.
+// code. Only names with a picture extension that the program reads are candidates. Where two
+// files spell the same code, the one that keeps the code's U+FE0F exactly wins, then the first by
+// name. A lookup costs the same however many files spell one code.
 class CodeFolder {
   public:
-    // `folderName` as it stands in the picture folder; `names` its files.
-    CodeFolder(QString folderName, QStringList names);
+    // `folderName` as it stands in the picture folder; `names` its files, in name order.
+    CodeFolder(QString folderName, const QStringList& names);
 
     // "<folder>/<file>" for the file that spells a chart cell's code, or nothing.
     std::optional<QString> pictureFor(QStringView code) const;
 
   private:
+    // The files that spell one code key: the first by name, and the first of each exact
+    // spelling.
+    struct Spellings {
+        QString first;
+        QHash<QString, QString> byExactSpelling;
+    };
+
     QString folderName_;
-    // By code key: the files that spell it, the first by name first.
-    QHash<QString, QStringList> files_;
+    QHash<QString, Spellings> files_;
 };
 
 // The vendors' folders inside a picture folder: a folder named after a vendor (letter case
@@ -44,14 +52,21 @@ class CodeFolder {
 // is looked at on its own.
 class CodeFolders {
   public:
-    // Finds them in the folder at `path`; a folder that cannot be listed has none.
+    // Finds them in the folder at `path`; a folder that cannot be listed has none. Two folders
+    // for one vendor ("Goog" and "goog") fail with an Error naming both, since either could be
+    // meant.
     static CodeFolders in(const QString& path);
 
     bool isEmpty() const;
     const CodeFolder* forVendor(int vendor) const { return vendors_[size_t(vendor)].get(); }
+    // What was passed over on the way, a line each, for the log: an entry named after a vendor
+    // that is no folder it can read (a link, a pipe, a file, a folder it may not list), whose
+    // vendor keeps numbered names; file names that are not UTF-8, left out.
+    const QStringList& warnings() const { return warnings_; }
 
   private:
     std::array<std::shared_ptr<const CodeFolder>, chart::vendorCount> vendors_;
+    QStringList warnings_;
 };
 
 }  // namespace zephrane

@@ -24,7 +24,7 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
         return {{}, QStringLiteral("leads outside the picture folder")};
     } catch (const FileError& failure) {
         return {{},
-                failure.isMissing() ? QStringLiteral("missing file")
+                failure.isMissing() ? missingFileProblem
                                     : QStringLiteral("not readable: ") + failure.reason()};
     }
     try {

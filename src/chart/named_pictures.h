@@ -10,6 +10,9 @@
 
 namespace zephrane {
 
+// What is wrong with a picture whose file is not there.
+inline const QString missingFileProblem = QStringLiteral("missing file");
+
 // The pictures that a chart's vendor cells name, each file read and decoded once, side by side
 // on every core, however many cells name it. The bytes of sound pictures are kept, shared by
 // every record that embeds them; what is wrong with the others is kept only for the names of

@@ -1,6 +1,8 @@
 #include "chart/chart_layout.h"
 #include "chart/chart_rows.h"
 #include "chart/generation.h"
+#include "chart/named_pictures.h"
+#include "chart/table_split.h"
 #include "cli/commands.h"
 #include "cli/output.h"
 #include "core/emoji_fields.h"
@@ -9,26 +11,45 @@
 #include "packet/packet_file.h"
 #include "pictures/picture_folder.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+#include <cerrno>
 #include <optional>
 #include <utility>
-#include "chart/table_split.h"
 
 namespace zephrane::batch {
 namespace {
+
+const QString warningPrefix = QStringLiteral("zephrane-batch: warning: ");
 
 // A chart read once and walked as the window would split it, with its picture folder.
 struct Chart {
     ChartFileRows rows;
     PictureFolder folder;
+    // Why the picture folder cannot hold a picture ("does not exist"); empty when it can.
+    QString folderProblem;
 };
+
+// A folder that is not there makes every picture it should hold missing: one line says so, in
+// place of a line a cell.
+QString folderProblemOf(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? QStringLiteral("does not exist") : qt_error_string(errno);
+    return S_ISDIR(status.st_mode) ? QString() : QStringLiteral("is not a folder");
+}
 
 Chart readChart(const ChartSource& source, const Output& output) {
     // Vendors with a folder of their own in the picture folder are marked up by code.
     const CodeFolders folders = source.markup ? CodeFolders::in(source.pictures) : CodeFolders();
+    for (const QString& warning : folders.warnings())
+        printLine(output.warnings, warningPrefix + warning);
     Chart chart{
         ChartFileRows(readWholeFile(source.chart),
                       source.markup ? std::optional<Markup>(Markup(folders)) : std::nullopt),
-        PictureFolder(source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/')};
+        PictureFolder(source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/'),
+        folderProblemOf(source.pictures)};
     // A chart of two lines or fewer has none: its first line is its captions, its last never a
     // row. Nothing made of it could be what was meant.
     if (chart.rows.rowBound() <= 1) {
@@ -41,14 +62,42 @@ Chart readChart(const ChartSource& source, const Output& output) {
             printLine(output.warnings, line);
     }
     for (int row : chart.rows.cutRows()) {
-        printLine(output.warnings,
-                  QStringLiteral("zephrane-batch: warning: Row %1: the line is longer than %2 "
-                                 "characters; the cells after them are left out")
-                      .arg(row)
-                      .arg(maxSplitLineLength));
+        printLine(output.warnings, warningPrefix + QStringLiteral("Row %1: the line is longer "
+                                                                  "than %2 characters; the cells "
+                                                                  "after them are left out")
+                                                       .arg(row)
+                                                       .arg(maxSplitLineLength));
     }
     return chart;
 }
+
+// Takes the problems of a walk: those that a missing picture folder explains are counted, the
+// others told.
+class ProblemFilter {
+  public:
+    explicit ProblemFilter(const Chart& chart) : folderProblem_(chart.folderProblem) {}
+
+    // Whether a problem is to be told.
+    bool tells(const PictureProblem& problem) {
+        if (folderProblem_.isEmpty() || problem.problem != missingFileProblem) return true;
+        ++explained_;
+        return false;
+    }
+    // "The picture folder "…" does not exist: the 44 pictures the chart names are missing", or
+    // nothing when no problem was explained so.
+    std::optional<QString> summary(const QString& folder) const {
+        if (explained_ == 0) return std::nullopt;
+        return QStringLiteral(
+                   "The picture folder \"%1\" %2: the %3 pictures the chart names "
+                   "for these vendors are missing")
+            .arg(quoted(fullPath(folder)), folderProblem_)
+            .arg(explained_);
+    }
+
+  private:
+    QString folderProblem_;
+    qsizetype explained_ = 0;
+};
 
 const QString problemHeader = QStringLiteral("Row\tVendor\tPicture\tProblem");
 
@@ -76,33 +125,35 @@ QString outputFileFor(const QString& out, int vendor) {
 
 void generate(const GenerateOptions& options, const Output& output) {
     const Chart chart = readChart(options.source, output);
+    ProblemFilter filter(chart);
     bool headed = false;
     ChartListener listener;
     listener.problem = [&](const PictureProblem& problem) {
+        if (!filter.tells(problem)) return;
         if (!std::exchange(headed, true)) printLine(output.warnings, problemHeader);
         printLine(output.warnings, problemLine(problem));
     };
     listener.longValue = [&](int row, int field) {
         if (options.telling == Telling::Quiet) return;
-        printLine(output.warnings,
-                  QStringLiteral("zephrane-batch: warning: ") + cutValueLine(row, field));
+        printLine(output.warnings, warningPrefix + cutValueLine(row, field));
     };
     std::optional<std::vector<VendorRecords>> generated =
         generateRecords(chart.rows, chart.folder, options.vendors, listener);
+    if (const std::optional<QString> missing = filter.summary(options.source.pictures))
+        throw Error(*missing + QStringLiteral("; nothing was written"));
     if (!generated) {
         throw Error(
             QStringLiteral("Nothing was written: the pictures listed above cannot be "
                            "embedded"));
     }
-    // Every file is written whole before any replaces its name, so that a run that fails on one
-    // leaves them all as they were.
+    // Every file is written whole before any replaces its name, and they replace their names
+    // all or none, so that a run that fails on one leaves them all as they were.
     std::vector<PendingPacketFile> files;
     const std::vector<FieldDef> fields = emojiFields();
     for (const VendorRecords& vendor : *generated) {
         files.emplace_back(outputFileFor(options.out, vendor.tally.vendor), fields, vendor.records);
     }
-    for (PendingPacketFile& file : files)
-        file.commit();
+    commitTogether(files);
     if (options.telling == Telling::Quiet) return;
     for (const VendorRecords& vendor : *generated) {
         printLine(output.warnings,
@@ -114,20 +165,25 @@ void generate(const GenerateOptions& options, const Output& output) {
 
 qsizetype check(const CheckOptions& options, const Output& output) {
     const Chart chart = readChart(options.source, output);
-    printLine(output.out, problemHeader);
+    ProblemFilter filter(chart);
+    printResultLine(output.out, problemHeader);
     qsizetype problems = 0;
     ChartListener listener;
     listener.problem = [&](const PictureProblem& problem) {
-        printLine(output.out, problemLine(problem));
         ++problems;
+        if (filter.tells(problem)) printResultLine(output.out, problemLine(problem));
     };
     listener.longValue = [&](int row, int field) {
-        printLine(output.out, problemLine(row, u"", QString(), longValueProblem(field)));
+        printResultLine(output.out, problemLine(row, u"", QString(), longValueProblem(field)));
         ++problems;
     };
-    for (const VendorTally& tally : checkChart(chart.rows, chart.folder, options.vendors, listener))
+    const std::vector<VendorTally> tallies =
+        checkChart(chart.rows, chart.folder, options.vendors, listener);
+    finishResults(output.out);
+    if (const std::optional<QString> missing = filter.summary(options.source.pictures))
+        printLine(output.warnings, QStringLiteral("zephrane-batch: ") + *missing);
+    for (const VendorTally& tally : tallies)
         printLine(output.warnings, checkSummary(tally));
-    std::fflush(output.out);
     return problems;
 }
 

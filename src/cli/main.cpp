@@ -4,6 +4,8 @@
 #include "chart/chart_layout.h"
 #include "chart/vendor.h"
 #include "cli/commands.h"
+#include "cli/output.h"
+#include "cli/same_file.h"
 #include "core/error.h"
 
 #include <QCommandLineParser>
@@ -55,7 +57,9 @@ const char* const chartNotes =
 const char* const formNote =
     "\n\n"
     "An output file whose name ends in .xml is written in the XML form, any other in the binary\n"
-    "form. An existing file is replaced only once the new one is complete.\n";
+    "form. An existing file is replaced only once the new one is complete; several files replace\n"
+    "their names all or none. Two outputs that are one file, or an output that is an input, are\n"
+    "refused.\n";
 
 struct WrongArguments {
     QString what;
@@ -85,12 +89,19 @@ QString value(const QCommandLineParser& parser, const QString& option) {
 // "all", or vendors' names separated by commas; in vendor order, each once.
 std::vector<int> vendorList(const QString& list) {
     std::vector<int> vendors;
-    if (list.compare(u"all", Qt::CaseInsensitive) == 0) {
-        for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
-            vendors.push_back(vendor);
-        return vendors;
-    }
-    for (const QString& name : list.split(u',')) {
+    const QStringList names = list.split(u',');
+    for (const QString& name : names) {
+        if (name.trimmed().compare(u"all", Qt::CaseInsensitive) == 0) {
+            if (names.size() > 1)
+                throw WrongArguments{
+                    QStringLiteral("\"all\" stands alone in \"%1\"").arg(quoted(list))};
+            for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+                vendors.push_back(vendor);
+            return vendors;
+        }
+        if (name.trimmed().isEmpty())
+            throw WrongArguments{
+                QStringLiteral("a vendor name is empty in \"%1\"").arg(quoted(list))};
         const std::optional<int> index = vendorIndexOf(name.trimmed());
         if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(quoted(name))};
         vendors.push_back(*index);
@@ -98,6 +109,24 @@ std::vector<int> vendorList(const QString& list) {
     std::sort(vendors.begin(), vendors.end());
     vendors.erase(std::unique(vendors.begin(), vendors.end()), vendors.end());
     return vendors;
+}
+
+// A file or folder to write: "-" would be standard output, which takes neither.
+QString outputPath(const QString& given, const char* argument, const char* what) {
+    if (given == u"-") {
+        throw WrongArguments{QStringLiteral("%1 is \"-\": standard output takes no %2; ./- names "
+                                            "one called \"-\"")
+                                 .arg(QLatin1StringView(argument), QLatin1StringView(what))};
+    }
+    return given;
+}
+
+// Refuses two outputs that are one file, and an output that is an input, before anything is
+// read or written.
+void refuseSameFiles(const std::vector<batch::RoleOfFile>& inputs,
+                     const std::vector<batch::RoleOfFile>& outputs) {
+    if (const std::optional<QString> clash = batch::sameFileClash(inputs, outputs))
+        throw WrongArguments{*clash};
 }
 
 const QString vendorListNote = QStringLiteral(
@@ -127,6 +156,11 @@ QStringList positional(const QCommandLineParser& parser, qsizetype count) {
         throw WrongArguments{QStringLiteral("%1 arguments expected").arg(count)};
     return arguments;
 }
+
+QString usageOf(const Command& command);
+QString overviewText();
+const Command* find(const std::vector<Command>& all, const QString& name);
+void print(std::FILE* stream, const QString& text);
 
 std::vector<Command> commands() {
     return {
@@ -163,12 +197,20 @@ std::vector<Command> commands() {
              batch::GenerateOptions options;
              options.source = chartSource(parser);
              options.vendors = vendorList(value(parser, QStringLiteral("vendor")));
-             options.out = value(parser, QStringLiteral("out"));
+             options.out =
+                 outputPath(value(parser, QStringLiteral("out")), "--out", "data-packet file");
              if (options.vendors.size() > 1 && !options.out.contains(u"{vendor}")) {
                  throw WrongArguments{
                      QStringLiteral("--out must hold {vendor} when there is more than one "
                                     "vendor")};
              }
+             std::vector<batch::RoleOfFile> outputs;
+             for (int vendor : options.vendors) {
+                 outputs.push_back(
+                     {QStringLiteral("the output for ") + chart::vendorName(vendor).toString(),
+                      batch::outputFileFor(options.out, vendor)});
+             }
+             refuseSameFiles({{QStringLiteral("the chart"), options.source.chart}}, outputs);
              const bool quiet = parser.isSet(QStringLiteral("quiet"));
              const bool verbose = parser.isSet(QStringLiteral("verbose"));
              if (quiet && verbose)
@@ -214,7 +256,9 @@ std::vector<Command> commands() {
                         "carriage return and backslash show as \\t, \\n, \\r and \\\\, and each "
                         "byte of any other control character (C0, DEL, C1) or of what is not "
                         "UTF-8 as \\xHH, so that every record is one line and no terminal escape "
-                        "is printed."),
+                        "is printed. Each line is written as its record is read; a damaged file "
+                        "fails after the "
+                        "lines of the records before the damage."),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("FILE"),
                                           QStringLiteral("The data-packet file ('-' or "
@@ -238,7 +282,10 @@ std::vector<Command> commands() {
          },
          [](const QCommandLineParser& parser) {
              const QStringList arguments = positional(parser, 2);
-             batch::convert(arguments[0], arguments[1]);
+             const QString out = outputPath(arguments[1], "OUT", "data-packet file");
+             refuseSameFiles({{QStringLiteral("the input"), arguments[0]}},
+                             {{QStringLiteral("the output"), out}});
+             batch::convert(arguments[0], out);
              return 0;
          }},
         {QStringLiteral("extract"),
@@ -258,7 +305,32 @@ std::vector<Command> commands() {
          },
          [](const QCommandLineParser& parser) {
              const QStringList arguments = positional(parser, 2);
-             batch::extract(arguments[0], arguments[1], outputForTerminal());
+             batch::extract(arguments[0], outputPath(arguments[1], "DIR", "folder"),
+                            outputForTerminal());
+             return 0;
+         }},
+        {QStringLiteral("help"),
+         QStringLiteral("Shows a command's usage, as 'COMMAND --help' does; without COMMAND, what "
+                        "every command does."),
+         [](QCommandLineParser& parser) {
+             parser.addPositionalArgument(QStringLiteral("COMMAND"),
+                                          QStringLiteral("The command to explain."),
+                                          QStringLiteral("[COMMAND]"));
+         },
+         [](const QCommandLineParser& parser) {
+             const QStringList arguments = parser.positionalArguments();
+             if (arguments.size() > 1)
+                 throw WrongArguments{QStringLiteral("at most one argument expected")};
+             if (arguments.isEmpty()) {
+                 print(stdout, overviewText());
+                 return 0;
+             }
+             const std::vector<Command> all = commands();
+             const Command* command = find(all, arguments[0]);
+             if (!command)
+                 throw WrongArguments{
+                     QStringLiteral("no such command %1").arg(quoted(arguments[0]))};
+             print(stdout, usageOf(*command));
              return 0;
          }},
     };
@@ -296,7 +368,21 @@ const Command* find(const std::vector<Command>& all, const QString& name) {
 }
 
 void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toUtf8().constData(), stream);
+    if (stream == stdout)
+        batch::writeResult(stream, text.toUtf8());
+    else
+        std::fputs(text.toUtf8().constData(), stream);
+}
+
+// An option given twice would leave one of its values unsaid.
+void refuseRepeatedOptions(const QCommandLineParser& parser) {
+    const QStringList found = parser.optionNames();
+    for (const QString& name : found) {
+        if (found.count(name) > 1) {
+            throw WrongArguments{QStringLiteral("%1%2 is given more than once")
+                                     .arg(name.size() == 1 ? u"-" : u"--", name)};
+        }
+    }
 }
 
 int run(const QStringList& arguments) {
@@ -307,20 +393,8 @@ int run(const QStringList& arguments) {
         return 0;
     }
     if (first == u"--version") {
-        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
-                    qPrintable(QCoreApplication::applicationVersion()));
-        return 0;
-    }
-    if (first == u"help") {
-        if (arguments.size() == 2) {
-            print(stdout, overviewText());
-            return 0;
-        }
-        const Command* command = find(all, arguments.value(2));
-        if (!command || arguments.size() > 3)
-            throw WrongArguments{
-                QStringLiteral("no such command %1").arg(quoted(arguments.value(2)))};
-        print(stdout, usageOf(*command));
+        print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                    QCoreApplication::applicationVersion()));
         return 0;
     }
     const Command* command = find(all, first);
@@ -333,6 +407,7 @@ int run(const QStringList& arguments) {
     prepare(parser, *command);
     // Qt's text quotes the arguments it refuses.
     if (!parser.parse(arguments.mid(1))) throw WrongArguments{quoted(parser.errorText())};
+    refuseRepeatedOptions(parser);
     if (parser.isSet(QStringLiteral("help"))) {
         print(stdout, usageOf(*command));
         return 0;
@@ -348,11 +423,16 @@ int run(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    batch::holdClosedStandardStreams();
+    // Results leave in large blocks, where the C library's default would write 4 KB at a time.
+    if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zephrane-batch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZEPHRANE_VERSION));
     try {
-        return run(QCoreApplication::arguments());
+        const int exitCode = run(QCoreApplication::arguments());
+        batch::finishResults(stdout);
+        return exitCode;
     } catch (const WrongArguments& wrong) {
         print(stderr, QStringLiteral("zephrane-batch: %1\n").arg(wrong.what));
         if (!wrong.what.contains(u'\n')) print(stderr, u'\n' + overviewText());

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace zephrane::batch {
 
@@ -19,7 +21,9 @@ NewFileFolder::NewFileFolder(const QString& path) : path_(path) {
         throw Error(
             QStringLiteral("Cannot create folder \"%1\". %2").arg(quoted(fullPath(path)), reason));
     };
-    if (!QDir().mkpath(path)) fail(QStringLiteral("It cannot be made"));
+    std::error_code failure;
+    std::filesystem::create_directories(QFile::encodeName(path).toStdString(), failure);
+    if (failure) fail(qt_error_string(failure.value()));
     // The folder the user named, links and all.
     folder_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0) fail(qt_error_string(errno));

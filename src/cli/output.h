@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdio>
@@ -8,8 +9,21 @@ namespace zephrane::batch {
 
 struct Output;
 
-// Writes a line of text to a stream.
+// A standard stream that was closed when the program started (">&-") is held by /dev/null
+// opened the other way round: no file the program opens takes its number, and every use of it
+// fails as on a closed stream.
+void holdClosedStandardStreams();
+
+// Writes a line of text to a stream as well as it can: for warnings and progress, whose loss
+// fails nothing.
 void printLine(std::FILE* stream, const QString& line);
+
+// Writes results to a stream. A write that fails (a full disk, a closed stream) fails with an
+// Error that says why, so that a result that was lost never passes for one that was given.
+void writeResult(std::FILE* stream, QByteArrayView bytes);
+void printResultLine(std::FILE* stream, const QString& line);
+// Writes out what the stream holds back; fails as writeResult does.
+void finishResults(std::FILE* stream);
 
 // Shows "<what> <done> of <total>" on the progress stream, when there is one.
 void reportProgress(const Output& output, const char* what, qsizetype done, qsizetype total);

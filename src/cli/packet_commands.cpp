@@ -15,17 +15,39 @@
 namespace zephrane::batch {
 namespace {
 
-// OpenSSL's SHA-256 uses the processor's SHA instructions where there are some: a dump of a
-// large file is then as fast as the hash can be.
-QString sha256Hex(const QByteArray& bytes) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), size_t(bytes.size()), digest, &length, EVP_sha256(),
-                   nullptr) != 1)
+// SHA-256 in hexadecimal, by OpenSSL, which uses the processor's SHA instructions where there
+// are some. The digest is fetched once and its context used again for every picture: fetching
+// it on each call, as EVP_Digest does, costs more than hashing a small picture.
+class Sha256 {
+  public:
+    Sha256() : digest_(EVP_MD_fetch(nullptr, "SHA256", nullptr)), context_(EVP_MD_CTX_new()) {
+        if (!digest_ || !context_) fail();
+    }
+    ~Sha256() {
+        EVP_MD_CTX_free(context_);
+        EVP_MD_free(digest_);
+    }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    QByteArray hex(QByteArrayView bytes) {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_DigestInit_ex2(context_, digest_, nullptr) != 1 ||
+            EVP_DigestUpdate(context_, bytes.data(), size_t(bytes.size())) != 1 ||
+            EVP_DigestFinal_ex(context_, digest, &length) != 1)
+            fail();
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(digest), int(length)).toHex();
+    }
+
+  private:
+    [[noreturn]] static void fail() {
         throw Error(QStringLiteral("SHA-256 could not be computed"));
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), int(length)).toHex());
-}
+    }
+
+    EVP_MD* digest_;
+    EVP_MD_CTX* context_;
+};
 
 // The names of the pictures that extract writes: a record's number, "_2", "_3", ... added for
 // the second and later records of a number, or "null_<position>" for a record without one.
@@ -54,22 +76,36 @@ QString dumpedText(const QString& text, bool isNull) {
 }
 
 void dump(const QString& file, const Output& output) {
-    // The records go by one at a time; only the lines are kept, so that a damaged file prints
-    // nothing.
-    QByteArray lines = "No\tCode\tName\tImageBytes\tImageSHA256\n";
-    forEachRecord(makeViewerSet(), file, [&lines](const Record& record, qsizetype) {
+    // Each record's line is written as the record comes, so that memory stays flat however many
+    // records there are and the lines flow while the file is read; a damaged file fails after
+    // the lines of the records before the damage.
+    writeResult(output.out, "No\tCode\tName\tImageBytes\tImageSHA256\n");
+    Sha256 sha256;
+    QByteArray line;
+    forEachRecord(makeViewerSet(), file, [&](const Record& record, qsizetype) {
         const Value& no = record[noField];
         const Value& image = record[imageField];
-        const QString line =
-            QStringList{
-                no.isNull() ? QStringLiteral("\\N") : QString::number(no.integer()),
-                dumpedText(record[codeField]), dumpedText(record[nameField]),
-                image.isNull() ? QStringLiteral("\\N") : QString::number(image.bytes().size()),
-                image.isNull() ? QStringLiteral("\\N") : sha256Hex(image.bytes())}
-                .join(u'\t');
-        lines += line.toUtf8() + '\n';
+        line.clear();
+        auto appendText = [&line](const Value& text) {
+            if (text.isNull())
+                line += "\\N";
+            else
+                appendEscapedText(line, text.bytes());
+        };
+        line += no.isNull() ? QByteArray("\\N") : QByteArray::number(no.integer());
+        line += '\t';
+        appendText(record[codeField]);
+        line += '\t';
+        appendText(record[nameField]);
+        line += '\t';
+        if (image.isNull())
+            line += "\\N\t\\N";
+        else
+            line += QByteArray::number(image.bytes().size()) + '\t' + sha256.hex(image.bytes());
+        line += '\n';
+        writeResult(output.out, line);
     });
-    std::fwrite(lines.constData(), 1, size_t(lines.size()), output.out);
+    finishResults(output.out);
 }
 
 void convert(const QString& in, const QString& out) {

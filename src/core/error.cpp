@@ -28,11 +28,10 @@ std::vector<qsizetype> characterBounds(QStringView escaped) {
 Error::Error(const QString& message)
     : std::runtime_error(message.toStdString()), message_(message) {}
 
-QString escapedText(QByteArrayView utf8) {
-    QString shown;
+void appendEscapedText(QByteArray& shown, QByteArrayView utf8) {
     qsizetype plainFrom = 0;  // where the characters shown as they are begin
-    auto escape = [&](qsizetype at, qsizetype bytes, QStringView escaped) {
-        shown += QString::fromUtf8(utf8.sliced(plainFrom, at - plainFrom));
+    auto escape = [&](qsizetype at, qsizetype bytes, QByteArrayView escaped) {
+        shown += utf8.sliced(plainFrom, at - plainFrom);
         plainFrom = at + bytes;
         if (!escaped.isEmpty()) {
             shown += escaped;
@@ -40,9 +39,8 @@ QString escapedText(QByteArrayView utf8) {
         }
         constexpr char digits[] = "0123456789ABCDEF";
         for (const char byte : utf8.sliced(at, bytes)) {
-            shown += u"\\x";
-            shown += QLatin1Char(digits[uchar(byte) >> 4]);
-            shown += QLatin1Char(digits[uchar(byte) & 0xF]);
+            const char hex[] = {'\\', 'x', digits[uchar(byte) >> 4], digits[uchar(byte) & 0xF]};
+            shown.append(hex, sizeof hex);
         }
     };
     for (qsizetype at = 0; at < utf8.size();) {
@@ -53,19 +51,25 @@ QString escapedText(QByteArrayView utf8) {
         }
         const int length = utf8CharacterLength(utf8, at);
         if (byte == '\\')
-            escape(at, 1, u"\\\\");
+            escape(at, 1, "\\\\");
         else if (byte == '\t')
-            escape(at, 1, u"\\t");
+            escape(at, 1, "\\t");
         else if (byte == '\n')
-            escape(at, 1, u"\\n");
+            escape(at, 1, "\\n");
         else if (byte == '\r')
-            escape(at, 1, u"\\r");
+            escape(at, 1, "\\r");
         else if (length <= 1 || (byte == 0xC2 && uchar(utf8[at + 1]) < 0xA0))
             escape(at, qMax(length, 1), {});  // a C0 or C1 control, DEL, or no character
         at += qMax(length, 1);
     }
-    shown += QString::fromUtf8(utf8.sliced(plainFrom));
-    return shown;
+    shown += utf8.sliced(plainFrom);
+}
+
+QString escapedText(QByteArrayView utf8) {
+    // What is left unescaped is whole UTF-8 characters, which decode as they are.
+    QByteArray shown;
+    appendEscapedText(shown, utf8);
+    return QString::fromUtf8(shown);
 }
 
 QString quoted(QStringView text, qsizetype limit) {

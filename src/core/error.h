@@ -29,6 +29,8 @@ class Cancelled : public std::exception {
 // backslash; "\xHH" for each byte of any other C0 control, of DEL and of a C1 control, and for
 // each byte that is not part of a UTF-8 character.
 QString escapedText(QByteArrayView utf8);
+// The same, appended to UTF-8 bytes, for output that is written as bytes.
+void appendEscapedText(QByteArray& shown, QByteArrayView utf8);
 
 // A name or value from outside as a message quotes it: escaped as escapedText does, and at most
 // `limit` characters, the middle of a longer one left out, never inside an escape or a character.

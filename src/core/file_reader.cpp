@@ -58,6 +58,18 @@ QString cannotOpenFileMessage(const QString& path, const QString& reason) {
 FileError::FileError(const QString& path, const QString& reason, bool missing)
     : Error(cannotOpenFileMessage(path, reason)), reason_(reason), missing_(missing) {}
 
+qint64 InputFile::readData(char* data, qint64 maxSize) {
+    if (!pipe_) return QFile::readData(data, maxSize);
+    for (;;) {
+        const ssize_t got = ::read(handle(), data, size_t(maxSize));
+        if (got >= 0) return got;
+        if (errno != EINTR) {
+            setErrorString(reasonOf(errno));
+            return -1;
+        }
+    }
+}
+
 void InputFile::fail(const QString& reason) const {
     throw zephrane::FileError(path_, reason, false);
 }
@@ -178,10 +190,12 @@ void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
                  ? !S_ISREG(status.st_mode)
                  : (S_ISDIR(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)))
         refusal = notRegularReason(status.st_mode);
-    // Qt fills its buffer from a pipe until it is full, waiting on the writer for bytes that no
-    // read asked for yet; unbuffered, each read returns as soon as its own bytes are there.
-    const bool buffered = reads == Reads::Small && S_ISREG(status.st_mode);
-    const OpenMode mode = buffered ? ReadOnly : ReadOnly | Unbuffered;
+    // Small reads go through Qt's buffer, a pipe's too: it is filled a block at a time, where
+    // each small read would be a call to the system. Qt fills its buffer from a pipe until it is
+    // full, waiting on the writer for bytes that no read asked for yet, so a pipe is read here,
+    // each read returning as soon as some bytes are there.
+    pipe_ = !S_ISREG(status.st_mode);
+    const OpenMode mode = reads == Reads::Small ? ReadOnly : ReadOnly | Unbuffered;
     if (refusal.isEmpty() && !open(descriptor, mode, AutoCloseHandle)) refusal = errorString();
     if (!refusal.isEmpty()) {
         ::close(descriptor);

@@ -72,6 +72,9 @@ class InputFile : public QFile {
     // Fails with a FileError that names this file.
     [[noreturn]] void fail(const QString& reason) const;
 
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+
   private:
     InputFile(const QString& path, int descriptor, Kind kind, Reads reads);
     static std::unique_ptr<InputFile> walkBeneath(int folder, const QString& folderPath,
@@ -79,6 +82,7 @@ class InputFile : public QFile {
     void adopt(int descriptor, Kind kind, Reads reads);
 
     QString path_;
+    bool pipe_ = false;  // a pipe or socket: each read takes what is there
 };
 
 // The whole content of a file. Fails as InputFile does.

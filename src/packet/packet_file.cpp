@@ -7,9 +7,15 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace zephrane {
 namespace {
@@ -109,6 +115,92 @@ void PendingPacketFile::commit() {
     if (!file_->commit()) throw cannotWrite(fileName_, file_->errorString());
 }
 
+namespace {
+
+// An old file kept beside its name while several files replace theirs, put back when one fails.
+class KeptOldFile {
+  public:
+    // Keeps the file that `fileName` stands for, when there is one.
+    explicit KeptOldFile(const QString& fileName) {
+        // A link is replaced through, as the pending file replaces its target.
+        const QFileInfo info(fileName);
+        target_ = info.isSymLink() && info.exists() ? info.canonicalFilePath() : fileName;
+        if (!QFileInfo(target_).isFile()) return;
+        const QByteArray from = QFile::encodeName(target_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString name =
+                QStringLiteral("%1.old-%2")
+                    .arg(target_)
+                    .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+            if (::link(from.constData(), QFile::encodeName(name).constData()) == 0) {
+                kept_ = name;
+            } else if (errno == EEXIST) {
+                continue;
+            } else if (QFile::copy(target_, name)) {
+                kept_ = name;
+            }
+            break;
+        }
+        if (kept_.isEmpty()) {
+            throw cannotWrite(fileName, QStringLiteral("Its old file cannot be kept beside it "
+                                                       "until the other new files are in place"));
+        }
+    }
+    KeptOldFile(KeptOldFile&& other) noexcept
+        : target_(std::move(other.target_)), kept_(std::exchange(other.kept_, QString())) {}
+    KeptOldFile(const KeptOldFile&) = delete;
+    KeptOldFile& operator=(const KeptOldFile&) = delete;
+    // Lets the old file go.
+    ~KeptOldFile() {
+        if (!kept_.isEmpty()) QFile::remove(kept_);
+    }
+
+    // Puts the old file back over the new one, or removes the new one when there was none. An
+    // old file that cannot be put back stays where it is kept, which the text given says.
+    std::optional<QString> putBack() {
+        if (kept_.isEmpty()) {
+            QFile::remove(target_);
+            return std::nullopt;
+        }
+        const QString kept = std::exchange(kept_, QString());
+        if (::rename(QFile::encodeName(kept).constData(), QFile::encodeName(target_).constData()) ==
+            0)
+            return std::nullopt;
+        return QStringLiteral("the old \"%1\" could not be put back and is kept as \"%2\"")
+            .arg(quoted(fullPath(target_)), quoted(fullPath(kept)));
+    }
+
+  private:
+    QString target_;
+    QString kept_;  // the old file's name while it is kept
+};
+
+}  // namespace
+
+void commitTogether(std::vector<PendingPacketFile>& files) {
+    if (files.size() == 1) {
+        files.front().commit();
+        return;
+    }
+    std::vector<KeptOldFile> kept;
+    kept.reserve(files.size());
+    for (const PendingPacketFile& file : files)
+        kept.emplace_back(file.fileName());
+    for (size_t at = 0; at < files.size(); ++at) {
+        try {
+            files[at].commit();
+        } catch (const Error& failure) {
+            QStringList notPutBack;
+            for (size_t done = 0; done < at; ++done) {
+                if (const std::optional<QString> note = kept[done].putBack())
+                    notPutBack.append(*note);
+            }
+            if (notPutBack.isEmpty()) throw;
+            throw Error(failure.message() + QStringLiteral("; ") + notPutBack.join(u"; "));
+        }
+    }
+}
+
 void saveToFile(RecordSet& set, const QString& fileName) {
     if (!set.isActive())
         throw Error(QStringLiteral("%1: there is nothing to save yet").arg(set.name()));
@@ -120,9 +212,9 @@ void forEachRecord(const RecordSet& layout, const QString& fileName,
                    const std::function<void(const Record&, qsizetype)>& each) {
     std::vector<int> sources;
     qsizetype count = 0;
+    Record record;  // one record's room, used again for each
     auto project = [&](const Record& stored) {
-        Record record;
-        record.reserve(sources.size());
+        record.clear();
         for (int source : sources)
             record.push_back(stored[size_t(source)]);
         each(record, count);

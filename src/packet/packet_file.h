@@ -38,10 +38,19 @@ class PendingPacketFile {
     PendingPacketFile(PendingPacketFile&&) noexcept;
     void commit();
 
+    const QString& fileName() const { return fileName_; }
+
   private:
     QString fileName_;
     std::unique_ptr<QSaveFile> file_;
 };
+
+// Commits several pending files all or none. Each old file is kept under a name beside it
+// ("<name>.old-" and eight hexadecimal digits: a hard link, or a copy where the file system has
+// none) until every new file has replaced its name; when one fails, the old files are put back
+// and the names that had none are removed. Fails as commit does, or when an old file cannot be
+// kept, before anything is replaced.
+void commitTogether(std::vector<PendingPacketFile>& files);
 
 // Saves a set to a file in the form its name chooses. A record being edited is posted first
 // when a value of it changed, and dropped when none did. The file is replaced only once it is

@@ -96,7 +96,7 @@ void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
         names.push_back(field.name.toUtf8());
         if (!isFieldName(names.back())) {
             throw Error(QStringLiteral("The field name \"%1\" cannot be written in the XML form")
-                            .arg(field.name));
+                            .arg(quoted(field.name)));
         }
     }
     ElementPrinter printer(device);

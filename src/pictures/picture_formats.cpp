@@ -44,6 +44,12 @@ QString pictureExtension(const QString& path) {
     return dot >= nameStart ? path.mid(dot + 1) : QString();
 }
 
+bool hasPictureExtension(const QString& name) {
+    const QString extension = pictureExtension(name);
+    return !extension.isEmpty() && (extension.compare(pngExtension, Qt::CaseInsensitive) == 0 ||
+                                    qtFormats().contains(extension.toLower()));
+}
+
 bool namesPictureFile(const QString& path) {
     return !path.isEmpty() && !path.endsWith(u'/');
 }

@@ -16,6 +16,10 @@ namespace zephrane {
 // The extension of a path: the text after the last "." of its last component, or an empty text.
 QString pictureExtension(const QString& path);
 
+// Whether a name ends in the extension of a format that pictures are read in (any letter case):
+// PNG, or one that Qt's readers know. A name without an extension has none.
+bool hasPictureExtension(const QString& name);
+
 // Whether a path names a file at all: an empty path or one ending in "/" names a folder, from
 // which no picture is read.
 bool namesPictureFile(const QString& path);

@@ -10,6 +10,8 @@
 
 using namespace zephrane;
 
+Q_DECLARE_METATYPE(zephrane::testing::RunLimits::Out)
+
 namespace {
 
 using testing::batch;
@@ -52,6 +54,10 @@ class BatchTest : public QObject {
     void wrongArgumentsShowTheUsage();
     void helpExplainsACommand_data();
     void helpExplainsACommand();
+    void failsWhenResultsAreLost_data();
+    void failsWhenResultsAreLost();
+    void dumpStreamsUpToTheDamage();
+    void extractSaysWhyItsFolderCannotBeMade();
 };
 
 void BatchTest::convertKeepsEveryRecord() {
@@ -165,6 +171,10 @@ void BatchTest::wrongArgumentsShowTheUsage_data() {
     QTest::newRow("too many") << QStringList{"dump", "a", "b"};
     QTest::newRow("an empty picture folder")
         << QStringList{"check", "--chart", "c", "--pictures", ""};
+    QTest::newRow("an option twice")
+        << QStringList{"check", "--chart", "c", "--pictures", "p", "--chart", "d"};
+    QTest::newRow("convert to standard output") << QStringList{"convert", "a.xml", "-"};
+    QTest::newRow("extract to standard output") << QStringList{"extract", "a.xml", "-"};
 }
 
 void BatchTest::wrongArgumentsShowTheUsage() {
@@ -179,7 +189,7 @@ void BatchTest::wrongArgumentsShowTheUsage() {
 
 void BatchTest::helpExplainsACommand_data() {
     QTest::addColumn<QString>("command");
-    for (const char* command : {"generate", "check", "dump", "convert", "extract"})
+    for (const char* command : {"generate", "check", "dump", "convert", "extract", "help"})
         QTest::newRow(command) << command;
     QTest::newRow("no such command") << "nosuch";
 }
@@ -198,6 +208,71 @@ void BatchTest::helpExplainsACommand() {
     QCOMPARE(help.err, QByteArray());
     QVERIFY(help.out.startsWith("Usage: zephrane-batch " + command.toUtf8() + " [options]"));
     QCOMPARE(help.out, batch({command, "--help"}).out);
+}
+
+void BatchTest::failsWhenResultsAreLost_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<testing::RunLimits::Out>("out");
+    QTest::addColumn<QString>("reason");
+    const QStringList dump = {"dump", example("emoji-chart.csv") + ".xml"};
+    using Out = testing::RunLimits::Out;
+    QTest::newRow("dump onto a full disk") << dump << Out::Full << "No space left on device";
+    QTest::newRow("dump, its output closed") << dump << Out::Closed << "Bad file descriptor";
+    QTest::newRow("check onto a full disk")
+        << QStringList{"check",      "--chart",           example("emoji-chart.csv"),
+                       "--pictures", example("pictures"), "--markup"}
+        << Out::Full << "No space left on device";
+    QTest::newRow("help onto a full disk")
+        << QStringList{"--help"} << Out::Full << "No space left on device";
+    QTest::newRow("the version, its output closed")
+        << QStringList{"--version"} << Out::Closed << "Bad file descriptor";
+}
+
+// A result that was lost never passes for one that was given.
+void BatchTest::failsWhenResultsAreLost() {
+    QFETCH(QStringList, arguments);
+    QFETCH(testing::RunLimits::Out, out);
+    QFETCH(QString, reason);
+    testing::Workspace workspace;
+    for (QString& argument : arguments) {
+        if (argument.endsWith(u".csv.xml")) {
+            argument = workspace.path("emojis.xml");
+            batch(generateArguments(example("emoji-chart.csv"), example("pictures"), argument));
+        }
+    }
+    testing::RunLimits limits;
+    limits.out = out;
+    const Run run = batch(arguments, limits);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.endsWith("Cannot write the standard output. " + reason.toUtf8() + '\n'),
+             run.err.constData());
+}
+
+// Lines go out as the records come: those before the damage, then the failure.
+void BatchTest::dumpStreamsUpToTheDamage() {
+    testing::Workspace workspace;
+    const QString whole = workspace.path("emojis.cds");
+    batch(generateArguments(example("emoji-chart.csv"), example("pictures"), whole));
+    const QByteArray bytes = testing::readFile(whole);
+    const QString cut = workspace.write("cut.cds", bytes.first(bytes.size() / 2));
+    const Run run = batch({"dump", cut});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.startsWith("Damaged data-packet file"), run.err.constData());
+    const QByteArray all = batch({"dump", whole}).out;
+    QVERIFY(run.out.count('\n') > 2);
+    QVERIFY(run.out.count('\n') < all.count('\n'));
+    QVERIFY(all.startsWith(run.out));
+}
+
+void BatchTest::extractSaysWhyItsFolderCannotBeMade() {
+    testing::Workspace workspace;
+    const QString packet = workspace.path("emojis.xml");
+    batch(generateArguments(example("emoji-chart.csv"), example("pictures"), packet));
+    const Run run = batch({"extract", packet, workspace.path("emojis.xml/pictures")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err), "Cannot create folder \"" +
+                                             workspace.path("emojis.xml/pictures") +
+                                             "\". Not a directory\n");
 }
 
 QTEST_GUILESS_MAIN(BatchTest)

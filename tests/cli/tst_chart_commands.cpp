@@ -83,6 +83,10 @@ class ChartCommandsTest : public QObject {
     void failuresSayWhatTheWindowSays_data();
     void failuresSayWhatTheWindowSays();
     void marksUpEachVendorsFolderByCode();
+    void refusesOutputsThatAreOneFile_data();
+    void refusesOutputsThatAreOneFile();
+    void saysOnceThatThePictureFolderIsMissing();
+    void toldWhatMarkupByCodePassedOver();
 };
 
 void ChartCommandsTest::generatesTheExampleInBothForms_data() {
@@ -272,6 +276,16 @@ void ChartCommandsTest::refusesWrongVendorArguments_data() {
     QTest::newRow("quiet and verbose")
         << QStringList{"--vendor", "Appl", "--out", "x.cds", "--quiet", "--verbose"}
         << "--quiet and --verbose exclude each other";
+    QTest::newRow("all among others") << QStringList{"--vendor", "all,Goog", "--out", "{vendor}"}
+                                      << "\"all\" stands alone in \"all,Goog\"";
+    QTest::newRow("an empty name") << QStringList{"--vendor", "Goog,", "--out", "{vendor}"}
+                                   << "a vendor name is empty in \"Goog,\"";
+    QTest::newRow("an option twice")
+        << QStringList{"--vendor", "Goog", "--out", "x.cds", "--vendor", "Appl"}
+        << "--vendor is given more than once";
+    QTest::newRow("standard output") << QStringList{"--vendor", "Goog", "--out", "-"}
+                                     << "--out is \"-\": standard output takes no data-packet "
+                                        "file; ./- names one called \"-\"";
 }
 
 void ChartCommandsTest::refusesWrongVendorArguments() {
@@ -371,6 +385,102 @@ void ChartCommandsTest::marksUpEachVendorsFolderByCode() {
         }
         QCOMPARE(lines.size(), records + 2);  // the header and the final line break
     }
+}
+
+void ChartCommandsTest::refusesOutputsThatAreOneFile_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QStringList source = {"generate",   "--chart",           "@WS@/chart.csv",
+                                "--pictures", example("pictures"), "--markup"};
+    QTest::newRow("through a folder that is not there")
+        << source + QStringList{"--vendor", "all", "--out", "@WS@/o/{vendor}/../same.xml"}
+        << "the output for Appl \"@WS@/o/Appl/../same.xml\" and the output for Goog "
+           "\"@WS@/o/Goog/../same.xml\" are one file";
+    QTest::newRow("through a link")
+        << source + QStringList{"--vendor", "Goog,Appl", "--out", "@WS@/e-{vendor}.xml"}
+        << "the output for Appl \"@WS@/e-Appl.xml\" and the output for Goog \"@WS@/e-Goog.xml\" "
+           "are one file";
+    QTest::newRow("the chart")
+        << source + QStringList{"--vendor", "Appl", "--out", "@WS@/chart.csv"}
+        << "the output for Appl \"@WS@/chart.csv\" is the chart \"@WS@/chart.csv\"";
+    QTest::newRow("the chart through a link")
+        << source + QStringList{"--vendor", "Appl", "--out", "@WS@/chart-link.csv"}
+        << "the output for Appl \"@WS@/chart-link.csv\" is the chart \"@WS@/chart.csv\"";
+    QTest::newRow("convert onto its input")
+        << QStringList{"convert", "@WS@/e-Appl.xml", "@WS@/./e-Goog.xml"}
+        << "the output \"@WS@/./e-Goog.xml\" is the input "
+           "\"@WS@/e-Appl.xml\"";
+}
+
+// Refused before anything is read or written, naming both.
+void ChartCommandsTest::refusesOutputsThatAreOneFile() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    testing::Workspace workspace;
+    const QByteArray chart = testing::readFile(example("emoji-chart.csv"));
+    workspace.write("chart.csv", chart);
+    workspace.write("e-Appl.xml", "kept");
+    QVERIFY(QFile::link("e-Appl.xml", workspace.path("e-Goog.xml")));
+    QVERIFY(QFile::link("chart.csv", workspace.path("chart-link.csv")));
+    for (QString& argument : arguments)
+        argument.replace("@WS@", workspace.root());
+    const Run run = batch(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith(
+                 "zephrane-batch: " + message.replace("@WS@", workspace.root()).toUtf8() + '\n'),
+             run.err.constData());
+    QCOMPARE(testing::readFile(workspace.path("chart.csv")), chart);
+    QCOMPARE(testing::readFile(workspace.path("e-Appl.xml")), QByteArray("kept"));
+    QCOMPARE(QDir(workspace.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 4);
+}
+
+// One line for the folder, in place of a line a cell; a chart that names no picture needs none.
+void ChartCommandsTest::saysOnceThatThePictureFolderIsMissing() {
+    testing::Workspace workspace;
+    const QString missing = workspace.path("nowhere");
+    const QStringList source = {
+        "--chart",  example("emoji-chart.csv"), "--pictures", missing, "--markup", "--vendor",
+        "Appl,Goog"};
+    const QString message = "The picture folder \"" + missing +
+                            "\" does not exist: the 88 pictures the chart names for these "
+                            "vendors are missing";
+    const Run check = batch(QStringList{"check"} + source);
+    QCOMPARE(check.exitCode, 1);
+    QCOMPARE(check.out, QByteArray("Row\tVendor\tPicture\tProblem\n"));
+    QVERIFY2(check.err.startsWith("zephrane-batch: " + message.toUtf8() + "\n"), check.err);
+    const Run generate =
+        batch(QStringList{"generate"} + source + QStringList{"--out", workspace.path("{vendor}")});
+    QCOMPARE(generate.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(generate.err).split(u'\n').filter(u"Appl\t"), QStringList());
+    QVERIFY2(generate.err.contains(message.toUtf8() + "; nothing was written\n"), generate.err);
+    const QString noPictures =
+        workspace.write("dashes.csv", "h\n1;U+1F600;-;-;-;-;-;-;-;n\nfooter\n");
+    QCOMPARE(batch({"check", "--chart", noPictures, "--pictures", missing}).exitCode, 0);
+}
+
+// What the window's log will say goes to standard error; two folders for a vendor are refused.
+void ChartCommandsTest::toldWhatMarkupByCodePassedOver() {
+    testing::Workspace workspace;
+    const QString chart = workspace.write("chart.csv", "h\n1;U+1F600;;;-;-;-;-;-;n\nfooter\n");
+    workspace.write("pics/Appl", "a file");
+    workspace.write("pics/Goog/1f600.json", "not a picture");
+    workspace.write("pics/Goog/1f600.png", testing::rgbPng(2, 2));
+    workspace.write("pics/image001.png", testing::rgbPng(3, 3));
+    const QStringList arguments = {
+        "check",    "--chart",  chart,      "--pictures", workspace.path("pics"),
+        "--markup", "--vendor", "Appl,Goog"};
+    const Run run = batch(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.startsWith("zephrane-batch: warning: \"Appl\" in the picture folder is not "
+                                "Appl's folder, as it is a file: Appl's empty cells take numbered "
+                                "names\n"),
+             run.err);
+    workspace.write("pics/goog/1f600.png", testing::rgbPng(2, 2));
+    const Run refused = batch(arguments);
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(refused.err), "The picture folder \"" + workspace.path("pics") +
+                                                 "\" has two folders for Goog, \"Goog\" and "
+                                                 "\"goog\": keep one of them\n");
 }
 
 QTEST_GUILESS_MAIN(ChartCommandsTest)

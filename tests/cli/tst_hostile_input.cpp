@@ -392,6 +392,17 @@ void HostileInputTest::endsWithinBounds_data() {
            })
         << 1 << "its records would take more than 16 times the file's size in memory"
         << nothingToKeep;
+    // dump writes each record's line as it reads the record: memory stays flat.
+    QTest::newRow("5,000,000 null records of the emoji fields, dump within 64 MB")
+        << Setup([](const Workspace& w, RunLimits& limits) {
+               const int records = 5'000'000;
+               const QByteArray file = binaryHeader(4, records) + QByteArray(records, '\x0F');
+               limits.dataBytes = 64 * megabyte;
+               return QStringList{"dump", w.write("nulls.cds", file)};
+           })
+        << 0 << "" << Afterwards([](const Workspace&, const Run& run) {
+               return run.out.count('\n') == 5'000'001 && run.out.endsWith("\\N\t\\N\n");
+           });
     // Loading keeps every record; dump reads the binary form a record at a time.
     for (const char* command : {"convert", "dump"}) {
         const bool streams = QByteArrayView(command) == "dump";
@@ -470,6 +481,16 @@ void HostileInputTest::endsWithinBounds_data() {
         << 1
         << "field '\\x1B[2J" + QString(92, u'x') + u'\u2026' + QString(100, u'x') +
                "' is declared twice"
+        << nothingToKeep;
+
+    QTest::newRow("convert of a field name holding a terminal escape")
+        << Setup([](const Workspace& w, RunLimits&) {
+               const QByteArray name = "\x1B[2Jname";
+               const QByteArray file = "ZDPK" + QByteArray("\x01\x00\x01\x00\x01", 5) +
+                                       char(name.size()) + '\0' + name + QByteArray(8, '\0');
+               return QStringList{"convert", w.write("escape-name.cds", file), w.path("out.xml")};
+           })
+        << 1 << "The field name \"\\x1B[2Jname\" cannot be written in the XML form"
         << nothingToKeep;
 
     // Time in proportion to the input.

@@ -118,6 +118,8 @@ class DataPacketTest : public QObject {
     void cannotCreateNamesTheFile();
     void savesThroughALinkTheUserNamed();
     void loadsIntoTheViewerSet();
+    void commitsSeveralFilesAllOrNone_data();
+    void commitsSeveralFilesAllOrNone();
     void readsLargeAndTruncatedFiles();
     void failedLoadKeepsTheSet_data();
     void failedLoadKeepsTheSet();
@@ -548,6 +550,46 @@ void DataPacketTest::savesThroughALinkTheUserNamed() {
     QCOMPARE(viewer.storedRecords(), set.storedRecords());
     QCOMPARE(QDir(workspace.path("kept")).entryList(QDir::Files), QStringList{"emojis.xml"});
     QCOMPARE(QDir(workspace.root()).entryList(QDir::Files), QStringList{"chosen.xml"});
+}
+
+void DataPacketTest::commitsSeveralFilesAllOrNone_data() {
+    QTest::addColumn<bool>("lastFails");
+    QTest::newRow("the fourth fails") << true;
+    QTest::newRow("all succeed") << false;
+}
+
+// The first three names hold old files (one through a link), the fourth is new. When the fourth
+// cannot replace its name, the three old files are back and nothing else is left behind.
+void DataPacketTest::commitsSeveralFilesAllOrNone() {
+    QFETCH(bool, lastFails);
+    testing::Workspace workspace;
+    const QStringList names = {"a.xml", "b.cds", "link.xml", "d.cds"};
+    workspace.write("a.xml", "old a");
+    workspace.write("b.cds", "old b");
+    workspace.write("kept/c.xml", "old c");
+    QVERIFY(QFile::link("kept/c.xml", workspace.path("link.xml")));
+    const std::vector<Record> records = {{Value::ofInteger(1), Value(), Value(), Value()}};
+    std::vector<PendingPacketFile> files;
+    for (const QString& name : names)
+        files.emplace_back(workspace.path(name), emojiFields(), records);
+    // Made after the files were written: a folder that no file can replace.
+    if (lastFails) workspace.write("d.cds/in-the-way", "");
+    const QString failure = failureOf([&] { commitTogether(files); });
+    QCOMPARE(failure.isEmpty(), !lastFails);
+    QCOMPARE(testing::readFile(workspace.path("a.xml")) == "old a", lastFails);
+    QCOMPARE(testing::readFile(workspace.path("b.cds")) == "old b", lastFails);
+    QCOMPARE(testing::readFile(workspace.path("kept/c.xml")) == "old c", lastFails);
+    QVERIFY(QFileInfo(workspace.path("link.xml")).isSymLink());
+    QCOMPARE(QFileInfo(workspace.path("d.cds")).isDir(), lastFails);
+    QCOMPARE(QDir(workspace.root())
+                 .entryList(QDir::Files | QDir::System | QDir::Dirs | QDir::NoDotAndDotDot),
+             (QStringList{"a.xml", "b.cds", "d.cds", "kept", "link.xml"}));
+    QCOMPARE(QDir(workspace.path("kept")).entryList(QDir::Files), QStringList{"c.xml"});
+    if (!lastFails) {
+        RecordSet viewer = makeViewerSet();
+        loadFromFile(viewer, workspace.path("kept/c.xml"));
+        QCOMPARE(viewer.storedRecords(), records);
+    }
 }
 
 void DataPacketTest::loadsIntoTheViewerSet() {

@@ -1,6 +1,7 @@
 // Picture names for the empty cells of the source grid: numbered, or found by the emoji's code in
 // a vendor's folder of its own.
 
+#include "chart/chart_session.h"
 #include "chart/markup.h"
 #include "chart/source_grid.h"
 #include "fixtures.h"
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zephrane;
 
@@ -30,6 +35,12 @@ class ImageNameMarkupTest : public QObject {
     void namesCellsByCodeWhereAVendorHasAFolder();
     void prefersTheFileThatKeepsTheCodesSelector_data();
     void prefersTheFileThatKeepsTheCodesSelector();
+    void takesOnlyPictureFiles();
+    void refusesTwoFoldersForOneVendor();
+    void warnsOfVendorEntriesThatAreNoFolder_data();
+    void warnsOfVendorEntriesThatAreNoFolder();
+    void leavesOutNamesThatAreNotUtf8();
+    void sessionLogsWhatWasPassedOver();
 };
 
 void ImageNameMarkupTest::namesNumbers_data() {
@@ -234,6 +245,85 @@ void ImageNameMarkupTest::prefersTheFileThatKeepsTheCodesSelector() {
     const CodeFolder folder(QStringLiteral("Joy"),
                             {"2764-fe0f.png", "2764.png", "263A-FE0F.png", "263a_fe0f.png"});
     QCOMPARE(folder.pictureFor(code).value_or(QString()), picture);
+}
+
+// A package ships its pictures beside their sources and notes; only a picture is a candidate.
+void ImageNameMarkupTest::takesOnlyPictureFiles() {
+    const CodeFolder folder(QStringLiteral("Goog"), {"1f600", "1f600.ai", "1f600.json", "1f600.md",
+                                                     "1f600.png", "1f603.json", "1f604.GIF"});
+    QCOMPARE(folder.pictureFor(u"U+1F600").value_or(QString()), QStringLiteral("Goog/1f600.png"));
+    QVERIFY(!folder.pictureFor(u"U+1F603"));
+    QCOMPARE(folder.pictureFor(u"U+1F604").value_or(QString()), QStringLiteral("Goog/1f604.GIF"));
+}
+
+// Either could be meant: neither is taken.
+void ImageNameMarkupTest::refusesTwoFoldersForOneVendor() {
+    testing::Workspace pictures;
+    pictures.write("Goog/emoji_u1f600.png", "g");
+    pictures.write("goog/1f600.png", "g");
+    const QString failure = testing::failureOf([&] { CodeFolders::in(pictures.root()); });
+    QVERIFY2(failure.contains(u"two folders for Goog, \"Goog\" and \"goog\""), qPrintable(failure));
+}
+
+void ImageNameMarkupTest::warnsOfVendorEntriesThatAreNoFolder_data() {
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a file") << "file"
+                            << "it is a file";
+    QTest::newRow("a link to a folder") << "link"
+                                        << "it is a link";
+    QTest::newRow("a named pipe") << "pipe"
+                                  << "it is a named pipe";
+}
+
+// The vendor keeps numbered names, as before, but the log says why.
+void ImageNameMarkupTest::warnsOfVendorEntriesThatAreNoFolder() {
+    QFETCH(QString, make);
+    QFETCH(QString, why);
+    testing::Workspace pictures;
+    pictures.write("elsewhere/1f600.png", "g");
+    pictures.write("Twtr/1f600.png", "t");
+    const QByteArray goog = QFile::encodeName(pictures.path("Goog"));
+    if (make == u"file") pictures.write("Goog", "a file");
+    if (make == u"link") QVERIFY(::symlink("elsewhere", goog.constData()) == 0);
+    if (make == u"pipe") QVERIFY(::mkfifo(goog.constData(), 0600) == 0);
+    const CodeFolders folders = CodeFolders::in(pictures.root());
+    QVERIFY(!folders.forVendor(1));
+    QVERIFY(folders.forVendor(4));
+    QCOMPARE(folders.warnings(),
+             QStringList{"\"Goog\" in the picture folder is not Goog's folder, as " + why +
+                         ": Goog's empty cells take numbered names"});
+}
+
+// No chart cell spells such a name: it is left out, and said so, rather than taken for missing.
+void ImageNameMarkupTest::leavesOutNamesThatAreNotUtf8() {
+    testing::Workspace pictures;
+    pictures.write("Goog/1f603.png", "g");
+    const QByteArray strange = QFile::encodeName(pictures.path("Goog")) + "/1f600\xFF.png";
+    QVERIFY(::close(::open(strange.constData(), O_CREAT | O_WRONLY, 0600)) == 0);
+    const CodeFolders folders = CodeFolders::in(pictures.root());
+    ::unlink(strange.constData());  // which the workspace, going by decoded names, cannot remove
+    QCOMPARE(folders.forVendor(1)->pictureFor(u"U+1F603").value_or(QString()),
+             QStringLiteral("Goog/1f603.png"));
+    QCOMPARE(folders.warnings(),
+             QStringList{"Left out of the folder \"Goog\": a file whose name is "
+                         "not UTF-8, \"1f600\\xFF.png\""});
+}
+
+// The window's log gets what markup by code passed over, before the vendors' lines.
+void ImageNameMarkupTest::sessionLogsWhatWasPassedOver() {
+    testing::Workspace workspace;
+    const QString chart = workspace.write("chart.csv", "h\n1;U+1F600;;;-;-;-;-;-;n\nfooter\n");
+    workspace.write("pics/Appl", "a file");
+    workspace.write("pics/Goog/1f600.png", "g");
+    ChartSession session;
+    session.openChart(chart);
+    session.splitChart([] { return QString(); });
+    session.choosePictureFolder(workspace.path("pics"));
+    QCOMPARE(session.markUpEmptyCells(CodeFolders::in(*session.pictureFolder())),
+             (QStringList{"\"Appl\" in the picture folder is not Appl's folder, as it is a file: "
+                          "Appl's empty cells take numbered names",
+                          "Goog: 1 empty cells named by code, 0 without a picture (\u2014)"}));
 }
 
 QTEST_GUILESS_MAIN(ImageNameMarkupTest)
