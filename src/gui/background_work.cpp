@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "gui/action_runner.h"
 
+#include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -65,6 +66,22 @@ void BackgroundWork::cancel() {
 void BackgroundWork::cancelAndWait() {
     progress_.cancelled_ = true;
     if (worker_.joinable()) worker_.join();
+}
+
+// Waits in an event loop of its own, which sleeps until an event comes; a task that another
+// task's result starts keeps it waiting.
+bool BackgroundWork::waitForEnd(int milliseconds) {
+    if (!busy_) return true;
+    QEventLoop loop;
+    connect(this, &BackgroundWork::busyChanged, &loop, [this, &loop] {
+        // The result is handled after busyChanged: the loop ends once that has run.
+        QTimer::singleShot(0, &loop, [this, &loop] {
+            if (!busy_) loop.quit();
+        });
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !busy_;
 }
 
 void BackgroundWork::showProgress() {

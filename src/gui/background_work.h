@@ -58,6 +58,9 @@ class BackgroundWork : public QObject {
     void cancel();
     // Waits for the task that runs, if any, after asking it to stop.
     void cancelAndWait();
+    // Handles the window's events until no task runs, or the time is up; tells whether none
+    // does.
+    bool waitForEnd(int milliseconds);
 
   signals:
     void busyChanged(bool busy);

@@ -16,7 +16,6 @@
 #include "pictures/record_picture.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -207,10 +206,7 @@ bool MainWindow::isBusy() const {
 
 bool MainWindow::settle(int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
-    while (work_->isBusy()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    if (!work_->waitForEnd(milliseconds)) return false;
     return previewLoader_.settle(int(deadline.remainingTime())) &&
            recordLoader_.settle(int(deadline.remainingTime()));
 }

@@ -11,11 +11,12 @@
 #include "packet/packet_file.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <limits>
 
 // The export section in the window: the vendor box, Generate, Export, and the question asked
 // before closing with work that no Export has saved.
@@ -176,8 +177,7 @@ void MainWindow::exportTo(const QString& path) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (work_->isBusy()) {
         work_->cancel();
-        while (work_->isBusy())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        work_->waitForEnd(std::numeric_limits<int>::max());
     }
     // Text typed into an export edit and not yet written is an edit too; text that does not fit
     // its field keeps the window open with the error shown.
@@ -206,8 +206,7 @@ bool MainWindow::askToExportBeforeClosing() {
     if (question.clickedButton() == discard) return true;
     if (question.clickedButton() != exportChoice) return false;
     runner_.run([this] { exportRecordSet(); });
-    while (work_->isBusy())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    work_->waitForEnd(std::numeric_limits<int>::max());
     // A cancelled or failed Export keeps the window open, as Cancel does.
     return !session_.unexported();
 }

@@ -3,9 +3,8 @@
 #include "gui/picture_box.h"
 #include "pictures/picture.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace zephrane {
 
@@ -38,23 +37,29 @@ void PictureLoader::request(Job job, Show show) {
 }
 
 void PictureLoader::forget() {
-    const std::lock_guard lock(mutex_);
-    if (waiting_) --pending_;
-    waiting_.reset();
-    ++newest_;
+    bool none = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (waiting_) none = --pending_ == 0;
+        waiting_.reset();
+        ++newest_;
+    }
+    if (none) emit idle();
 }
 
+bool PictureLoader::isIdle() {
+    const std::lock_guard lock(mutex_);
+    return pending_ == 0;
+}
+
+// Waits in an event loop of its own, which sleeps until an event comes.
 bool PictureLoader::settle(int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    for (;;) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (pending_ == 0) return true;
-        }
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
+    if (isIdle()) return true;
+    QEventLoop loop;
+    connect(this, &PictureLoader::idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return isIdle();
 }
 
 bool PictureLoader::isNewest(quint64 number) {
@@ -99,8 +104,12 @@ void PictureLoader::serve(std::stop_token stop) {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                const std::lock_guard lock(mutex_);
-                --pending_;
+                bool none = false;
+                {
+                    const std::lock_guard lock(mutex_);
+                    none = --pending_ == 0;
+                }
+                if (none) emit idle();
             },
             Qt::QueuedConnection);
     }

@@ -55,7 +55,12 @@ class PictureLoader : public QObject {
     // time is up; tells whether it is.
     bool settle(int milliseconds);
 
+  signals:
+    // Every request made so far is shown or dropped.
+    void idle();
+
   private:
+    bool isIdle();
     void serve(std::stop_token stop);
     bool isNewest(quint64 number);
 
