@@ -22,6 +22,10 @@ ChartSession::~ChartSession() {
 }
 
 void ChartSession::openChart(const QString& path) {
+    openChartText(path, [&path] { return loadTextTable(path); });
+}
+
+void ChartSession::openChartText(const QString& path, const std::function<TextTable()>& read) {
     chartPath_ = path;
     chartText_.clear();
     chartLines_ = 0;
@@ -29,16 +33,11 @@ void ChartSession::openChart(const QString& path) {
     textEdited_ = false;
     splitCurrent_ = false;
     grid_.clearRowsFrom(0);
-    TextTable table = loadTextTable(path);
+    TextTable table = read();
     chartText_ = std::move(table.text);
     chartLines_ = table.lineCount;
     rowBound_ = chart::rowBoundOf(chartLines_);
     grid_.setRowCount(rowBound_);
-}
-
-void ChartSession::reopenChart() {
-    if (!chartPath_) throw Error(QStringLiteral("Open a chart first (button 1)"));
-    openChart(*chartPath_);
 }
 
 void ChartSession::chartTextEdited() {

@@ -3,6 +3,7 @@
 #include "chart/code_folders.h"
 #include "chart/generation.h"
 #include "chart/source_grid.h"
+#include "chart/text_table.h"
 #include "core/record_set.h"
 #include "pictures/picture_folder.h"
 
@@ -42,8 +43,8 @@ class ChartSession : private RecordSetObserver {
     // when reading fails, so that nothing split from an earlier chart is ever generated from
     // under the new chart's name.
     void openChart(const QString& path);
-    // Reads the chart's file again, dropping any edit; fails before a chart was opened.
-    void reopenChart();
+    // The same for a file whose chart text `read` gives, as a list of emoji becomes one.
+    void openChartText(const QString& path, const std::function<TextTable()>& read);
     // The user changed the text in the box: the grid no longer follows it.
     void chartTextEdited();
 

@@ -45,8 +45,7 @@ void MainWindow::reopenChart() {
         question.exec();
         if (question.clickedButton() != reopen) return;
     }
-    const auto show = qScopeGuard([this] { showChart(); });
-    session_.reopenChart();
+    openChart(*session_.chartPath());
 }
 
 // The chart as the session holds it: its path, its text and its row bound; the preview emptied.
