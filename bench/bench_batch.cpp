@@ -7,6 +7,7 @@
 #include "bench_data.h"
 #include "chart/chart_layout.h"
 #include "chart/markup.h"
+#include "emoji_drawing.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,7 +80,7 @@ struct Chart {
         for (int row = 1, number = 1; row <= rows; ++row) {
             QStringList points = codeOf(row).toLower().remove(QStringLiteral("u+")).split(u' ');
             for (int vendor = 0; vendor < vendors; ++vendor, number = nextPictureNumber(number)) {
-                const QByteArray picture = bench::emojiPicture((row - 1) * vendors + vendor);
+                const QByteArray picture = drawnEmoji((row - 1) * vendors + vendor);
                 folder.write(QStringLiteral("numbered/") + pictureFileName(number), picture);
                 folder.write(
                     QStringLiteral("by-code/%1/%2")

@@ -1,0 +1,203 @@
+#include "lists/list_import.h"
+
+#include "core/error.h"
+#include "core/file_reader.h"
+#include "core/write_target.h"
+#include "lists/list_chart.h"
+#include "lists/list_problems.h"
+#include "lists/page_reader.h"
+#include "lists/picture_writer.h"
+#include "lists/staged_folder.h"
+#include "lists/test_file_reader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <fcntl.h>
+#include <chrono>
+
+namespace zephrane::lists {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto progressInterval = std::chrono::milliseconds(200);
+// A test file is a few hundred kilobytes, read whole.
+constexpr qint64 maxTestFileBytes = 64 * 1024 * 1024;
+const QString chartFileName = QStringLiteral("chart.csv");
+const QString picturesFolderName = QStringLiteral("pictures");
+
+// The chart file in the staged folder, written a block at a time as the rows come.
+class ChartFile {
+  public:
+    explicit ChartFile(int folder) {
+        const int descriptor = ::openat(folder, QFile::encodeName(chartFileName).constData(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor < 0 || !file_.open(descriptor, QIODevice::WriteOnly, QFile::AutoCloseHandle))
+            throw Error(cannotCreateFileMessage(chartFileName, qt_error_string(errno)));
+    }
+    void add(const QString& line) {
+        if (file_.write((line + u'\n').toUtf8()) < 0) fail();
+    }
+    void close() {
+        if (!file_.flush()) fail();
+        file_.close();
+    }
+
+  private:
+    [[noreturn]] void fail() {
+        throw Error(cannotWriteFileMessage(chartFileName, file_.errorString()));
+    }
+    QFile file_;
+};
+
+class Importer {
+  public:
+    explicit Importer(const ImportRequest& request)
+        : request_(request),
+          folder_(request.out),
+          chart_(folder_.descriptor()),
+          writer_(folder_.descriptor()) {}
+
+    std::optional<ImportSummary> run();
+
+  private:
+    void read(int list);
+    void take(ListRow&& row, int list);
+    bool goOn(int list, qint64 bytesRead, qint64 bytes, bool now);
+    ListListener listenerFor(int list, qint64 bytes);
+
+    const ImportRequest& request_;
+    StagedFolder folder_;
+    ChartFile chart_;
+    ListRowCheck check_;
+    std::vector<ListProblem> problems_;
+    ImportSummary summary_;
+    bool cancelled_ = false;
+    Clock::time_point lastTold_ = Clock::now();
+    PictureWriter writer_;  // last, so that its thread ends before the folder goes
+};
+
+std::optional<ImportSummary> Importer::run() {
+    chart_.add(chartCaptionLine());
+    for (int list = 0; list < request_.lists.size() && !cancelled_; ++list)
+        read(list);
+    if (cancelled_) return std::nullopt;
+    std::vector<ListProblem> pictureProblems = writer_.finish();
+    problems_.insert(problems_.end(), pictureProblems.begin(), pictureProblems.end());
+    if (!problems_.empty()) throw Error(listProblemsMessage(std::move(problems_), request_.lists));
+    chart_.add(chartTotalLine(summary_.rows));
+    chart_.close();
+    if (request_.cancel && request_.cancel->load()) return std::nullopt;
+    folder_.place();
+    summary_.chart = QDir(request_.out).filePath(chartFileName);
+    summary_.pictureFolder = QDir(request_.out).filePath(picturesFolderName);
+    return std::move(summary_);
+}
+
+void Importer::read(int list) {
+    const QString& path = request_.lists[list];
+    InputFile file(path, InputFile::Kind::RegularOnly, InputFile::Reads::Whole);
+    const ListKind kind = listKindOf(file.read(listKindBytes));
+    if (!file.seek(0)) file.fail(file.errorString());
+    summary_.lists.push_back({path, kind});
+    const qint64 bytes = file.size();
+    const ListListener listener = listenerFor(list, bytes);
+    switch (kind) {
+        case ListKind::Page:
+            readListPage(file.handle(), bytes, list, listener);
+            break;
+        case ListKind::TestFile:
+            summary_.lists.back().leftOut =
+                readTestFile(file.readRest(maxTestFileBytes), list, listener);
+            break;
+        case ListKind::Neither:
+            problems_.push_back({list, 0, QString(),
+                                 QStringLiteral("This is neither a saved emoji list page nor "
+                                                "an emoji test file")});
+            break;
+    }
+    if (!cancelled_) goOn(list, bytes, bytes, true);
+}
+
+ListListener Importer::listenerFor(int list, qint64 bytes) {
+    ListListener listener;
+    listener.row = [this, list](ListRow&& row) { take(std::move(row), list); };
+    listener.problem = [this](ListProblem&& problem) { problems_.push_back(std::move(problem)); };
+    listener.goOn = [this, list, bytes](qint64 bytesRead) {
+        return goOn(list, bytesRead, bytes, false);
+    };
+    return listener;
+}
+
+void Importer::take(ListRow&& row, int list) {
+    ListListener listener;
+    listener.problem = [this](ListProblem&& problem) { problems_.push_back(std::move(problem)); };
+    const std::optional<QString> fileName = check_.check(row, list, listener);
+    if (!fileName) return;
+    // Once the import is known to fail, the chart is not written on; the pictures are still
+    // checked, so that every problem is told.
+    if (problems_.empty()) chart_.add(chartLine(row));
+    ++summary_.rows;
+    ListTally& tally = summary_.lists.back();
+    ++tally.rows;
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        QByteArray& picture = row.pictures[size_t(vendor)];
+        if (picture.isEmpty()) continue;
+        ++tally.pictures[size_t(vendor)];
+        ++summary_.pictures[size_t(vendor)];
+        writer_.add({vendor, *fileName, std::move(picture), {list, row.line, row.number, {}}});
+    }
+}
+
+bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {
+    if (request_.cancel && request_.cancel->load()) {
+        cancelled_ = true;
+        return false;
+    }
+    if (request_.progress && (now || Clock::now() - lastTold_ >= progressInterval)) {
+        lastTold_ = Clock::now();
+        request_.progress({list, bytesRead, bytes, summary_.rows});
+    }
+    return true;
+}
+
+QString counted(qsizetype count) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(count));
+}
+
+QString picturesPerVendor(const std::array<qsizetype, chart::vendorCount>& pictures) {
+    QStringList parts;
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        parts.append(chart::vendorName(vendor).toString() + u' ' +
+                     counted(pictures[size_t(vendor)]) +
+                     (vendor == 0 ? QStringLiteral(" pictures") : QString()));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::optional<ImportSummary> importLists(const ImportRequest& request) {
+    return Importer(request).run();
+}
+
+QStringList importSummaryLines(const ImportSummary& summary) {
+    QStringList lines;
+    for (const ListTally& list : summary.lists) {
+        QString line =
+            QStringLiteral("\"%1\": %2 emoji").arg(quoted(list.path), counted(list.rows));
+        if (list.kind == ListKind::TestFile) {
+            line += QStringLiteral(" (fully-qualified), %1 lines of other statuses left out")
+                        .arg(counted(list.leftOut));
+        } else {
+            line += QStringLiteral(": ") + picturesPerVendor(list.pictures);
+        }
+        lines.append(line);
+    }
+    lines.append(QStringLiteral("Imported %1 emoji: %2")
+                     .arg(counted(summary.rows), picturesPerVendor(summary.pictures)));
+    return lines;
+}
+
+}  // namespace zephrane::lists

@@ -1,0 +1,322 @@
+#include "lists/page_reader.h"
+
+#include "core/error.h"
+#include "lists/page_columns.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
+
+#include <QList>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace zephrane::lists {
+namespace {
+
+// No cell that a chart can hold comes near; a longer one is kept to this and refused as too
+// long for the chart's line.
+constexpr qsizetype maxCellBytes = 64 * 1024;
+constexpr QByteArrayView pngDataUri = "data:image/png;base64,";
+
+bool isNamed(const xmlChar* name, const char* wanted) {
+    return xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(wanted)) == 0;
+}
+
+const char* attribute(const xmlChar** attributes, const char* wanted) {
+    for (const xmlChar** at = attributes; at && at[0]; at += 2) {
+        if (isNamed(at[0], wanted)) return at[1] ? reinterpret_cast<const char*>(at[1]) : "";
+    }
+    return nullptr;
+}
+
+bool hasClass(const xmlChar** attributes, QByteArrayView wanted) {
+    const char* classes = attribute(attributes, "class");
+    if (!classes) return false;
+    for (QByteArrayView name : QByteArrayView(classes).toByteArray().split(' ')) {
+        if (name == wanted) return true;
+    }
+    return false;
+}
+
+class PageReader {
+  public:
+    PageReader(qint64 size, int list, const ListListener& listener)
+        : size_(size), list_(list), listener_(listener) {}
+
+    void read(int descriptor);
+
+  private:
+    static PageReader& of(void* context) { return *static_cast<PageReader*>(context); }
+    static void started(void* context, const xmlChar* name, const xmlChar** attributes) {
+        of(context).start(name, attributes);
+    }
+    static void ended(void* context, const xmlChar* name) { of(context).end(name); }
+    static void text(void* context, const xmlChar* characters, int length) {
+        of(context).addText(characters, length);
+    }
+    static void ignoreError(void*, xmlErrorPtr) {}
+
+    void start(const xmlChar* name, const xmlChar** attributes);
+    void end(const xmlChar* name);
+    void addText(const xmlChar* characters, int length);
+    void startCell(bool isHead, const xmlChar** attributes);
+    void endCell();
+    void endRow();
+    // Whether the parser closes an element only because the file ended inside it.
+    bool endsCut(const xmlChar* name) const;
+    void cut(const char* inside);
+    void problem(qint64 line, const QString& number, const QString& what);
+    void stop();
+    qint64 line() const { return context_->input->line; }
+    qint64 bytesRead() const {
+        return context_->input->consumed + (context_->input->cur - context_->input->base);
+    }
+    PageColumn columnAt(int column) const {
+        return size_t(column) < columns_.size() ? columns_[size_t(column)] : PageColumn();
+    }
+
+    qint64 size_;
+    int list_;
+    const ListListener& listener_;
+    htmlParserCtxtPtr context_ = nullptr;
+    bool stopped_ = false;
+
+    int nestedTables_ = 0;             // tables inside a cell, whose rows are not the list's
+    std::vector<PageColumn> columns_;  // by column, from the last caption row
+    bool captionsSeen_ = false;
+    qsizetype rows_ = 0;
+
+    bool inRow_ = false;
+    qint64 rowLine_ = 0;
+    int nextColumn_ = 0;
+    bool rowHasData_ = false;  // it has <td> cells
+    bool rowIsGroupHead_ = false;
+    std::vector<QByteArray> captions_;  // a head row's texts, by column
+    QByteArray number_, code_, name_;
+    ListRow row_;
+
+    bool inCell_ = false;
+    bool cellIsHead_ = false;
+    int cellColumn_ = 0;
+    QByteArray cellText_;
+
+    QString lastWholeNumber_;
+    qint64 lastWholeLine_ = 0;
+};
+
+void PageReader::read(int descriptor) {
+    static std::once_flag initialised;
+    std::call_once(initialised, xmlInitParser);
+    htmlSAXHandler handler{};
+    handler.startElement = started;
+    handler.endElement = ended;
+    handler.characters = text;
+    handler.cdataBlock = text;
+    // libxml2's own complaints about markup are not the list's problems; the ones that matter
+    // are found here from what the page holds.
+    handler.serror = ignoreError;
+    handler.initialized = XML_SAX2_MAGIC;
+    context_ = htmlNewParserCtxt();
+    if (!context_) throw std::bad_alloc();
+    std::memcpy(context_->sax, &handler, sizeof handler);
+    context_->userData = this;
+    // Saved pages are UTF-8 whatever their markup says; the parser would take a page without
+    // a charset for Latin-1.
+    xmlDocPtr document = htmlCtxtReadFd(
+        context_, descriptor, nullptr, "UTF-8",
+        HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
+    xmlFreeDoc(document);
+    htmlFreeParserCtxt(context_);
+    context_ = nullptr;
+    if (stopped_) return;
+    if (!captionsSeen_) {
+        problem(0, QString(),
+                QStringLiteral("The page holds no emoji list: no table row has the captions "
+                               "\"Code\" and \"CLDR Short Name\""));
+    } else if (rows_ == 0) {
+        problem(0, QString(), QStringLiteral("The page's emoji table has no emoji rows"));
+    }
+}
+
+void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
+    if (stopped_) return;
+    if (isNamed(name, "table")) {
+        if (inCell_) ++nestedTables_;
+        return;
+    }
+    if (nestedTables_ > 0) return;
+    if (isNamed(name, "tr")) {
+        inRow_ = true;
+        rowLine_ = line();
+        nextColumn_ = 0;
+        rowHasData_ = rowIsGroupHead_ = false;
+        captions_.clear();
+        number_.clear();
+        code_.clear();
+        name_.clear();
+        row_ = ListRow();
+        row_.line = rowLine_;
+    } else if (inRow_ && (isNamed(name, "td") || isNamed(name, "th"))) {
+        startCell(isNamed(name, "th"), attributes);
+    } else if (inCell_ && isNamed(name, "img")) {
+        const PageColumn column = columnAt(cellColumn_);
+        const char* source = attribute(attributes, "src");
+        if (cellIsHead_ || column.kind != PageColumn::Vendor || !source) return;
+        QByteArray& picture = row_.pictures[size_t(column.vendor)];
+        if (picture.isEmpty() && QByteArrayView(source).startsWith(pngDataUri))
+            picture = QByteArray(source + pngDataUri.size());
+    }
+}
+
+void PageReader::startCell(bool isHead, const xmlChar** attributes) {
+    inCell_ = true;
+    cellIsHead_ = isHead;
+    cellColumn_ = nextColumn_;
+    cellText_.clear();
+    const char* span = attribute(attributes, "colspan");
+    nextColumn_ += span ? qBound(1, QByteArray(span).trimmed().toInt(), 1000) : 1;
+    if (isHead && (hasClass(attributes, "bighead") || hasClass(attributes, "mediumhead")))
+        rowIsGroupHead_ = true;
+    if (!isHead) rowHasData_ = true;
+}
+
+void PageReader::addText(const xmlChar* characters, int length) {
+    if (!inCell_ || nestedTables_ > 0 || stopped_) return;
+    cellText_.append(reinterpret_cast<const char*>(characters),
+                     qMin<qsizetype>(length, maxCellBytes - cellText_.size()));
+}
+
+void PageReader::end(const xmlChar* name) {
+    if (stopped_) return;
+    if (isNamed(name, "table")) {
+        if (nestedTables_ > 0) {
+            --nestedTables_;
+        } else if (endsCut(name)) {
+            cut("the table");
+        }
+        return;
+    }
+    if (nestedTables_ > 0) return;
+    if (isNamed(name, "td") || isNamed(name, "th")) {
+        if (!inCell_) return;
+        if (endsCut(name)) return cut("a row");
+        endCell();
+    } else if (isNamed(name, "tr") && inRow_) {
+        if (endsCut(name)) return cut("a row");
+        endRow();
+    }
+}
+
+void PageReader::endCell() {
+    inCell_ = false;
+    if (cellIsHead_) {
+        if (captions_.size() <= size_t(cellColumn_)) captions_.resize(size_t(cellColumn_) + 1);
+        captions_[size_t(cellColumn_)] = cellText_;
+        return;
+    }
+    switch (columnAt(cellColumn_).kind) {
+        case PageColumn::Number:
+            number_ = cellText_;
+            break;
+        case PageColumn::Code:
+            code_ = cellText_;
+            break;
+        case PageColumn::Name:
+            name_ = cellText_;
+            break;
+        default:
+            break;
+    }
+}
+
+void PageReader::endRow() {
+    inRow_ = false;
+    if (!rowHasData_) {
+        if (rowIsGroupHead_) return;
+        std::vector<PageColumn> columns;
+        bool hasCode = false;
+        for (const QByteArray& caption : captions_) {
+            columns.push_back(pageColumnOf(QString::fromUtf8(caption)));
+            hasCode = hasCode || columns.back().kind == PageColumn::Code;
+        }
+        if (hasCode) {
+            columns_ = std::move(columns);
+            captionsSeen_ = true;
+        }
+        return;
+    }
+    if (columns_.empty()) return;
+    const bool hasPicture =
+        std::any_of(row_.pictures.begin(), row_.pictures.end(),
+                    [](const QByteArray& picture) { return !picture.isEmpty(); });
+    // A row with nothing of an emoji in it is a spacer, not an emoji without a code.
+    if (number_.trimmed().isEmpty() && code_.trimmed().isEmpty() && name_.trimmed().isEmpty() &&
+        !hasPicture)
+        return;
+    const QString number = QString::fromUtf8(number_).trimmed();
+    bool sound = true;
+    for (auto [cell, what] :
+         {std::pair{&number_, "\u2116"}, std::pair{&code_, "code"}, std::pair{&name_, "name"}}) {
+        if (!QByteArrayView(*cell).isValidUtf8()) {
+            problem(rowLine_, number,
+                    QStringLiteral("The %1 is not UTF-8").arg(QString::fromUtf8(what)));
+            sound = false;
+        }
+    }
+    ++rows_;
+    lastWholeNumber_ = number;
+    lastWholeLine_ = rowLine_;
+    if (sound) {
+        row_.number = number;
+        row_.code = QString::fromUtf8(code_).trimmed();
+        row_.name = QString::fromUtf8(name_).trimmed();
+        listener_.row(std::move(row_));
+    }
+    if (!listener_.goOn(bytesRead())) stop();
+}
+
+bool PageReader::endsCut(const xmlChar* name) const {
+    // The parser closes what is open when the file ends; an element the file really closes
+    // ends with its end tag, which is then the last thing read.
+    const xmlParserInputPtr input = context_->input;
+    if (input->cur < input->end || xmlByteConsumed(context_) < size_) return false;
+    QByteArray tail =
+        QByteArray(reinterpret_cast<const char*>(input->base), input->cur - input->base)
+            .right(64)
+            .trimmed()
+            .toLower();
+    tail.replace(' ', QByteArray());
+    return !tail.endsWith("</" + QByteArray(reinterpret_cast<const char*>(name)).toLower() + '>');
+}
+
+void PageReader::cut(const char* inside) {
+    const QString last = lastWholeLine_ > 0
+                             ? QStringLiteral("the last whole row is \u2116 %1 on line %2")
+                                   .arg(quoted(lastWholeNumber_))
+                                   .arg(lastWholeLine_)
+                             : QStringLiteral("it has no whole row");
+    problem(inRow_ ? rowLine_ : line(), inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
+            QStringLiteral("The page ends inside %1, as a download cut short does; %2")
+                .arg(QLatin1StringView(inside), last));
+    stop();
+}
+
+void PageReader::problem(qint64 line, const QString& number, const QString& what) {
+    listener_.problem({list_, line, number, what});
+}
+
+void PageReader::stop() {
+    stopped_ = true;
+    xmlStopParser(context_);
+}
+
+}  // namespace
+
+void readListPage(int descriptor, qint64 size, int list, const ListListener& listener) {
+    PageReader(size, list, listener).read(descriptor);
+}
+
+}  // namespace zephrane::lists

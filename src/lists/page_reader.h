@@ -1,0 +1,19 @@
+#pragma once
+
+#include "lists/list_row.h"
+
+namespace zephrane::lists {
+
+// Reads a saved emoji list page (the full list, the modifier-sequence page, or any page laid
+// out as they are) from an open file of `size` bytes, with libxml2's HTML parser in its SAX
+// form over the whole file, so that memory stays the same however large the page is.
+//
+// Columns are found by the caption rows' texts, wherever they stand and however often they
+// repeat; group-head rows (bighead, mediumhead) are skipped. Each emoji row goes to the
+// listener with its №, code and name (references decoded, white space trimmed) and, for each
+// vendor, the base64 of a PNG data URI in an <img> of its cell. A page that ends inside the
+// table or a row, one without an emoji table, and cells that are not UTF-8 are problems.
+// May be called on any thread; each call has a parser of its own.
+void readListPage(int descriptor, qint64 size, int list, const ListListener& listener);
+
+}  // namespace zephrane::lists
