@@ -48,7 +48,7 @@ std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
     for (auto [cell, what] : {std::pair{&row.number, "\u2116"}, std::pair{&row.code, "code"},
                               std::pair{&row.name, "name"}}) {
         if (breaksChart(*cell)) {
-            problem(QStringLiteral("The %1 %2 holds \";\", a line break or NUL, which would "
+            problem(QStringLiteral("The %1 \"%2\" holds \";\", a line break or NUL, which would "
                                    "break the chart's line")
                         .arg(QString::fromUtf8(what), quoted(*cell)));
         }
@@ -61,14 +61,14 @@ std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
     if (row.code.isEmpty()) {
         problem(QStringLiteral("The row has no code"));
     } else if (!spelling) {
-        problem(QStringLiteral("The code %1 is not code points (\"U+1F600 U+FE0F\")")
+        problem(QStringLiteral("The code \"%1\" is not code points (\"U+1F600 U+FE0F\")")
                     .arg(quoted(row.code)));
     } else {
         const auto first = codes_.constFind(*spelling);
         if (first == codes_.cend()) {
             codes_.insert(*spelling, Where{list, row.line, row.number});
         } else {
-            problem(QStringLiteral("The code %1 is that of \u2116 %2 (line %3%4) too")
+            problem(QStringLiteral("The code \"%1\" is that of \u2116 %2 (line %3%4) too")
                         .arg(quoted(row.code), quoted(first->number))
                         .arg(first->line)
                         .arg(first->list == list

@@ -26,6 +26,8 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 constexpr qint64 maxTestFileBytes = 64 * 1024 * 1024;
 const QString chartFileName = QStringLiteral("chart.csv");
 const QString picturesFolderName = QStringLiteral("pictures");
+// What the pictures of a row without a file name are checked as.
+const QString uncheckedName = QStringLiteral("picture.png");
 
 // The chart file in the staged folder, written a block at a time as the rows come.
 class ChartFile {
@@ -134,10 +136,10 @@ void Importer::take(ListRow&& row, int list) {
     ListListener listener;
     listener.problem = [this](ListProblem&& problem) { problems_.push_back(std::move(problem)); };
     const std::optional<QString> fileName = check_.check(row, list, listener);
-    if (!fileName) return;
-    // Once the import is known to fail, the chart is not written on; the pictures are still
-    // checked, so that every problem is told.
-    if (problems_.empty()) chart_.add(chartLine(row));
+    // Once the import is known to fail, nothing more is written; the pictures are still
+    // checked, those of rows with problems too, so that every problem is told.
+    const bool write = fileName && problems_.empty();
+    if (write) chart_.add(chartLine(row));
     ++summary_.rows;
     ListTally& tally = summary_.lists.back();
     ++tally.rows;
@@ -146,7 +148,11 @@ void Importer::take(ListRow&& row, int list) {
         if (picture.isEmpty()) continue;
         ++tally.pictures[size_t(vendor)];
         ++summary_.pictures[size_t(vendor)];
-        writer_.add({vendor, *fileName, std::move(picture), {list, row.line, row.number, {}}});
+        writer_.add({vendor,
+                     fileName.value_or(uncheckedName),
+                     std::move(picture),
+                     write,
+                     {list, row.line, row.number, {}}});
     }
 }
 

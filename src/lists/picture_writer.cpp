@@ -89,7 +89,7 @@ void PictureWriter::work() {
         queue_.pop_front();
         queuedBytes_ -= job.base64.size();
         busy_ = true;
-        const bool write = problems_.empty();
+        const bool write = job.write && problems_.empty();
         lock.unlock();
         changed_.notify_all();
         std::optional<QString> problem;

@@ -21,6 +21,7 @@ struct PictureJob {
     int vendor = 0;
     QString fileName;  // in the vendor's folder
     QByteArray base64;
+    bool write = true;  // false: checked only, as the import fails anyway
     ListProblem where;  // its list, line and №
 };
 
