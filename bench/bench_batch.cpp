@@ -10,6 +10,7 @@
 #include "chart/chart_layout.h"
 #include "chart/markup.h"
 #include "emoji_drawing.h"
+#include "list_page.h"
 
 #include <QDir>
 #include <QFile>

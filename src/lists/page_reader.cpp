@@ -57,8 +57,9 @@ class PageReader {
     static void text(void* context, const xmlChar* characters, int length) {
         of(context).addText(characters, length);
     }
-    static void ignoreError(void*, xmlErrorPtr) {}
+    static void noteError(void* context, xmlErrorPtr error) { of(context).parserError(*error); }
 
+    void parserError(const xmlError& error);
     void start(const xmlChar* name, const xmlChar** attributes);
     void end(const xmlChar* name);
     void addText(const xmlChar* characters, int length);
@@ -115,20 +116,31 @@ void PageReader::read(int descriptor) {
     handler.endElement = ended;
     handler.characters = text;
     handler.cdataBlock = text;
-    // libxml2's own complaints about markup are not the list's problems; the ones that matter
-    // are found here from what the page holds.
-    handler.serror = ignoreError;
+    handler.serror = noteError;
     handler.initialized = XML_SAX2_MAGIC;
     context_ = htmlNewParserCtxt();
     if (!context_) throw std::bad_alloc();
     std::memcpy(context_->sax, &handler, sizeof handler);
     context_->userData = this;
-    // Saved pages are UTF-8 whatever their markup says; the parser would take a page without
-    // a charset for Latin-1.
-    xmlDocPtr document = htmlCtxtReadFd(
-        context_, descriptor, nullptr, "UTF-8",
-        HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-    xmlFreeDoc(document);
+    htmlCtxtUseOptions(context_, HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR |
+                                     HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
+    // a conversion: left to itself the parser would take a page without a declaration for
+    // Latin-1. The file is the caller's; the parser reads it from where it stands and leaves
+    // it open.
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateFd(descriptor, XML_CHAR_ENCODING_UTF8);
+    if (buffer) buffer->closecallback = nullptr;
+    xmlParserInputPtr input =
+        buffer ? xmlNewIOInputStream(context_, buffer, XML_CHAR_ENCODING_UTF8) : nullptr;
+    if (!input) {
+        xmlFreeParserInputBuffer(buffer);
+        htmlFreeParserCtxt(context_);
+        throw std::bad_alloc();
+    }
+    inputPush(context_, input);
+    htmlParseDocument(context_);
+    xmlFreeDoc(context_->myDoc);
     htmlFreeParserCtxt(context_);
     context_ = nullptr;
     if (stopped_) return;
@@ -139,6 +151,16 @@ void PageReader::read(int descriptor) {
     } else if (rows_ == 0) {
         problem(0, QString(), QStringLiteral("The page's emoji table has no emoji rows"));
     }
+}
+
+void PageReader::parserError(const xmlError& error) {
+    // libxml2's complaints about markup are not the list's problems; the ones that matter are
+    // found from what the page holds. Bytes that are not UTF-8 are one: the parser would go on
+    // reading the rest of the page as Latin-1.
+    if (stopped_ || error.code != XML_ERR_INVALID_ENCODING) return;
+    problem(error.line, inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
+            QStringLiteral("The page is not UTF-8 here: its bytes are no character"));
+    stop();
 }
 
 void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
@@ -257,24 +279,13 @@ void PageReader::endRow() {
         !hasPicture)
         return;
     const QString number = QString::fromUtf8(number_).trimmed();
-    bool sound = true;
-    for (auto [cell, what] :
-         {std::pair{&number_, "\u2116"}, std::pair{&code_, "code"}, std::pair{&name_, "name"}}) {
-        if (!QByteArrayView(*cell).isValidUtf8()) {
-            problem(rowLine_, number,
-                    QStringLiteral("The %1 is not UTF-8").arg(QString::fromUtf8(what)));
-            sound = false;
-        }
-    }
     ++rows_;
     lastWholeNumber_ = number;
     lastWholeLine_ = rowLine_;
-    if (sound) {
-        row_.number = number;
-        row_.code = QString::fromUtf8(code_).trimmed();
-        row_.name = QString::fromUtf8(name_).trimmed();
-        listener_.row(std::move(row_));
-    }
+    row_.number = number;
+    row_.code = QString::fromUtf8(code_).trimmed();
+    row_.name = QString::fromUtf8(name_).trimmed();
+    listener_.row(std::move(row_));
     if (!listener_.goOn(bytesRead())) stop();
 }
 

@@ -12,7 +12,7 @@ namespace zephrane::lists {
 // repeat; group-head rows (bighead, mediumhead) are skipped. Each emoji row goes to the
 // listener with its №, code and name (references decoded, white space trimmed) and, for each
 // vendor, the base64 of a PNG data URI in an <img> of its cell. A page that ends inside the
-// table or a row, one without an emoji table, and cells that are not UTF-8 are problems.
+// table or a row, one without an emoji table, and bytes that are not UTF-8 are problems.
 // May be called on any thread; each call has a parser of its own.
 void readListPage(int descriptor, qint64 size, int list, const ListListener& listener);
 

@@ -227,7 +227,7 @@ void ListsTest::pagesWithoutAListAreProblems_data() {
     QTest::newRow("no rows") << pageOf(QByteArray()) << QStringLiteral("has no emoji rows");
     QTest::newRow("not UTF-8") << pageOf(
                                       emojiRow(1, "U+1F600", "<td></td>", "<td></td>", "caf\xE9"))
-                               << QStringLiteral("The name is not UTF-8");
+                               << QStringLiteral("The page is not UTF-8 here");
 }
 
 void ListsTest::pagesWithoutAListAreProblems() {
