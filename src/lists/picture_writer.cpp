@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/write_target.h"
+#include "lists/strict_base64.h"
 #include "pictures/picture_formats.h"
 
 #include <QDir>
@@ -96,8 +97,7 @@ void PictureWriter::work() {
         std::exception_ptr failure;
         try {
             const QString vendor = chart::vendorName(job.vendor).toString();
-            const auto decoded = QByteArray::fromBase64Encoding(
-                job.base64, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+            const std::optional<QByteArray> decoded = decodeStrictBase64(job.base64);
             if (!decoded) {
                 problem = QStringLiteral("The %1 picture's base64 does not decode").arg(vendor);
             } else {

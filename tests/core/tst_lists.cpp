@@ -8,6 +8,7 @@
 #include "lists/list_kind.h"
 #include "lists/page_columns.h"
 #include "lists/page_reader.h"
+#include "lists/strict_base64.h"
 #include "lists/test_file_chart.h"
 #include "lists/test_file_reader.h"
 #include "png_fixtures.h"
@@ -81,6 +82,8 @@ class ListsTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void base64IsDecodedStrictly_data();
+    void base64IsDecodedStrictly();
     void columnsAreFoundByTheirCaptions_data();
     void columnsAreFoundByTheirCaptions();
     void readsThePageAsItIs();
@@ -100,6 +103,25 @@ class ListsTest : public QObject {
     void cancelLeavesNothing_data();
     void cancelLeavesNothing();
 };
+
+void ListsTest::base64IsDecodedStrictly_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("sound");
+    for (const char* sound : {"", "QQ==", "QUI=", "QUJD", "QUJDRA=="})
+        QTest::newRow(sound) << QByteArray(sound) << true;
+    QTest::newRow("a picture") << testing::palettePng().png.toBase64() << true;
+    for (const char* broken : {"Q!==", "QQ=", "QQ", "Q===", "====", "QQ=A", "QUJD=", "QQ==QQ==",
+                               "QUJD\n", " QUJD", "    QUJD", "QUJD    ", "QU JD", "QUJ-", "QUJ_"})
+        QTest::newRow(broken) << QByteArray(broken) << false;
+}
+
+void ListsTest::base64IsDecodedStrictly() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, sound);
+    const std::optional<QByteArray> decoded = decodeStrictBase64(text);
+    QCOMPARE(decoded.has_value(), sound);
+    if (sound) QCOMPARE(*decoded, QByteArray::fromBase64(text));
+}
 
 void ListsTest::columnsAreFoundByTheirCaptions_data() {
     QTest::addColumn<QString>("caption");
