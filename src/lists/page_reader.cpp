@@ -8,7 +8,9 @@
 
 #include <QList>
 
+#include <unistd.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -40,6 +42,45 @@ bool hasClass(const xmlChar** attributes, QByteArrayView wanted) {
     }
     return false;
 }
+
+// The page read a megabyte at a time: the parser asks for a few kilobytes at a time, and a
+// system call for each was a tenth of the reading.
+class LargeReads {
+  public:
+    explicit LargeReads(int descriptor) : descriptor_(descriptor) {}
+    // The parser's read callback.
+    static int read(void* context, char* out, int length) {
+        return static_cast<LargeReads*>(context)->readInto(out, length);
+    }
+    // The system's reason when a read failed, or 0.
+    int failure() const { return failure_; }
+
+  private:
+    int readInto(char* out, int length) {
+        if (at_ == end_) {
+            ssize_t got = 0;
+            do {
+                got = ::read(descriptor_, buffer_.data(), size_t(buffer_.size()));
+            } while (got < 0 && errno == EINTR);
+            if (got < 0) {
+                failure_ = errno;
+                return -1;
+            }
+            at_ = 0;
+            end_ = got;
+        }
+        const qsizetype count = qMin<qsizetype>(length, end_ - at_);
+        std::memcpy(out, buffer_.constData() + at_, size_t(count));
+        at_ += count;
+        return int(count);
+    }
+
+    int descriptor_;
+    QByteArray buffer_ = QByteArray(1024 * 1024, Qt::Uninitialized);
+    qsizetype at_ = 0;
+    qsizetype end_ = 0;
+    int failure_ = 0;
+};
 
 class PageReader {
   public:
@@ -126,11 +167,10 @@ void PageReader::read(int descriptor) {
                                      HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
     // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
     // a conversion: left to itself the parser would take a page without a declaration for
-    // Latin-1. The file is the caller's; the parser reads it from where it stands and leaves
-    // it open.
+    // Latin-1. The file is the caller's; it is read from where it stands and left open.
+    LargeReads reads(descriptor);
     xmlParserInputBufferPtr buffer =
-        xmlParserInputBufferCreateFd(descriptor, XML_CHAR_ENCODING_UTF8);
-    if (buffer) buffer->closecallback = nullptr;
+        xmlParserInputBufferCreateIO(LargeReads::read, nullptr, &reads, XML_CHAR_ENCODING_UTF8);
     xmlParserInputPtr input =
         buffer ? xmlNewIOInputStream(context_, buffer, XML_CHAR_ENCODING_UTF8) : nullptr;
     if (!input) {
@@ -143,6 +183,12 @@ void PageReader::read(int descriptor) {
     xmlFreeDoc(context_->myDoc);
     htmlFreeParserCtxt(context_);
     context_ = nullptr;
+    if (reads.failure() != 0) {
+        problem(
+            0, QString(),
+            QStringLiteral("The page cannot be read. %1").arg(qt_error_string(reads.failure())));
+        return;
+    }
     if (stopped_) return;
     if (!captionsSeen_) {
         problem(0, QString(),
