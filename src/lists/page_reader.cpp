@@ -1,5 +1,6 @@
 #include "lists/page_reader.h"
 
+#include "chart/chart_layout.h"
 #include "core/error.h"
 #include "lists/page_columns.h"
 
@@ -350,6 +351,10 @@ bool PageReader::endsCut(const xmlChar* name) const {
 }
 
 void PageReader::cut(const char* inside) {
+    QString where = QLatin1StringView(inside);
+    const PageColumn column = columnAt(cellColumn_);
+    if (inCell_ && !cellIsHead_ && column.kind == PageColumn::Vendor)
+        where += QStringLiteral(", in its %1 picture").arg(chart::vendorName(column.vendor));
     const QString last = lastWholeLine_ > 0
                              ? QStringLiteral("the last whole row is \u2116 %1 on line %2")
                                    .arg(quoted(lastWholeNumber_))
@@ -357,7 +362,7 @@ void PageReader::cut(const char* inside) {
                              : QStringLiteral("it has no whole row");
     problem(inRow_ ? rowLine_ : line(), inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
             QStringLiteral("The page ends inside %1, as a download cut short does; %2")
-                .arg(QLatin1StringView(inside), last));
+                .arg(where, last));
     stop();
 }
 

@@ -80,9 +80,12 @@ void ImportTest::aPageCutShortLeavesNothing() {
     const QString cut = workspace.write("cut.html", page.left(page.size() / 2));
     const Run run = batch({"import", cut, "--out", workspace.path("emoji")});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.contains("The page ends inside a row, as a download cut short does; the last "
-                              "whole row is \xE2\x84\x96 "),
-             run.err.constData());
+    // Half the page ends in the middle of a row's pictures.
+    QVERIFY2(
+        run.err.contains("\xE2\x84\x96 60: The page ends inside a row, in its Twtr picture, as a "
+                         "download cut short does; the last whole row is \xE2\x84\x96 59 "
+                         "on line 74"),
+        run.err.constData());
     QCOMPARE(folderEntries(workspace.root()), QStringList{"cut.html"});
 }
 

@@ -212,7 +212,8 @@ void ListsTest::aPageCutShortIsAProblem_data() {
     const qsizetype tableEnd = whole.indexOf("</table>");
     const QString lastWhole = QStringLiteral("the last whole row is \u2116 1 on line 5");
     QTest::newRow("whole") << whole << 2 << QString();
-    QTest::newRow("inside a picture") << whole.left(picture) << 1 << QStringLiteral("inside a row");
+    QTest::newRow("inside a picture")
+        << whole.left(picture) << 1 << QStringLiteral("inside a row, in its Appl picture,");
     QTest::newRow("inside the name")
         << whole.left(whole.indexOf("two") + 1) << 1 << QStringLiteral("inside a row");
     QTest::newRow("inside the row's end tag")
