@@ -48,7 +48,10 @@ bool hasClass(const xmlChar** attributes, QByteArrayView wanted) {
 // system call for each was a tenth of the reading.
 class LargeReads {
   public:
-    explicit LargeReads(int descriptor) : descriptor_(descriptor) {}
+    // No larger than the file: small pages need no megabyte.
+    LargeReads(int descriptor, qint64 size)
+        : descriptor_(descriptor),
+          buffer_(qsizetype(std::clamp<qint64>(size, 4096, 1024 * 1024)), Qt::Uninitialized) {}
     // The parser's read callback.
     static int read(void* context, char* out, int length) {
         return static_cast<LargeReads*>(context)->readInto(out, length);
@@ -77,7 +80,7 @@ class LargeReads {
     }
 
     int descriptor_;
-    QByteArray buffer_ = QByteArray(1024 * 1024, Qt::Uninitialized);
+    QByteArray buffer_;
     qsizetype at_ = 0;
     qsizetype end_ = 0;
     int failure_ = 0;
@@ -169,7 +172,7 @@ void PageReader::read(int descriptor) {
     // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
     // a conversion: left to itself the parser would take a page without a declaration for
     // Latin-1. The file is the caller's; it is read from where it stands and left open.
-    LargeReads reads(descriptor);
+    LargeReads reads(descriptor, size_);
     xmlParserInputBufferPtr buffer =
         xmlParserInputBufferCreateIO(LargeReads::read, nullptr, &reads, XML_CHAR_ENCODING_UTF8);
     xmlParserInputPtr input =
