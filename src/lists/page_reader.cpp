@@ -49,8 +49,9 @@ bool hasClass(const xmlChar** attributes, QByteArrayView wanted) {
 class LargeReads {
   public:
     // No larger than the file: small pages need no megabyte.
-    LargeReads(int descriptor, qint64 size)
+    LargeReads(int descriptor, qint64 begin, qint64 size)
         : descriptor_(descriptor),
+          offset_(begin),
           buffer_(qsizetype(std::clamp<qint64>(size, 4096, 1024 * 1024)), Qt::Uninitialized) {}
     // The parser's read callback.
     static int read(void* context, char* out, int length) {
@@ -64,7 +65,7 @@ class LargeReads {
         if (at_ == end_) {
             ssize_t got = 0;
             do {
-                got = ::read(descriptor_, buffer_.data(), size_t(buffer_.size()));
+                got = ::pread(descriptor_, buffer_.data(), size_t(buffer_.size()), offset_);
             } while (got < 0 && errno == EINTR);
             if (got < 0) {
                 failure_ = errno;
@@ -72,6 +73,7 @@ class LargeReads {
             }
             at_ = 0;
             end_ = got;
+            offset_ += got;
         }
         const qsizetype count = qMin<qsizetype>(length, end_ - at_);
         std::memcpy(out, buffer_.constData() + at_, size_t(count));
@@ -80,6 +82,7 @@ class LargeReads {
     }
 
     int descriptor_;
+    qint64 offset_;
     QByteArray buffer_;
     qsizetype at_ = 0;
     qsizetype end_ = 0;
@@ -88,10 +91,10 @@ class LargeReads {
 
 class PageReader {
   public:
-    PageReader(qint64 size, int list, const ListListener& listener)
-        : size_(size), list_(list), listener_(listener) {}
+    PageReader(qint64 size, int list, const PagePart& part, const ListListener& listener)
+        : size_(size), list_(list), part_(part), listener_(listener) {}
 
-    void read(int descriptor);
+    PartRead read(int descriptor);
 
   private:
     static PageReader& of(void* context) { return *static_cast<PageReader*>(context); }
@@ -116,9 +119,11 @@ class PageReader {
     void cut(const char* inside);
     void problem(qint64 line, const QString& number, const QString& what);
     void stop();
-    qint64 line() const { return context_->input->line; }
-    qint64 bytesRead() const {
-        return context_->input->consumed + (context_->input->cur - context_->input->base);
+    qint64 line() const { return part_.lines + context_->input->line; }
+    // Where the parser stands in the file.
+    qint64 position() const {
+        return part_.begin + qint64(context_->input->consumed) +
+               (context_->input->cur - context_->input->base);
     }
     PageColumn columnAt(int column) const {
         return size_t(column) < columns_.size() ? columns_[size_t(column)] : PageColumn();
@@ -126,7 +131,9 @@ class PageReader {
 
     qint64 size_;
     int list_;
+    const PagePart& part_;
     const ListListener& listener_;
+    qint64 leftAt_ = -1;
     htmlParserCtxtPtr context_ = nullptr;
     bool stopped_ = false;
 
@@ -153,7 +160,7 @@ class PageReader {
     qint64 lastWholeLine_ = 0;
 };
 
-void PageReader::read(int descriptor) {
+PartRead PageReader::read(int descriptor) {
     static std::once_flag initialised;
     std::call_once(initialised, xmlInitParser);
     htmlSAXHandler handler{};
@@ -172,7 +179,7 @@ void PageReader::read(int descriptor) {
     // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
     // a conversion: left to itself the parser would take a page without a declaration for
     // Latin-1. The file is the caller's; it is read from where it stands and left open.
-    LargeReads reads(descriptor, size_);
+    LargeReads reads(descriptor, part_.begin, size_ - part_.begin);
     xmlParserInputBufferPtr buffer =
         xmlParserInputBufferCreateIO(LargeReads::read, nullptr, &reads, XML_CHAR_ENCODING_UTF8);
     xmlParserInputPtr input =
@@ -191,16 +198,14 @@ void PageReader::read(int descriptor) {
         problem(
             0, QString(),
             QStringLiteral("The page cannot be read. %1").arg(qt_error_string(reads.failure())));
-        return;
+        return {};
     }
-    if (stopped_) return;
-    if (!captionsSeen_) {
-        problem(0, QString(),
-                QStringLiteral("The page holds no emoji list: no table row has the captions "
-                               "\"Code\" and \"CLDR Short Name\""));
-    } else if (rows_ == 0) {
-        problem(0, QString(), QStringLiteral("The page's emoji table has no emoji rows"));
-    }
+    const PartRead read{captionsSeen_, rows_, leftAt_};
+    // A part's findings are the page's only with the other part's.
+    if (stopped_ || part_.handOver) return read;
+    if (const std::optional<QString> empty = emptyPageProblem(captionsSeen_, rows_))
+        problem(0, QString(), *empty);
+    return read;
 }
 
 void PageReader::parserError(const xmlError& error) {
@@ -208,7 +213,7 @@ void PageReader::parserError(const xmlError& error) {
     // found from what the page holds. Bytes that are not UTF-8 are one: the parser would go on
     // reading the rest of the page as Latin-1.
     if (stopped_ || error.code != XML_ERR_INVALID_ENCODING) return;
-    problem(error.line, inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
+    problem(part_.lines + error.line, inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
             QStringLiteral("The page is not UTF-8 here: its bytes are no character"));
     stop();
 }
@@ -221,6 +226,13 @@ void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
     }
     if (nestedTables_ > 0) return;
     if (isNamed(name, "tr")) {
+        if (part_.handOver && !part_.second) {
+            const qint64 handOver = part_.handOver->load();
+            if (handOver >= 0 && position() > handOver) {
+                leftAt_ = position();
+                return stop();
+            }
+        }
         inRow_ = true;
         rowLine_ = line();
         nextColumn_ = 0;
@@ -231,6 +243,7 @@ void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
         name_.clear();
         row_ = ListRow();
         row_.line = rowLine_;
+        row_.at = position();
     } else if (inRow_ && (isNamed(name, "td") || isNamed(name, "th"))) {
         startCell(isNamed(name, "th"), attributes);
     } else if (inCell_ && isNamed(name, "img")) {
@@ -315,11 +328,13 @@ void PageReader::endRow() {
             hasCode = hasCode || columns.back().kind == PageColumn::Code;
         }
         if (hasCode) {
+            if (part_.second && !captionsSeen_) part_.handOver->store(position());
             columns_ = std::move(columns);
             captionsSeen_ = true;
         }
         return;
     }
+    // The second part's rows before its first caption row are the first part's.
     if (columns_.empty()) return;
     const bool hasPicture =
         std::any_of(row_.pictures.begin(), row_.pictures.end(),
@@ -336,14 +351,14 @@ void PageReader::endRow() {
     row_.code = QString::fromUtf8(code_).trimmed();
     row_.name = QString::fromUtf8(name_).trimmed();
     listener_.row(std::move(row_));
-    if (!listener_.goOn(bytesRead())) stop();
+    if (!listener_.goOn(position() - part_.begin)) stop();
 }
 
 bool PageReader::endsCut(const xmlChar* name) const {
     // The parser closes what is open when the file ends; an element the file really closes
     // ends with its end tag, which is then the last thing read.
     const xmlParserInputPtr input = context_->input;
-    if (input->cur < input->end || xmlByteConsumed(context_) < size_) return false;
+    if (input->cur < input->end || part_.begin + xmlByteConsumed(context_) < size_) return false;
     QByteArray tail =
         QByteArray(reinterpret_cast<const char*>(input->base), input->cur - input->base)
             .right(64)
@@ -380,8 +395,24 @@ void PageReader::stop() {
 
 }  // namespace
 
+std::optional<QString> emptyPageProblem(bool captionsSeen, qsizetype rows) {
+    if (!captionsSeen) {
+        return QStringLiteral(
+            "The page holds no emoji list: no table row has the captions "
+            "\"Code\" and \"CLDR Short Name\"");
+    }
+    if (rows == 0) return QStringLiteral("The page's emoji table has no emoji rows");
+    return std::nullopt;
+}
+
 void readListPage(int descriptor, qint64 size, int list, const ListListener& listener) {
-    PageReader(size, list, listener).read(descriptor);
+    const PagePart whole;
+    PageReader(size, list, whole, listener).read(descriptor);
+}
+
+PartRead readListPagePart(int descriptor, qint64 size, int list, const PagePart& part,
+                          const ListListener& listener) {
+    return PageReader(size, list, part, listener).read(descriptor);
 }
 
 }  // namespace zephrane::lists

@@ -112,8 +112,12 @@ void PictureWriter::work() {
                     ::openat(vendorFolder(job.vendor), QFile::encodeName(job.fileName).constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
                 const QString name = picturesFolderName + u'/' + vendor + u'/' + job.fileName;
-                if (file < 0) throw Error(cannotCreateFileMessage(name, qt_error_string(errno)));
-                writeAll(file, *decoded, name);
+                // A picture already there is the same row's, from both parts of a page read
+                // as two, or a second row's of the same code, which is a problem told anyway.
+                if (file >= 0)
+                    writeAll(file, *decoded, name);
+                else if (errno != EEXIST)
+                    throw Error(cannotCreateFileMessage(name, qt_error_string(errno)));
             }
         } catch (...) {
             failure = std::current_exception();

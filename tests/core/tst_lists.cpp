@@ -15,10 +15,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTest>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(zephrane::testing::ListPageLayout)
 
 using namespace zephrane;
 using namespace zephrane::lists;
@@ -96,6 +99,7 @@ class ListsTest : public QObject {
     void testFileChartIsTheProgramsChartForm();
     void kindIsToldByContent_data();
     void kindIsToldByContent();
+    void importWritesTheChartAndPictures_data();
     void importWritesTheChartAndPictures();
     void importIsAllOrNothing_data();
     void importIsAllOrNothing();
@@ -343,10 +347,21 @@ void ListsTest::kindIsToldByContent() {
     QCOMPARE(int(listKindOfFile(workspace.write("file", head))), kind);
 }
 
+void ListsTest::importWritesTheChartAndPictures_data() {
+    QTest::addColumn<testing::ListPageLayout>("layout");
+    QTest::newRow("small page") << testing::ListPageLayout{.rows = 30};
+    // Pages from 16 MB on are read as two parts at once.
+    QTest::newRow("page read in two parts") << testing::ListPageLayout{.rows = 600};
+    QTest::newRow("in two parts, older captions")
+        << testing::ListPageLayout{.first = 300, .rows = 600, .older = true};
+    // The second part finds no caption row: the first part reads the whole page.
+    QTest::newRow("in two parts, one caption row")
+        << testing::ListPageLayout{.rows = 600, .groupRows = 600};
+}
+
 void ListsTest::importWritesTheChartAndPictures() {
+    QFETCH(testing::ListPageLayout, layout);
     testing::Workspace workspace;
-    testing::ListPageLayout layout;
-    layout.rows = 30;
     const QString page = workspace.write("page.html", testing::listPage(layout));
     const QString test =
         workspace.write("emoji-test.txt", "1F9D1 ; fully-qualified # x E1.0 person\n");
@@ -357,21 +372,22 @@ void ListsTest::importWritesTheChartAndPictures() {
     request.progress = [&](const ImportProgress& progress) { told.push_back(progress); };
     const std::optional<ImportSummary> summary = importLists(request);
     QVERIFY(summary);
-    QCOMPARE(summary->rows, qsizetype(31));
+    const qsizetype rows = layout.rows + 1;
+    QCOMPARE(summary->rows, rows);
     QCOMPARE(summary->lists.size(), size_t(2));
     QCOMPARE(summary->lists[1].kind, ListKind::TestFile);
     // Each list ends with its whole size told.
     QVERIFY(told.size() >= 2);
     QCOMPARE(told.back().list, 1);
     QCOMPARE(told.back().bytesRead, told.back().bytes);
-    QCOMPARE(told.back().rows, qsizetype(31));
+    QCOMPARE(told.back().rows, rows);
     const QStringList lines =
         QString::fromUtf8(testing::readFile(summary->chart)).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 33);
-    QCOMPARE(lines.last(), QStringLiteral("Total: 31 emoji"));
-    QCOMPARE(lines[32 - 1], QStringLiteral("1;U+1F9D1;;;;;;;;person"));
+    QCOMPARE(lines.size(), rows + 2);
+    QCOMPARE(lines.last(), QStringLiteral("Total: %1 emoji").arg(rows));
+    QCOMPARE(lines[rows], QStringLiteral("1;U+1F9D1;;;;;;;;person"));
     for (int row = 0; row < layout.rows; ++row) {
-        const testing::MadeEmoji emoji = testing::madeEmoji(row);
+        const testing::MadeEmoji emoji = testing::madeEmoji(layout.first + row);
         QStringList cells{QString::number(row + 1), emoji.code};
         for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
             const QByteArray& picture = emoji.pictures[size_t(vendor)];
@@ -385,8 +401,10 @@ void ListsTest::importWritesTheChartAndPictures() {
         cells.append(emoji.name);
         QCOMPARE(lines[row + 1], cells.join(u';'));
     }
-    QCOMPARE(importSummaryLines(*summary).last().left(37),
-             QStringLiteral("Imported 31 emoji: Appl 28 pictures, "));
+    QVERIFY(importSummaryLines(*summary).last().startsWith(
+        QStringLiteral("Imported %1 emoji: Appl %2 pictures, ")
+            .arg(QLocale(QLocale::English).toString(rows))
+            .arg(summary->pictures[0])));
     QCOMPARE(
         QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({"emoji-test.txt", "out", "page.html"}));
@@ -417,6 +435,33 @@ void ListsTest::importIsAllOrNothing_data() {
                        "line 10, \u2116 6: The code \"U+1F603 smile\" is not code points"};
     QTest::newRow("cut short") << pageOf(sound).left(pageOf(sound).indexOf("one"))
                                << QStringList{"line 5, \u2116 1: The page ends inside a row"};
+
+    // A page read in two parts: its lines and rows are told as one page's.
+    const QByteArray large = testing::listPage({.rows = 600});
+    auto rowAt = [&](int number) {
+        return large.indexOf("<tr><td class='rchars'>" + QByteArray::number(number) + "</td>");
+    };
+    auto lineOf = [&](int number) { return large.left(rowAt(number)).count('\n') + 1; };
+    QTest::newRow("cut short in the second part")
+        << large.left(rowAt(500) + 100)
+        << QStringList{QStringLiteral(
+                           "line %1, \u2116 500: The page ends inside a row, as a "
+                           "download cut short does; the last whole row is \u2116 499 on line %2")
+                           .arg(lineOf(500))
+                           .arg(lineOf(499))};
+    const QByteArray firstCode = testing::madeEmoji(10).code.toUtf8();
+    QByteArray twice = large;
+    twice.replace(
+        rowAt(550), 300,
+        twice.mid(rowAt(550), 300)
+            .replace(">" + testing::madeEmoji(549).code.toUtf8() + "<", ">" + firstCode + "<"));
+    QTest::newRow("a code of the first part in the second")
+        << twice
+        << QStringList{QStringLiteral("line %1, \u2116 550: The code \"%2\" is that of \u2116 11 "
+                                      "(line %3) too")
+                           .arg(lineOf(550))
+                           .arg(QString::fromUtf8(firstCode))
+                           .arg(lineOf(11))};
 }
 
 void ListsTest::importIsAllOrNothing() {
@@ -458,15 +503,18 @@ void ListsTest::importRefusesAnExistingFolder() {
 
 void ListsTest::cancelLeavesNothing_data() {
     QTest::addColumn<bool>("before");
-    QTest::newRow("before it starts") << true;
-    QTest::newRow("when it tells how far it is") << false;
+    QTest::addColumn<int>("rows");
+    QTest::newRow("before it starts") << true << 50;
+    QTest::newRow("when it tells how far it is") << false << 50;
+    QTest::newRow("a page read in two parts") << false << 600;
 }
 
 void ListsTest::cancelLeavesNothing() {
     QFETCH(bool, before);
+    QFETCH(int, rows);
     testing::Workspace workspace;
     ImportRequest request;
-    request.lists = {workspace.write("page.html", testing::listPage({.rows = 50}))};
+    request.lists = {workspace.write("page.html", testing::listPage({.rows = rows}))};
     request.out = workspace.path("out");
     std::atomic<bool> cancel = before;
     request.cancel = &cancel;
