@@ -55,7 +55,8 @@ struct ImportSummary {
 // the folder is written under another name beside `out` and renamed into place at the end;
 // when any list has a problem, every problem is listed, with its list, line and №, in the
 // message of the Error thrown, and nothing is left. A folder already at `out` is refused.
-// Nothing when cancelled. Runs on the calling thread and one thread of its own; may be called
+// Nothing when cancelled. Runs on the calling thread and threads of its own (the pictures'
+// writer, and the second part of a large page), all ended before it returns; may be called
 // from any thread.
 std::optional<ImportSummary> importLists(const ImportRequest& request);
 
