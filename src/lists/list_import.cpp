@@ -249,7 +249,11 @@ void Importer::readPage(int list, int descriptor, qint64 bytes, const ListListen
             }
         });
         ListListener firstTold = listener;
-        firstTold.goOn = [&](qint64 read) { return goOn(list, read + secondRead, bytes, false); };
+        // Both parts read the lines between the middle and the hand-over: the sum may pass
+        // the size.
+        firstTold.goOn = [&](qint64 read) {
+            return goOn(list, qMin(read + secondRead, bytes), bytes, false);
+        };
         try {
             first = readListPagePart(descriptor, bytes, list, {0, 0, false, &handOver}, firstTold);
         } catch (...) {
