@@ -2,11 +2,15 @@
 // the same run: generate for all seven vendors and check, on a chart of 4,000 rows whose 28,000
 // empty vendor cells markup names after numbered emoji pictures of 20 to 128 pixels; and the same
 // generation from the same pictures laid out as packages ship them, a folder per vendor with its
-// files named after the codes, each vendor in its own spelling.
+// files named after the codes, each vendor in its own spelling. And import of a saved full emoji
+// list page beside a Python peer that parses it with html.parser and writes the same files, and
+// beside cp -r of the folder it writes.
 
 #include "bench_data.h"
 #include "chart/chart_layout.h"
 #include "chart/markup.h"
+#include "emoji_drawing.h"
+#include "list_page.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +22,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,7 +84,7 @@ struct Chart {
         for (int row = 1, number = 1; row <= rows; ++row) {
             QStringList points = codeOf(row).toLower().remove(QStringLiteral("u+")).split(u' ');
             for (int vendor = 0; vendor < vendors; ++vendor, number = nextPictureNumber(number)) {
-                const QByteArray picture = bench::emojiPicture((row - 1) * vendors + vendor);
+                const QByteArray picture = drawnEmoji((row - 1) * vendors + vendor);
                 folder.write(QStringLiteral("numbered/") + pictureFileName(number), picture);
                 folder.write(
                     QStringLiteral("by-code/%1/%2")
@@ -152,12 +157,77 @@ void BM_Batch_Peer_CatPictures(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * rows * vendors);
 }
 
+// A saved full emoji list page of 3,950 emoji with 25,000 pictures of 20 to 128 pixels (about
+// 140 MB), made once in the markup of the published page.
+struct ListPage {
+    bench::Folder folder;
+    QString page;
+    QString imported;  // what import wrote, for cp -r to copy
+    int runs = 0;
+
+    ListPage() {
+        page = folder.path(QStringLiteral("full-emoji-list.html"));
+        QFile file(page);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(page));
+        testing::writeListPage(file, {});
+        file.close();
+        imported = folder.path(QStringLiteral("imported"));
+        if (std::system(("'" ZEPHRANE_BATCH "' import '" + bytes(page) + "' --out '" +
+                         bytes(imported) + "' --quiet")
+                            .constData()) != 0)
+            qFatal("the import of the benchmark page failed");
+    }
+
+    // A folder that is not there yet, for one run to make.
+    QByteArray newFolder() { return bytes(folder.path(QStringLiteral("run%1").arg(++runs))); }
+};
+
+ListPage& listPage() {
+    static ListPage made;
+    return made;
+}
+
+// Times a command that makes a new folder each run; the folders are removed between runs.
+void timeFolderMaker(benchmark::State& state,
+                     const std::function<std::vector<QByteArray>(const QByteArray& out)>& command) {
+    ListPage& page = listPage();
+    for (auto _ : state) {
+        const QByteArray out = page.newFolder();
+        run(state, command(out));
+        state.PauseTiming();
+        QDir(QString::fromLocal8Bit(out)).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Batch_ImportListPage(benchmark::State& state) {
+    timeFolderMaker(state, [](const QByteArray& out) -> std::vector<QByteArray> {
+        return {ZEPHRANE_BATCH, "import", bytes(listPage().page), "--out", out, "--quiet"};
+    });
+}
+
+void BM_Batch_Peer_PythonImportListPage(benchmark::State& state) {
+    timeFolderMaker(state, [](const QByteArray& out) -> std::vector<QByteArray> {
+        return {"python3", ZEPHRANE_SOURCE_DIR "/bench/peers/list_page_import.py", out,
+                bytes(listPage().page)};
+    });
+}
+
+void BM_Batch_Peer_CopyImportedFolder(benchmark::State& state) {
+    timeFolderMaker(state, [](const QByteArray& out) -> std::vector<QByteArray> {
+        return {"cp", "-r", bytes(listPage().imported), out};
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_Batch_GenerateAllVendors)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Batch_GenerateAllVendorsByCode)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Batch_CheckAllVendors)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Batch_Peer_CatPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch_ImportListPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch_Peer_PythonImportListPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Batch_Peer_CopyImportedFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 // --write-fixture=DIR writes the chart and its pictures into DIR instead, for timing by hand.
 int main(int argc, char** argv) {
     const QString fixture = bench::takeArgument(argc, argv, "write-fixture");

@@ -14,10 +14,6 @@ QByteArray chartBytes(int lines);
 // pictures come.
 QByteArray rgbaPicture64();
 QByteArray palettePicture72();
-// An emoji picture as real sets ship them: a face drawn with soft edges and gradients, from 20
-// to 128 pixels wide, RGBA mostly, some with a palette and transparency table; `index` chooses
-// the size, the kind and the colours.
-QByteArray emojiPicture(int index);
 // A picture of the example folder, examples/pictures/<name>.
 QByteArray examplePicture(const QString& name);
 

@@ -7,6 +7,7 @@
 #include "chart/generation.h"
 #include "chart/markup.h"
 #include "core/file_reader.h"
+#include "emoji_drawing.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ struct Chart {
     Chart(int emoji, bool drawn) : rowBound(emoji + 1) {
         for (int row = 1; row < rowBound; ++row) {
             const QString name = pictureFileName(row);
-            folder.write(name, drawn ? bench::emojiPicture(row) : bench::rgbaPicture64());
+            folder.write(name, drawn ? drawnEmoji(row) : bench::rgbaPicture64());
             grid.setLeadingCells(row, {u"1", u"U+1F600", name, u"-", u"-", u"-", u"-", u"-", u"-",
                                        u"grinning face"});
         }

@@ -6,6 +6,7 @@
 #include "chart/chart_rows.h"
 #include "chart/generation.h"
 #include "core/emoji_fields.h"
+#include "emoji_drawing.h"
 #include "gui/file_dialogs.h"
 #include "gui/main_window.h"
 #include "packet/packet_file.h"
@@ -57,7 +58,7 @@ struct Set {
         chartBytes = "\xE2\x84\x96;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n";
         for (int row = 1; row <= rowCount; ++row) {
             const QByteArray name = "image" + QByteArray::number(row) + ".png";
-            if (row % 23 != 0) folder.write("pictures/" + name, bench::emojiPicture(row));
+            if (row % 23 != 0) folder.write("pictures/" + name, drawnEmoji(row));
             chartBytes += QByteArray::number(row) + ";U+1F" + QByteArray::number(600 + row, 16) +
                           ";" + (row % 23 != 0 ? name : QByteArray("-")) +
                           ";-;-;-;-;-;-;grinning face\n";

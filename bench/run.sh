@@ -49,5 +49,18 @@ python3 bench/peers/time_commands.py 3 \
     "extract 20,000 pictures" "$batch extract $work/big.cds \$(mktemp -d -p $work)/p" \
     "cp -r and sync -f" "d=\$(mktemp -d -p $work) && cp -r $work/extracted \$d/p && sync -f \$d"
 
+echo "== import: peak memory on a 140 MB and a 1 GB saved emoji list page (GNU time)"
+# The 1 GB page holds pictures of noise, 128 px, about 65 KB each; the bound is 64 MB plus the
+# largest picture, the same for both pages.
+"$build/tools/list_page/make_list_page" "$work/page.html"
+"$build/tools/list_page/make_list_page" "$work/huge.html" --rows 1900 --noise
+for page in page huge; do
+    /usr/bin/time -f "$page.html $(du -m "$work/$page.html" | cut -f1) MB: %e s, peak %M KB" \
+        "$batch" import "$work/$page.html" --out "$work/$page" --quiet
+    largest=$(find "$work/$page/pictures" -type f -printf '%s\n' | sort -n | tail -1)
+    echo "  largest picture $largest bytes; bound $(( 64 * 1024 + largest / 1024 )) KB"
+    rm -rf "${work:?}/$page" "$work/$page.html"
+done
+
 echo "== hostile and unusual inputs: exit code, time and peak memory beside the bound"
 python3 bench/peers/hostile_inputs.py "$batch" "$work"

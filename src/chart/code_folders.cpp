@@ -47,33 +47,24 @@ QString keyOf(QStringList points) {
     return points.join(u'-');
 }
 
-// The spelling of a code with every U+FE0F as it stands, to tell which of two files keeps it.
-std::optional<QString> exactSpelling(QStringView text, bool isFileName) {
-    std::optional<QStringList> points;
-    if (isFileName) {
-        QStringView name = text;
-        const qsizetype dot = name.lastIndexOf(u'.');
-        if (dot > 0) name = name.first(dot);
-        if (name.startsWith(u"emoji_u", Qt::CaseInsensitive))
-            name = name.sliced(7);
-        else if (name.startsWith(u"u", Qt::CaseInsensitive))
-            name = name.sliced(1);
-        QList<QStringView> parts;
-        for (QStringView part : name.split(u'-')) {
-            for (QStringView piece : part.split(u'_')) {
-                for (QStringView point : piece.split(u' '))
-                    parts.append(point);
-            }
+// The spelling of a file's name with every U+FE0F as it stands, to tell which of two files keeps
+// it.
+std::optional<QString> fileSpelling(QStringView fileName) {
+    QStringView name = fileName;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0) name = name.first(dot);
+    if (name.startsWith(u"emoji_u", Qt::CaseInsensitive))
+        name = name.sliced(7);
+    else if (name.startsWith(u"u", Qt::CaseInsensitive))
+        name = name.sliced(1);
+    QList<QStringView> parts;
+    for (QStringView part : name.split(u'-')) {
+        for (QStringView piece : part.split(u'_')) {
+            for (QStringView point : piece.split(u' '))
+                parts.append(point);
         }
-        points = codePoints(parts);
-    } else {
-        QList<QStringView> parts;
-        for (QStringView part : text.trimmed().split(u' ', Qt::SkipEmptyParts)) {
-            if (part.startsWith(u"U+", Qt::CaseInsensitive)) part = part.sliced(2);
-            parts.append(part);
-        }
-        points = codePoints(parts);
     }
+    const std::optional<QStringList> points = codePoints(parts);
     if (!points) return std::nullopt;
     return points->join(u'-');
 }
@@ -132,14 +123,25 @@ QString whyNotAFolder(int listed, const char* name, int openFailure) {
 
 }  // namespace
 
+std::optional<QString> codeSpelling(QStringView code) {
+    QList<QStringView> parts;
+    for (QStringView part : code.trimmed().split(u' ', Qt::SkipEmptyParts)) {
+        if (part.startsWith(u"U+", Qt::CaseInsensitive)) part = part.sliced(2);
+        parts.append(part);
+    }
+    const std::optional<QStringList> points = codePoints(parts);
+    if (!points) return std::nullopt;
+    return points->join(u'-');
+}
+
 std::optional<QString> codeKey(QStringView code) {
-    const std::optional<QString> spelling = exactSpelling(code, false);
+    const std::optional<QString> spelling = codeSpelling(code);
     if (!spelling) return std::nullopt;
     return keyOf(spelling->split(u'-'));
 }
 
 std::optional<QString> fileCodeKey(QStringView fileName) {
-    const std::optional<QString> spelling = exactSpelling(fileName, true);
+    const std::optional<QString> spelling = fileSpelling(fileName);
     if (!spelling) return std::nullopt;
     return keyOf(spelling->split(u'-'));
 }
@@ -148,7 +150,7 @@ CodeFolder::CodeFolder(QString folderName, const QStringList& names)
     : folderName_(std::move(folderName)) {
     for (const QString& name : names) {
         if (!hasPictureExtension(name)) continue;
-        const std::optional<QString> spelling = exactSpelling(name, true);
+        const std::optional<QString> spelling = fileSpelling(name);
         if (!spelling) continue;
         Spellings& spellings = files_[keyOf(spelling->split(u'-'))];
         if (spellings.first.isEmpty()) spellings.first = name;
@@ -158,7 +160,7 @@ CodeFolder::CodeFolder(QString folderName, const QStringList& names)
 }
 
 std::optional<QString> CodeFolder::pictureFor(QStringView code) const {
-    const std::optional<QString> spelling = exactSpelling(code, false);
+    const std::optional<QString> spelling = codeSpelling(code);
     if (!spelling) return std::nullopt;
     const auto found = files_.constFind(keyOf(spelling->split(u'-')));
     if (found == files_.cend()) return std::nullopt;

@@ -13,6 +13,11 @@
 
 namespace zephrane {
 
+// An emoji's code as a picture file is named after it: its code points in lower-case
+// hexadecimal without leading zeros, joined by "-", every U+FE0F kept ("U+2764 U+FE0F" gives
+// "2764-fe0f"). Nothing when the text spells no code.
+std::optional<QString> codeSpelling(QStringView code);
+
 // The spelling of an emoji's code that file names and chart cells are matched by: its code
 // points in lower-case hexadecimal joined by "-", without U+FE0F (variation selector 16, which
 // some packages keep in their names and others leave out). Nothing when the text spells no code.

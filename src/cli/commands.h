@@ -3,6 +3,7 @@
 #include "core/value.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdio>
 #include <vector>
@@ -51,6 +52,16 @@ void generate(const GenerateOptions& options, const Output& output);
 // field's width, without generating anything. Lists each problem on `out` in row order and a
 // summary per vendor on `warnings`; returns the number of problems.
 qsizetype check(const CheckOptions& options, const Output& output);
+
+struct ImportOptions {
+    QStringList lists;  // saved list pages and test files, in order
+    QString out;        // the folder to make
+    bool quiet = false;
+};
+
+// Imports published emoji lists into a new folder with their chart and their pictures, all or
+// nothing; shows how far it is on `progress` and ends with a summary on `warnings`.
+void importLists(const ImportOptions& options, const Output& output);
 
 // The file that a vendor's records go to: "{vendor}" in the name replaced by the vendor's.
 QString outputFileFor(const QString& out, int vendor);

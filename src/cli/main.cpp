@@ -29,6 +29,7 @@ const char* const overview =
     "against its pictures, and reads, converts and unpacks data-packet files.\n"
     "\n"
     "Commands:\n"
+    "  import     make a chart and its pictures from published emoji lists\n"
     "  generate   make a data-packet file from a chart and its pictures\n"
     "  check      list every picture, code and name that would keep generate from a whole set\n"
     "  dump       list a data-packet file's records\n"
@@ -164,6 +165,49 @@ void print(std::FILE* stream, const QString& text);
 
 std::vector<Command> commands() {
     return {
+        {QStringLiteral("import"),
+         QStringLiteral(
+             "Reads published emoji lists and makes the folder DIR with a chart and its "
+             "pictures: DIR/chart.csv, a line per emoji of the lists in their order (\u2116, code "
+             "and name as the list gives them, a vendor cell empty where the list has that "
+             "vendor's picture and \u2014 where it has none, and a closing Total line), and "
+             "DIR/pictures/<Vendor>/<code>.png, each picture's bytes as the page embeds them, "
+             "named so that --markup finds them by code.\nA LIST is a saved full emoji list "
+             "page or the modifier-sequence page (HTML, its pictures embedded as base64 PNG "
+             "data; columns found by their captions, superscript marks and dots after a "
+             "vendor's name ignored), or the emoji test file (emoji-test.txt: each "
+             "fully-qualified line a row numbered from 1, with every vendor cell empty; lines "
+             "of other statuses are left out and counted).\nAll or nothing: DIR is written "
+             "under another name beside it and renamed into place at the end. A page that ends "
+             "inside its table or a row (a download cut short), base64 that does not decode, a "
+             "picture that is not a PNG or is over 4096 x 4096 pixels, a row without a code, a "
+             "code given twice, a name or code holding \";\" or a line break: every such "
+             "problem is listed with its list, line and \u2116, and nothing is left. DIR must "
+             "not exist.\nOn a terminal a progress line shows how far it is; standard error "
+             "ends with a line per list and one for them all.\n\nFor example:\n"
+             "  zephrane-batch import full-emoji-list.html full-emoji-modifiers.html --out "
+             "emoji\n  zephrane-batch generate --chart emoji/chart.csv --pictures "
+             "emoji/pictures --markup --vendor all --out emoji-{vendor}.xml"),
+         [](QCommandLineParser& parser) {
+             parser.addPositionalArgument(QStringLiteral("LIST"),
+                                          QStringLiteral("Saved pages and test files, one or "
+                                                         "more."),
+                                          QStringLiteral("LIST..."));
+             parser.addOption({QStringLiteral("out"),
+                               QStringLiteral("The folder to make; nothing may be there yet."),
+                               QStringLiteral("DIR")});
+             parser.addOption(
+                 {QStringLiteral("quiet"), QStringLiteral("Tell nothing but failures.")});
+         },
+         [](const QCommandLineParser& parser) {
+             batch::ImportOptions options;
+             options.lists = parser.positionalArguments();
+             if (options.lists.isEmpty()) throw WrongArguments{QStringLiteral("no list given")};
+             options.out = value(parser, QStringLiteral("out"));
+             options.quiet = parser.isSet(QStringLiteral("quiet"));
+             batch::importLists(options, outputForTerminal());
+             return 0;
+         }},
         {QStringLiteral("generate"),
          QStringLiteral("Makes a data-packet file for each VENDOR, with one record per chart "
                         "row that has a picture from that vendor: the row number, the code, "

@@ -67,6 +67,14 @@ void checkPicture(const QString& name, QByteArrayView bytes) {
         decodeWithQt(bytes, format);
 }
 
+void checkPictureHeader(const QString& name, QByteArrayView bytes) {
+    const QByteArray format = formatOf(name);
+    if (format.isEmpty())
+        checkPngHeader(bytes);
+    else
+        decodeWithQt(bytes, format);
+}
+
 Picture decodePictureBytes(QByteArrayView bytes) {
     if (isPng(bytes) || !readQtPictureHeader(bytes)) return decodePng(bytes);
     return decodeWithQt(bytes, QByteArray());

@@ -34,6 +34,12 @@ Picture decodePicture(const QString& name, QByteArrayView bytes);
 // (one row of a PNG).
 void checkPicture(const QString& name, QByteArrayView bytes);
 
+// Fails as decodePicture fails on a picture's header (bytes that are not of the format the name
+// says, a picture above the limits), so that pictures taken in now and decoded later are refused
+// as early as their header allows. A PNG's pixels are not read; Qt's readers give no header
+// check of their own, so other formats are decoded.
+void checkPictureHeader(const QString& name, QByteArrayView bytes);
+
 // Decodes bytes whose name is not known, such as a record's picture: their content tells the
 // format. Bytes that no reader knows fail with the PNG reader's message for a file without its
 // signature.

@@ -62,8 +62,8 @@ class ReadStruct {
     png_infop info_;
 };
 
-// What is kept of the rows: the whole picture, or only the row just read.
-enum class Keep { Picture, Nothing };
+// What is kept of the rows: the whole picture, or only the row just read; or no row is read.
+enum class Keep { Picture, Nothing, HeaderOnly };
 
 // The libpng part. Returns false with the context's message set when libpng gave up, or with
 // its size set when the picture is too large. The pixels and the row table belong to the caller,
@@ -95,6 +95,7 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
         context.height = height;
         return false;
     }
+    if (keep == Keep::HeaderOnly) return true;
     const int colourType = png_get_color_type(png, info);
     const bool hasTransparencyTable = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     picture.hasOwnTransparency = (colourType & PNG_COLOR_MASK_ALPHA) || hasTransparencyTable;
@@ -164,6 +165,10 @@ Picture decodePng(QByteArrayView bytes) {
 
 void checkPng(QByteArrayView bytes) {
     readPng(bytes, Keep::Nothing);
+}
+
+void checkPngHeader(QByteArrayView bytes) {
+    readPng(bytes, Keep::HeaderOnly);
 }
 
 }  // namespace zephrane

@@ -1,0 +1,83 @@
+#include "lists/list_chart.h"
+
+#include "chart/code_folders.h"
+#include "chart/table_split.h"
+#include "core/error.h"
+
+#include <QStringList>
+
+namespace zephrane::lists {
+namespace {
+
+const QString pictureExtension = QStringLiteral(".png");
+
+bool breaksChart(const QString& cell) {
+    return cell.contains(u';') || cell.contains(u'\n') || cell.contains(u'\r') ||
+           cell.contains(QChar(0));
+}
+
+}  // namespace
+
+QString chartCaptionLine() {
+    QStringList captions;
+    for (QStringView caption : chart::colz)
+        captions.append(caption.toString());
+    return captions.join(u';');
+}
+
+QString chartLine(const ListRow& row) {
+    QString line = row.number + u';' + row.code;
+    for (const QByteArray& picture : row.pictures) {
+        line += u';';
+        if (picture.isEmpty() && row.tellsMissingPictures) line += u'\u2014';
+    }
+    return line + u';' + row.name;
+}
+
+QString chartTotalLine(qsizetype rows) {
+    return QStringLiteral("Total: %1 emoji").arg(rows);
+}
+
+std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
+                                           const ListListener& listener) {
+    bool sound = true;
+    auto problem = [&](const QString& what) {
+        listener.problem({list, row.line, row.number, what});
+        sound = false;
+    };
+    for (auto [cell, what] : {std::pair{&row.number, "\u2116"}, std::pair{&row.code, "code"},
+                              std::pair{&row.name, "name"}}) {
+        if (breaksChart(*cell)) {
+            problem(QStringLiteral("The %1 \"%2\" holds \";\", a line break or NUL, which would "
+                                   "break the chart's line")
+                        .arg(QString::fromUtf8(what), quoted(*cell)));
+        }
+    }
+    if (chartLine(row).size() > maxSplitLineLength) {
+        problem(QStringLiteral("The row is longer than %1 characters, the longest chart line")
+                    .arg(maxSplitLineLength));
+    }
+    const std::optional<QString> spelling = codeSpelling(row.code);
+    if (row.code.isEmpty()) {
+        problem(QStringLiteral("The row has no code"));
+    } else if (!spelling) {
+        problem(QStringLiteral("The code \"%1\" is not code points (\"U+1F600 U+FE0F\")")
+                    .arg(quoted(row.code)));
+    } else {
+        const auto first = codes_.constFind(*spelling);
+        if (first == codes_.cend()) {
+            codes_.insert(*spelling, Where{list, row.line, row.number});
+        } else {
+            problem(QStringLiteral("The code \"%1\" is that of \u2116 %2 (line %3%4) too")
+                        .arg(quoted(row.code), quoted(first->number))
+                        .arg(first->line)
+                        .arg(first->list == list
+                                 ? QString()
+                                 : QStringLiteral(" of list %1").arg(first->list + 1)));
+        }
+    }
+    if (!sound) return std::nullopt;
+    return *spelling + pictureExtension;
+}
+
+}  // namespace zephrane::lists

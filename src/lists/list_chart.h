@@ -1,0 +1,37 @@
+#pragma once
+
+#include "lists/list_row.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+
+namespace zephrane::lists {
+
+// The chart that published lists become, in this program's own form: the caption line, a line
+// per emoji, and a closing line that is never split, so that no emoji is lost to it.
+QString chartCaptionLine();
+QString chartLine(const ListRow& row);
+QString chartTotalLine(qsizetype rows);
+
+// Holds each row of the lists read together against the chart's form and against the rows
+// before it: a row needs a code that spells code points, which names its pictures, and no
+// two rows may name the same; no cell may hold ";", a line break or NUL, and the line must fit
+// the chart's line length.
+class ListRowCheck {
+  public:
+    // The name that the row's pictures are written under ("1f468-200d-1f469.png"), or nothing,
+    // with each problem of the row told to `listener`.
+    std::optional<QString> check(const ListRow& row, int list, const ListListener& listener);
+
+  private:
+    struct Where {
+        int list;
+        qint64 line;
+        QString number;
+    };
+    QHash<QString, Where> codes_;
+};
+
+}  // namespace zephrane::lists

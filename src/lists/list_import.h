@@ -1,0 +1,67 @@
+#pragma once
+
+#include "chart/chart_layout.h"
+#include "lists/list_kind.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zephrane::lists {
+
+// How far an import is: the list being read (from 0), its bytes read of its size, and the
+// emoji rows taken from every list so far.
+struct ImportProgress {
+    int list = 0;
+    qint64 bytesRead = 0;
+    qint64 bytes = 0;
+    qsizetype rows = 0;
+};
+
+struct ImportRequest {
+    QStringList lists;  // saved pages and test files, in the order their rows go in the chart
+    QString out;        // the folder to make; nothing may be there yet
+    // Told a few times a second and at the end of each list, on the importing thread.
+    std::function<void(const ImportProgress&)> progress;
+    // Set from any thread to stop the import; it then leaves nothing behind.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// What one list gave.
+struct ListTally {
+    QString path;
+    ListKind kind = ListKind::Neither;
+    qsizetype rows = 0;
+    std::array<qsizetype, chart::vendorCount> pictures{};
+    qsizetype leftOut = 0;  // a test file's lines of other statuses
+};
+
+struct ImportSummary {
+    std::vector<ListTally> lists;
+    qsizetype rows = 0;
+    std::array<qsizetype, chart::vendorCount> pictures{};
+    QString chart;          // <out>/chart.csv
+    QString pictureFolder;  // <out>/pictures, a folder per vendor with pictures
+};
+
+// Imports published emoji lists, saved full-list pages and test files alike, into a new
+// folder: `chart.csv`, the chart of every list's rows in their order, and
+// `pictures/<Vendor>/<code>.png`, each picture's bytes as the page embeds them. All or nothing:
+// the folder is written under another name beside `out` and renamed into place at the end;
+// when any list has a problem, every problem is listed, with its list, line and №, in the
+// message of the Error thrown, and nothing is left. A folder already at `out` is refused.
+// Nothing when cancelled. Runs on the calling thread and threads of its own (the pictures'
+// writer, and the second part of a large page), all ended before it returns; may be called
+// from any thread.
+std::optional<ImportSummary> importLists(const ImportRequest& request);
+
+// What an import did, a line per list and one for them all:
+// "Imported 3,953 emoji: Appl 3,783 pictures, Goog 3,786, ...".
+QStringList importSummaryLines(const ImportSummary& summary);
+
+}  // namespace zephrane::lists

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace zephrane::lists {
+
+// What a file is, told by its first bytes.
+enum class ListKind {
+    Neither,   // a chart or anything else
+    Page,      // a saved HTML page, such as the full emoji list
+    TestFile,  // the plain-text list of every emoji sequence (emoji-test.txt)
+};
+
+// How many bytes from its start tell a file's kind.
+inline constexpr qsizetype listKindBytes = 8192;
+
+// The kind of a file whose first bytes (listKindBytes or all of a shorter file) these are.
+ListKind listKindOf(QByteArrayView head);
+
+// The kind of a file, from its first bytes alone. Fails as reading any file fails.
+ListKind listKindOfFile(const QString& path);
+
+}  // namespace zephrane::lists

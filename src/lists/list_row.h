@@ -1,0 +1,43 @@
+#pragma once
+
+#include "chart/chart_layout.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace zephrane::lists {
+
+// One emoji of a published list, as its chart row will hold it.
+struct ListRow {
+    QString number;
+    QString code;
+    QString name;
+    // Each vendor's picture as the page embeds it, in base64; empty where it has none.
+    std::array<QByteArray, chart::vendorCount> pictures;
+    // Whether the list tells which vendors have no picture (a page does: its other cells get
+    // the no-picture marker); a test file tells nothing of pictures, and its cells stay empty.
+    bool tellsMissingPictures = true;
+    qint64 line = 0;  // where the row starts in its file
+    qint64 at = 0;    // a page's row: the byte after its start tag
+};
+
+// Something wrong in a list, and where it stands.
+struct ListProblem {
+    int list = 0;     // which of the lists read, from 0
+    qint64 line = 0;  // 0: the list as a whole
+    QString number;   // the row's №, when the problem is a row's
+    QString what;
+};
+
+// What a reader hands its rows and problems to, in the order of the file.
+struct ListListener {
+    std::function<void(ListRow&&)> row;
+    std::function<void(ListProblem&&)> problem;
+    // Called after each row with the bytes of the file read so far; false stops the reading.
+    std::function<bool(qint64 bytesRead)> goOn;
+};
+
+}  // namespace zephrane::lists

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "chart/chart_layout.h"
+#include "lists/list_row.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zephrane::lists {
+
+// A picture of a list row, to be written as a file.
+struct PictureJob {
+    int vendor = 0;
+    QString fileName;  // in the vendor's folder
+    QByteArray base64;
+    bool write = true;  // false: checked only, as the import fails anyway
+    ListProblem where;  // its list, line and №
+};
+
+// Decodes, checks and writes the pictures of the rows read, on a thread of its own, so that
+// reading the page and writing its thousands of small files share the work between two
+// cores. The base64 is decoded strictly, the picture's header read by the program's picture
+// reader, and the bytes written into pictures/<Vendor>/ of the folder as a new file. Pictures
+// wait in a queue of bounded size, so that memory stays the same however large the lists are.
+// Once any problem is found, pictures are still checked but no longer written.
+class PictureWriter {
+  public:
+    // Writes into the folder "pictures" that it makes inside the open folder `folder`.
+    explicit PictureWriter(int folder);
+    // Stops the thread; pictures still waiting are dropped.
+    ~PictureWriter();
+    PictureWriter(const PictureWriter&) = delete;
+    PictureWriter& operator=(const PictureWriter&) = delete;
+
+    // Hands a picture over; waits while the queue is full.
+    void add(PictureJob&& job);
+    // Waits until every picture is done; gives the problems found. Rethrows a failure to write.
+    std::vector<ListProblem> finish();
+
+  private:
+    void work();
+    void writeOne(const PictureJob& job);
+    int vendorFolder(int vendor);
+
+    int pictures_ = -1;
+    std::array<int, chart::vendorCount> vendorFolders_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<PictureJob> queue_;
+    qsizetype queuedBytes_ = 0;
+    bool closed_ = false;
+    bool busy_ = false;
+    std::vector<ListProblem> problems_;
+    std::exception_ptr failure_;
+    std::jthread thread_;
+};
+
+}  // namespace zephrane::lists

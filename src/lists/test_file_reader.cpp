@@ -1,0 +1,85 @@
+#include "lists/test_file_reader.h"
+
+#include "chart/text_decoding.h"
+#include "core/error.h"
+
+#include <QRegularExpression>
+
+namespace zephrane::lists {
+namespace {
+
+const QString includedStatus = QStringLiteral("fully-qualified");
+
+// "1F600 FE0F" as a chart writes a code: "U+1F600 U+FE0F"; nothing when a part is not a code
+// point.
+std::optional<QString> chartCode(QStringView points) {
+    QStringList code;
+    for (QStringView point : points.split(u' ', Qt::SkipEmptyParts)) {
+        bool isNumber = false;
+        const uint value = point.toUInt(&isNumber, 16);
+        if (!isNumber || point.size() > 6 || value > 0x10FFFF) return std::nullopt;
+        code.append(QStringLiteral("U+") + point.toString().toUpper());
+    }
+    if (code.isEmpty()) return std::nullopt;
+    return code.join(u' ');
+}
+
+// The name in a line's comment: after the emoji itself and, in files since version 11, its
+// version ("E1.0").
+QString nameOf(QStringView comment) {
+    static const QRegularExpression version(QStringLiteral("^E\\d+(\\.\\d+)?$"));
+    QList<QStringView> words = comment.split(u' ', Qt::SkipEmptyParts);
+    if (!words.isEmpty()) words.removeFirst();
+    if (!words.isEmpty() && version.match(words.constFirst().toString()).hasMatch())
+        words.removeFirst();
+    QString name;
+    for (QStringView word : words) {
+        if (!name.isEmpty()) name += u' ';
+        name += word;
+    }
+    return name;
+}
+
+}  // namespace
+
+qsizetype readTestFile(QByteArrayView bytes, int list, const ListListener& listener) {
+    const QString text = decodeText(bytes);
+    qsizetype leftOut = 0;
+    int number = 0;
+    qint64 lineNumber = 0;
+    qsizetype lineStart = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNumber;
+        const qsizetype byteAt = lineStart;
+        lineStart += line.size() + 1;
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#')) continue;
+        const qsizetype semicolon = line.indexOf(u';');
+        const qsizetype hash = line.indexOf(u'#', semicolon + 1);
+        const std::optional<QString> code =
+            semicolon < 0 || hash < 0 ? std::nullopt : chartCode(line.first(semicolon));
+        if (!code) {
+            listener.problem({list, lineNumber, QString(),
+                              QStringLiteral("The line %1 is not \"code points ; status # "
+                                             "emoji name\"")
+                                  .arg(quoted(line.toString()))});
+            continue;
+        }
+        if (line.sliced(semicolon + 1, hash - semicolon - 1).trimmed() != includedStatus) {
+            ++leftOut;
+            continue;
+        }
+        ListRow row;
+        row.number = QString::number(++number);
+        row.code = *code;
+        row.name = nameOf(line.sliced(hash + 1));
+        row.tellsMissingPictures = false;
+        row.line = lineNumber;
+        listener.row(std::move(row));
+        // Characters stand in for bytes: the file is nearly all ASCII.
+        if (!listener.goOn(byteAt)) break;
+    }
+    return leftOut;
+}
+
+}  // namespace zephrane::lists

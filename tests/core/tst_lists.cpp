@@ -1,0 +1,529 @@
+// The published emoji lists as input: a saved page read by its captions in its variations, the
+// test file, what a file is told by its content, and the import's all-or-nothing folder.
+
+#include "chart/code_folders.h"
+#include "fixtures.h"
+#include "list_page.h"
+#include "lists/list_import.h"
+#include "lists/list_kind.h"
+#include "lists/page_columns.h"
+#include "lists/page_reader.h"
+#include "lists/strict_base64.h"
+#include "lists/test_file_chart.h"
+#include "lists/test_file_reader.h"
+#include "png_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(zephrane::testing::ListPageLayout)
+
+using namespace zephrane;
+using namespace zephrane::lists;
+
+namespace {
+
+// What a reader gave.
+struct Read {
+    std::vector<ListRow> rows;
+    std::vector<ListProblem> problems;
+};
+
+Read readPage(const QByteArray& page) {
+    testing::Workspace workspace;
+    const QString path = workspace.write("page.html", page);
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    Read read;
+    ListListener listener;
+    listener.row = [&](ListRow&& row) { read.rows.push_back(std::move(row)); };
+    listener.problem = [&](ListProblem&& problem) { read.problems.push_back(std::move(problem)); };
+    listener.goOn = [](qint64) { return true; };
+    readListPage(file, page.size(), 0, listener);
+    ::close(file);
+    return read;
+}
+
+QByteArray dataUri(const QByteArray& png) {
+    return "data:image/png;base64," + png.toBase64();
+}
+
+const QByteArray captions =
+    "<tr><th class='rchars'>\xE2\x84\x96</th><th class='rchars'>Code</th>"
+    "<th class='cchars'>Browser</th><th class='cchars'>Appl</th><th class='cchars'>Goog</th>"
+    "<th class='cchars'>GMail</th><th class='cchars'>CLDR Short Name</th></tr>\n";
+
+QByteArray emojiRow(int number, const QByteArray& code, const QByteArray& appl,
+                    const QByteArray& goog, const QByteArray& name) {
+    return "<tr><td class='rchars'>" + QByteArray::number(number) +
+           "</td><td class='code'><a href='#x' name='x'>" + code +
+           "</a></td><td class='chars'>"
+           "x</td>" +
+           appl + goog + "<td class='andr'><img src='" + dataUri("gmail") +
+           "'></td><td class='name'>" + name + "</td></tr>\n";
+}
+
+QByteArray pictureCell(const QByteArray& png, const char* cellClass = "andr") {
+    return QByteArray("<td class='") + cellClass + "'><img alt='x' class='imga' src='" +
+           dataUri(png) + "'></td>";
+}
+
+QByteArray pageOf(const QByteArray& rows) {
+    return "<!DOCTYPE html><html><head><meta charset='utf-8'></head><body><table>\n"
+           "<tr><th colspan='7' class='bighead'>Smileys &amp; Emotion</th></tr>\n"
+           "<tr><th colspan='7' class='mediumhead'>face-smiling</th></tr>\n" +
+           captions + rows + "</table></body></html>\n";
+}
+
+}  // namespace
+
+class ListsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void base64IsDecodedStrictly_data();
+    void base64IsDecodedStrictly();
+    void columnsAreFoundByTheirCaptions_data();
+    void columnsAreFoundByTheirCaptions();
+    void readsThePageAsItIs();
+    void captionRowsSetTheColumnsWhereverTheyStand();
+    void aPageCutShortIsAProblem_data();
+    void aPageCutShortIsAProblem();
+    void pagesWithoutAListAreProblems_data();
+    void pagesWithoutAListAreProblems();
+    void readsTheTestFile();
+    void testFileChartIsTheProgramsChartForm();
+    void kindIsToldByContent_data();
+    void kindIsToldByContent();
+    void importWritesTheChartAndPictures_data();
+    void importWritesTheChartAndPictures();
+    void importIsAllOrNothing_data();
+    void importIsAllOrNothing();
+    void importRefusesAnExistingFolder();
+    void cancelLeavesNothing_data();
+    void cancelLeavesNothing();
+};
+
+void ListsTest::base64IsDecodedStrictly_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("sound");
+    for (const char* sound : {"", "QQ==", "QUI=", "QUJD", "QUJDRA=="})
+        QTest::newRow(sound) << QByteArray(sound) << true;
+    QTest::newRow("a picture") << testing::palettePng().png.toBase64() << true;
+    for (const char* broken : {"Q!==", "QQ=", "QQ", "Q===", "====", "QQ=A", "QUJD=", "QQ==QQ==",
+                               "QUJD\n", " QUJD", "    QUJD", "QUJD    ", "QU JD", "QUJ-", "QUJ_"})
+        QTest::newRow(broken) << QByteArray(broken) << false;
+}
+
+void ListsTest::base64IsDecodedStrictly() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, sound);
+    const std::optional<QByteArray> decoded = decodeStrictBase64(text);
+    QCOMPARE(decoded.has_value(), sound);
+    if (sound) QCOMPARE(*decoded, QByteArray::fromBase64(text));
+}
+
+void ListsTest::columnsAreFoundByTheirCaptions_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("vendor");
+    QTest::newRow("number") << QStringLiteral("\u2116") << int(PageColumn::Number) << -1;
+    QTest::newRow("code") << QStringLiteral(" Code ") << int(PageColumn::Code) << -1;
+    QTest::newRow("name") << QStringLiteral("CLDR Short Name") << int(PageColumn::Name) << -1;
+    QTest::newRow("vendor") << QStringLiteral("Appl") << int(PageColumn::Vendor) << 0;
+    QTest::newRow("last vendor") << QStringLiteral("Sams") << int(PageColumn::Vendor) << 6;
+    QTest::newRow("superscript mark")
+        << QStringLiteral("Appl\u1D48") << int(PageColumn::Vendor) << 0;
+    QTest::newRow("trailing dot") << QStringLiteral("Twtr.") << int(PageColumn::Vendor) << 4;
+    QTest::newRow("browser") << QStringLiteral("Browser") << int(PageColumn::Ignored) << -1;
+    QTest::newRow("carrier") << QStringLiteral("GMail") << int(PageColumn::Ignored) << -1;
+    QTest::newRow("letter case") << QStringLiteral("appl") << int(PageColumn::Ignored) << -1;
+    QTest::newRow("more than a mark") << QStringLiteral("Apple") << int(PageColumn::Ignored) << -1;
+}
+
+void ListsTest::columnsAreFoundByTheirCaptions() {
+    QFETCH(QString, caption);
+    QFETCH(int, kind);
+    QFETCH(int, vendor);
+    const PageColumn column = pageColumnOf(caption);
+    QCOMPARE(int(column.kind), kind);
+    QCOMPARE(column.vendor, vendor);
+}
+
+void ListsTest::readsThePageAsItIs() {
+    const QByteArray a = testing::rgbaPng(8, 8);
+    const QByteArray b = testing::palettePng().png;
+    const Read read = readPage(pageOf(
+        emojiRow(1, "U+1F600", pictureCell(a), pictureCell(b, "andr alt"), " grinning face ") +
+        // A miss cell, a dash, a picture that is not a PNG data URI: no picture.
+        emojiRow(2, "U+1F468 U+200D U+1F469", "<td class='andr miss'>\xE2\x80\x94</td>",
+                 "<td class='andr'><img src='../images/x.png'></td>",
+                 "Caf&eacute; &amp; &#x1F600;\n") +
+        emojiRow(3, "U+2764 U+FE0F", "<td>-</td>",
+                 "<td><img src='data:image/gif;base64,R0lG'></td>", "red heart")));
+    QCOMPARE(read.problems.size(), size_t(0));
+    QCOMPARE(read.rows.size(), size_t(3));
+    QCOMPARE(read.rows[0].number, QStringLiteral("1"));
+    QCOMPARE(read.rows[0].code, QStringLiteral("U+1F600"));
+    QCOMPARE(read.rows[0].name, QStringLiteral("grinning face"));
+    QCOMPARE(QByteArray::fromBase64(read.rows[0].pictures[0]), a);
+    QCOMPARE(QByteArray::fromBase64(read.rows[0].pictures[1]), b);
+    QCOMPARE(read.rows[1].code, QStringLiteral("U+1F468 U+200D U+1F469"));
+    QCOMPARE(read.rows[1].name, QStringLiteral("Caf\u00E9 & \U0001F600"));
+    for (const ListRow& row : read.rows) {
+        // The carriers' column is no vendor's, though it holds pictures.
+        for (int vendor = 2; vendor < chart::vendorCount; ++vendor)
+            QVERIFY(row.pictures[size_t(vendor)].isEmpty());
+    }
+    QVERIFY(read.rows[1].pictures[0].isEmpty() && read.rows[1].pictures[1].isEmpty());
+    QVERIFY(read.rows[2].pictures[0].isEmpty() && read.rows[2].pictures[1].isEmpty());
+    QCOMPARE(read.rows[2].line, qint64(8));
+}
+
+void ListsTest::captionRowsSetTheColumnsWhereverTheyStand() {
+    const QByteArray png = testing::rgbPng();
+    // Older captions, the vendors in another order, under a group head of their own.
+    const QByteArray second =
+        "<tr><th class='bighead'>People</th></tr>\n"
+        "<tr><th>CLDR Short Name</th><th>Goog</th><th>Twtr.</th><th>Code</th><th>\xE2\x84\x96</th>"
+        "</tr>\n<tr><td>waving hand</td><td>-</td>" +
+        pictureCell(png) + "<td>U+1F44B</td><td>9</td></tr>\n";
+    const Read read =
+        readPage(pageOf(emojiRow(1, "U+1F600", pictureCell(png), "<td></td>", "a") + second));
+    QCOMPARE(read.problems.size(), size_t(0));
+    QCOMPARE(read.rows.size(), size_t(2));
+    QCOMPARE(read.rows[1].number, QStringLiteral("9"));
+    QCOMPARE(read.rows[1].code, QStringLiteral("U+1F44B"));
+    QCOMPARE(read.rows[1].name, QStringLiteral("waving hand"));
+    QVERIFY(read.rows[1].pictures[0].isEmpty() && read.rows[1].pictures[1].isEmpty());
+    QCOMPARE(QByteArray::fromBase64(read.rows[1].pictures[4]), png);
+}
+
+void ListsTest::aPageCutShortIsAProblem_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("problem");
+    const QByteArray png = testing::rgbaPng();
+    const QByteArray rows = emojiRow(1, "U+1F600", pictureCell(png), "<td></td>", "one") +
+                            emojiRow(2, "U+1F601", pictureCell(png), "<td></td>", "two");
+    const QByteArray whole = pageOf(rows);
+    const qsizetype secondRow = whole.indexOf("<tr><td class='rchars'>2");
+    const qsizetype picture = whole.indexOf("base64,", secondRow) + 20;
+    const qsizetype tableEnd = whole.indexOf("</table>");
+    const QString lastWhole = QStringLiteral("the last whole row is \u2116 1 on line 5");
+    QTest::newRow("whole") << whole << 2 << QString();
+    QTest::newRow("inside a picture")
+        << whole.left(picture) << 1 << QStringLiteral("inside a row, in its Appl picture,");
+    QTest::newRow("inside the name")
+        << whole.left(whole.indexOf("two") + 1) << 1 << QStringLiteral("inside a row");
+    QTest::newRow("inside the row's end tag")
+        << whole.left(tableEnd - 3) << 1 << QStringLiteral("inside a row");
+    QTest::newRow("after a row") << whole.left(tableEnd) << 2 << QStringLiteral("inside the table");
+    QTest::newRow("after the table") << whole.left(tableEnd + 8) << 2 << QString();
+}
+
+void ListsTest::aPageCutShortIsAProblem() {
+    QFETCH(QByteArray, page);
+    QFETCH(int, rows);
+    QFETCH(QString, problem);
+    const Read read = readPage(page);
+    QCOMPARE(read.rows.size(), size_t(rows));
+    if (problem.isEmpty()) {
+        QCOMPARE(read.problems.size(), size_t(0));
+        return;
+    }
+    QCOMPARE(read.problems.size(), size_t(1));
+    QVERIFY2(read.problems[0].what.contains(problem), qPrintable(read.problems[0].what));
+    QVERIFY2(read.problems[0].what.contains(rows == 1 ? QStringLiteral("\u2116 1 on line 5")
+                                                      : QStringLiteral("\u2116 2 on line 6")),
+             qPrintable(read.problems[0].what));
+}
+
+void ListsTest::pagesWithoutAListAreProblems_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no table") << QByteArray("<html><body><p>Hello</p></body></html>")
+                              << QStringLiteral("holds no emoji list");
+    QTest::newRow("captions without a code")
+        << QByteArray("<table><tr><th>A</th></tr><tr><td>1</td></tr></table>")
+        << QStringLiteral("holds no emoji list");
+    QTest::newRow("no rows") << pageOf(QByteArray()) << QStringLiteral("has no emoji rows");
+    QTest::newRow("not UTF-8") << pageOf(
+                                      emojiRow(1, "U+1F600", "<td></td>", "<td></td>", "caf\xE9"))
+                               << QStringLiteral("The page is not UTF-8 here");
+}
+
+void ListsTest::pagesWithoutAListAreProblems() {
+    QFETCH(QByteArray, page);
+    QFETCH(QString, problem);
+    const Read read = readPage(page);
+    QCOMPARE(read.problems.size(), size_t(1));
+    QVERIFY2(read.problems[0].what.contains(problem), qPrintable(read.problems[0].what));
+}
+
+void ListsTest::readsTheTestFile() {
+    const QByteArray file =
+        "# emoji-test.txt\n# group: Smileys & Emotion\n\n# subgroup: face-smiling\n"
+        "1F600                                      ; fully-qualified     # \xF0\x9F\x98\x80 E1.0 "
+        "grinning face\r\n"
+        "263A FE0F                                  ; fully-qualified     # "
+        "\xE2\x98\xBA\xEF\xB8\x8F E0.6 smiling face\n"
+        "263A                                       ; unqualified         # \xE2\x98\xBA E0.6 "
+        "smiling face\n"
+        "1F3FB                                      ; component           # \xF0\x9F\x8F\xBB E1.0 "
+        "light skin tone\n"
+        "1F469 200D 2764 FE0F ; fully-qualified # \xF0\x9F\x91\xA9 woman: E2 heart\n"
+        "not a line\n"
+        "1F600 ; fully-qualified\n";
+    std::vector<ListRow> rows;
+    std::vector<ListProblem> problems;
+    ListListener listener;
+    listener.row = [&](ListRow&& row) { rows.push_back(std::move(row)); };
+    listener.problem = [&](ListProblem&& problem) { problems.push_back(std::move(problem)); };
+    listener.goOn = [](qint64) { return true; };
+    QCOMPARE(readTestFile(file, 0, listener), qsizetype(2));
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[0].number, QStringLiteral("1"));
+    QCOMPARE(rows[0].code, QStringLiteral("U+1F600"));
+    QCOMPARE(rows[0].name, QStringLiteral("grinning face"));
+    QCOMPARE(rows[1].number, QStringLiteral("2"));
+    QCOMPARE(rows[1].code, QStringLiteral("U+263A U+FE0F"));
+    QCOMPARE(rows[1].line, qint64(6));
+    // Files before version 11 give no version: the name follows the emoji.
+    QCOMPARE(rows[2].number, QStringLiteral("3"));
+    QCOMPARE(rows[2].name, QStringLiteral("woman: E2 heart"));
+    QVERIFY(!rows[2].tellsMissingPictures);
+    QCOMPARE(problems.size(), size_t(2));
+    QCOMPARE(problems[0].line, qint64(10));
+    QCOMPARE(problems[1].line, qint64(11));
+}
+
+void ListsTest::testFileChartIsTheProgramsChartForm() {
+    const TestFileChart chart = testFileChart(
+        "1F600 ; fully-qualified # \xF0\x9F\x98\x80 E1.0 grinning face\n"
+        "1F601 ; minimally-qualified # x E1.0 beaming face\n"
+        "1F468 200D 1F469 ; fully-qualified # x E2.0 couple\n",
+        QStringLiteral("emoji-test.txt"));
+    QCOMPARE(chart.text,
+             QStringLiteral("\u2116;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n"
+                            "1;U+1F600;;;;;;;;grinning face\n"
+                            "2;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
+                            "Total: 2 emoji\n"));
+    QCOMPARE(chart.rows, qsizetype(2));
+    QCOMPARE(chart.leftOut, qsizetype(1));
+    const QString failure = testing::failureOf([] {
+        testFileChart("1F600 ; fully-qualified # x E1.0 a\n1F600 ; fully-qualified # x E1.0 b\n",
+                      QStringLiteral("t.txt"));
+    });
+    QVERIFY2(failure.contains(QStringLiteral("\"t.txt\", line 2, \u2116 2: The code \"U+1F600\" is "
+                                             "that of \u2116 1 (line 1) too")),
+             qPrintable(failure));
+}
+
+void ListsTest::kindIsToldByContent_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("page") << pageOf(QByteArray()) << int(ListKind::Page);
+    QTest::newRow("page without doctype") << QByteArray("\n<html><body>") << int(ListKind::Page);
+    QTest::newRow("test file") << QByteArray("# emoji-test.txt\n# Date: 2023")
+                               << int(ListKind::TestFile);
+    QTest::newRow("test file lines")
+        << QByteArray("# something\n1F600 FE0F ; fully-qualified # x") << int(ListKind::TestFile);
+    QTest::newRow("chart") << QByteArray("\xE2\x84\x96;Code;Appl;Goog\n1;U+1F600;;;\n")
+                           << int(ListKind::Neither);
+    QTest::newRow("picture") << testing::rgbPng() << int(ListKind::Neither);
+    QTest::newRow("empty") << QByteArray() << int(ListKind::Neither);
+}
+
+void ListsTest::kindIsToldByContent() {
+    QFETCH(QByteArray, head);
+    QFETCH(int, kind);
+    QCOMPARE(int(listKindOf(head)), kind);
+    testing::Workspace workspace;
+    QCOMPARE(int(listKindOfFile(workspace.write("file", head))), kind);
+}
+
+void ListsTest::importWritesTheChartAndPictures_data() {
+    QTest::addColumn<testing::ListPageLayout>("layout");
+    QTest::newRow("small page") << testing::ListPageLayout{.rows = 30};
+    // Pages from 16 MB on are read as two parts at once.
+    QTest::newRow("page read in two parts") << testing::ListPageLayout{.rows = 600};
+    QTest::newRow("in two parts, older captions")
+        << testing::ListPageLayout{.first = 300, .rows = 600, .older = true};
+    // The second part finds no caption row: the first part reads the whole page.
+    QTest::newRow("in two parts, one caption row")
+        << testing::ListPageLayout{.rows = 600, .groupRows = 600};
+}
+
+void ListsTest::importWritesTheChartAndPictures() {
+    QFETCH(testing::ListPageLayout, layout);
+    testing::Workspace workspace;
+    const QString page = workspace.write("page.html", testing::listPage(layout));
+    const QString test =
+        workspace.write("emoji-test.txt", "1F9D1 ; fully-qualified # x E1.0 person\n");
+    std::vector<ImportProgress> told;
+    ImportRequest request;
+    request.lists = {page, test};
+    request.out = workspace.path("out");
+    request.progress = [&](const ImportProgress& progress) { told.push_back(progress); };
+    const std::optional<ImportSummary> summary = importLists(request);
+    QVERIFY(summary);
+    const qsizetype rows = layout.rows + 1;
+    QCOMPARE(summary->rows, rows);
+    QCOMPARE(summary->lists.size(), size_t(2));
+    QCOMPARE(summary->lists[1].kind, ListKind::TestFile);
+    // Each list ends with its whole size told.
+    QVERIFY(told.size() >= 2);
+    QCOMPARE(told.back().list, 1);
+    QCOMPARE(told.back().bytesRead, told.back().bytes);
+    QCOMPARE(told.back().rows, rows);
+    const QStringList lines =
+        QString::fromUtf8(testing::readFile(summary->chart)).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), rows + 2);
+    QCOMPARE(lines.last(), QStringLiteral("Total: %1 emoji").arg(rows));
+    QCOMPARE(lines[rows], QStringLiteral("1;U+1F9D1;;;;;;;;person"));
+    for (int row = 0; row < layout.rows; ++row) {
+        const testing::MadeEmoji emoji = testing::madeEmoji(layout.first + row);
+        QStringList cells{QString::number(row + 1), emoji.code};
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+            const QByteArray& picture = emoji.pictures[size_t(vendor)];
+            cells.append(picture.isEmpty() ? QStringLiteral("\u2014") : QString());
+            const QString file = summary->pictureFolder + u'/' +
+                                 chart::vendorName(vendor).toString() + u'/' +
+                                 *codeSpelling(emoji.code) + QStringLiteral(".png");
+            QCOMPARE(QFile::exists(file), !picture.isEmpty());
+            if (!picture.isEmpty()) QCOMPARE(testing::readFile(file), picture);
+        }
+        cells.append(emoji.name);
+        QCOMPARE(lines[row + 1], cells.join(u';'));
+    }
+    QVERIFY(importSummaryLines(*summary).last().startsWith(
+        QStringLiteral("Imported %1 emoji: Appl %2 pictures, ")
+            .arg(QLocale(QLocale::English).toString(rows))
+            .arg(summary->pictures[0])));
+    QCOMPARE(
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"emoji-test.txt", "out", "page.html"}));
+}
+
+void ListsTest::importIsAllOrNothing_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("problems");
+    const QByteArray png = testing::rgbaPng();
+    const QByteArray sound = emojiRow(1, "U+1F600", pictureCell(png), "<td></td>", "one");
+    std::vector<testing::PngChunk> chunks = testing::pngChunks(png);
+    chunks.front().data.replace(0, 4, QByteArray::fromHex("00001001"));
+    const QByteArray tooLarge = testing::assemblePng(chunks);
+    QTest::newRow("every problem told")
+        << pageOf(sound +
+                  emojiRow(2, "U+1F601", "<td><img src='data:image/png;base64,iVBO*'></td>",
+                           pictureCell("GIF89a"), "two") +
+                  emojiRow(3, "", "<td></td>", "<td></td>", "no code") +
+                  emojiRow(4, "U+1F600", "<td></td>", "<td></td>", "again") +
+                  emojiRow(5, "U+1F602", pictureCell(tooLarge), "<td></td>", "semi;colon") +
+                  emojiRow(6, "U+1F603 smile", "<td></td>", "<td></td>", "six"))
+        << QStringList{"line 6, \u2116 2: The Appl picture's base64 does not decode",
+                       "line 6, \u2116 2: The Goog picture: The file being read is not a valid",
+                       "line 7, \u2116 3: The row has no code",
+                       "line 8, \u2116 4: The code \"U+1F600\" is that of \u2116 1 (line 5) too",
+                       "line 9, \u2116 5: The name \"semi;colon\" holds \";\"",
+                       "line 9, \u2116 5: The Appl picture: The picture is too large: 4097",
+                       "line 10, \u2116 6: The code \"U+1F603 smile\" is not code points"};
+    QTest::newRow("cut short") << pageOf(sound).left(pageOf(sound).indexOf("one"))
+                               << QStringList{"line 5, \u2116 1: The page ends inside a row"};
+
+    // A page read in two parts: its lines and rows are told as one page's.
+    const QByteArray large = testing::listPage({.rows = 600});
+    auto rowAt = [&](int number) {
+        return large.indexOf("<tr><td class='rchars'>" + QByteArray::number(number) + "</td>");
+    };
+    auto lineOf = [&](int number) { return large.left(rowAt(number)).count('\n') + 1; };
+    QTest::newRow("cut short in the second part")
+        << large.left(rowAt(500) + 100)
+        << QStringList{QStringLiteral(
+                           "line %1, \u2116 500: The page ends inside a row, as a "
+                           "download cut short does; the last whole row is \u2116 499 on line %2")
+                           .arg(lineOf(500))
+                           .arg(lineOf(499))};
+    const QByteArray firstCode = testing::madeEmoji(10).code.toUtf8();
+    QByteArray twice = large;
+    twice.replace(
+        rowAt(550), 300,
+        twice.mid(rowAt(550), 300)
+            .replace(">" + testing::madeEmoji(549).code.toUtf8() + "<", ">" + firstCode + "<"));
+    QTest::newRow("a code of the first part in the second")
+        << twice
+        << QStringList{QStringLiteral("line %1, \u2116 550: The code \"%2\" is that of \u2116 11 "
+                                      "(line %3) too")
+                           .arg(lineOf(550))
+                           .arg(QString::fromUtf8(firstCode))
+                           .arg(lineOf(11))};
+}
+
+void ListsTest::importIsAllOrNothing() {
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, problems);
+    testing::Workspace workspace;
+    ImportRequest request;
+    request.lists = {workspace.write("page.html", page)};
+    request.out = workspace.path("out");
+    const QString failure = testing::failureOf([&] { importLists(request); });
+    const QStringList lines = failure.split(u'\n');
+    QCOMPARE(lines.size(), problems.size() + 1);
+    for (qsizetype at = 0; at < problems.size(); ++at) {
+        QVERIFY2(lines[at + 1].startsWith(QStringLiteral("\"%1\", ").arg(request.lists[0]) +
+                                          problems[at]),
+                 qPrintable(lines[at + 1]));
+    }
+    QCOMPARE(
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"page.html"});
+}
+
+void ListsTest::importRefusesAnExistingFolder() {
+    testing::Workspace workspace;
+    const QString kept = workspace.write("out/kept.txt", "mine");
+    ImportRequest request;
+    request.lists = {workspace.write("page.html", testing::listPage({.rows = 2}))};
+    request.out = workspace.path("out");
+    QVERIFY(testing::failureOf([&] {
+                importLists(request);
+            }).contains("Something of that name is there already"));
+    QCOMPARE(QDir(workspace.path("out"))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"kept.txt"});
+    QCOMPARE(
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({"out", "page.html"}));
+}
+
+void ListsTest::cancelLeavesNothing_data() {
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("before it starts") << true << 50;
+    QTest::newRow("when it tells how far it is") << false << 50;
+    QTest::newRow("a page read in two parts") << false << 600;
+}
+
+void ListsTest::cancelLeavesNothing() {
+    QFETCH(bool, before);
+    QFETCH(int, rows);
+    testing::Workspace workspace;
+    ImportRequest request;
+    request.lists = {workspace.write("page.html", testing::listPage({.rows = rows}))};
+    request.out = workspace.path("out");
+    std::atomic<bool> cancel = before;
+    request.cancel = &cancel;
+    request.progress = [&](const ImportProgress&) { cancel = true; };
+    QVERIFY(!importLists(request));
+    QCOMPARE(
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"page.html"});
+}
+
+QTEST_GUILESS_MAIN(ListsTest)
+#include "tst_lists.moc"
