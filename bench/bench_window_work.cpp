@@ -33,6 +33,7 @@ class Answers : public FileDialogBackend {
     std::deque<QString> paths;
     std::optional<QString> askOpenFile(QWidget*, const QString&) override { return next(); }
     std::optional<QString> askFolderOrFile(QWidget*, const QString&) override { return next(); }
+    std::optional<QString> askNewFolder(QWidget*, const QString&) override { return next(); }
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest&) override { return next(); }
 
   private:

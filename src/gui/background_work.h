@@ -25,6 +25,8 @@ class TaskProgress {
         done_ = done;
     }
     bool cancelRequested() const { return cancelled_; }
+    // The flag itself, for work that takes one.
+    const std::atomic<bool>* cancelFlag() const { return &cancelled_; }
     // Ends the task with nothing changed when it is to stop.
     void stopIfCancelled() const;
 

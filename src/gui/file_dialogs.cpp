@@ -65,6 +65,18 @@ std::optional<QString> QtFileDialogBackend::askFolderOrFile(QWidget* parent,
     return chosenFile(dialog);
 }
 
+// Qt's own dialog, so that a name typed for a folder that does not exist yet is taken as it is.
+std::optional<QString> QtFileDialogBackend::askNewFolder(QWidget* parent, const QString& proposed) {
+    QFileDialog dialog(parent, QStringLiteral("Unpack into a new folder"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Unpack"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("New folder:"));
+    placeDialog(dialog, proposed);
+    return chosenFile(dialog);
+}
+
 // The dialog completes a name with the chosen kind's extension before it asks about replacing
 // the file, so that the question is asked about the file that will be written.
 std::optional<QString> QtFileDialogBackend::askSaveFile(QWidget* parent,

@@ -34,6 +34,8 @@ class FileDialogBackend {
     virtual std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) = 0;
     // The same, where a folder may be chosen as well as a file.
     virtual std::optional<QString> askFolderOrFile(QWidget* parent, const QString& initialPath) = 0;
+    // A name for a new folder, `proposed` at first, or nothing when the user cancelled.
+    virtual std::optional<QString> askNewFolder(QWidget* parent, const QString& proposed) = 0;
     // The chosen path, completed with the chosen kind's extension, or nothing when the user
     // cancelled. A file that exists is chosen only once the user has agreed to replace it,
     // answering the dialog's question; declining returns to the dialog.
@@ -45,6 +47,7 @@ class QtFileDialogBackend : public FileDialogBackend {
   public:
     std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) override;
     std::optional<QString> askFolderOrFile(QWidget* parent, const QString& initialPath) override;
+    std::optional<QString> askNewFolder(QWidget* parent, const QString& proposed) override;
     std::optional<QString> askSaveFile(QWidget* parent, const SaveFileRequest& request) override;
 };
 

@@ -83,6 +83,7 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     : QWidget(parent),
       ui_(std::make_unique<Ui::MainWindow>()),
       runner_(this),
+      dialogs_(dialogs),
       chartDialog_(dialogs, QStringLiteral("dialogs/openFolder")),
       pictureDialog_(dialogs, QStringLiteral("dialogs/pictureFolder"), OpenChoice::FolderOrFile),
       loadDialog_(dialogs, QStringLiteral("dialogs/loadFolder")),

@@ -71,6 +71,8 @@ class MainWindow : public QWidget {
   private:
     // The chart.
     void openChart(const QString& path);
+    void openTestFile(const QString& path);
+    void importPage(const QString& path);
     void showChart();
     QString shownChartText() const;
     void updateReopen();
@@ -109,6 +111,7 @@ class MainWindow : public QWidget {
     ChartSession session_;
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
+    FileDialogBackend& dialogs_;
     OpenDialog chartDialog_;
     OpenDialog pictureDialog_;
     OpenDialog loadDialog_;

@@ -3,11 +3,20 @@
 #include "ui_main_window.h"
 
 #include "chart/row_preview.h"
+#include "chart/text_table.h"
+#include "core/error.h"
+#include "core/file_reader.h"
 #include "gui/background_work.h"
 #include "gui/cell_tool_tip.h"
 #include "gui/picture_box.h"
+#include "lists/list_import.h"
+#include "lists/list_kind.h"
+#include "lists/test_file_chart.h"
 #include "pictures/picture_formats.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -24,10 +33,69 @@ void MainWindow::openChart() {
 }
 
 // Opening a chart, even one that then fails to load, clears the grid and the preview, so that
-// nothing split from an earlier chart is generated from.
+// nothing split from an earlier chart is generated from. A published list of emoji opens where
+// a chart does, told by what it holds: a test file as the chart it becomes, a saved page by
+// unpacking it into a chart and a folder of pictures.
 void MainWindow::openChart(const QString& path) {
+    lists::ListKind kind = lists::ListKind::Neither;
+    try {
+        kind = lists::listKindOfFile(path);
+    } catch (const FileError&) {
+        // Opening it as a chart says what is wrong with it.
+    }
+    if (kind == lists::ListKind::Page) {
+        importPage(path);
+        return;
+    }
     const auto show = qScopeGuard([this] { showChart(); });
-    session_.openChart(path);
+    if (kind == lists::ListKind::TestFile)
+        openTestFile(path);
+    else
+        session_.openChart(path);
+}
+
+// Nothing is written: the test file's emoji become the chart's text, their vendor cells empty
+// for markup by code to fill.
+void MainWindow::openTestFile(const QString& path) {
+    lists::TestFileChart chart;
+    session_.openChartText(path, [&] {
+        chart = lists::testFileChart(readWholeFile(path, InputFile::Kind::RegularOnly), path);
+        return cutIntoLines(chart.text);
+    });
+    log(QStringLiteral("Opened %1 emoji of the test file %2; %3 lines of other statuses left out")
+            .arg(QLocale(QLocale::English).toString(chart.rows),
+                 QDir::toNativeSeparators(fullPath(path)),
+                 QLocale(QLocale::English).toString(chart.leftOut)));
+}
+
+// A saved page is unpacked on the worker into a new folder that the user names, beside the page
+// at first; the chart written then opens and its pictures become the picture folder. Cancelled,
+// it leaves nothing.
+void MainWindow::importPage(const QString& path) {
+    const QFileInfo page(path);
+    const std::optional<QString> out =
+        dialogs_.askNewFolder(this, page.absolutePath() + u'/' + page.completeBaseName());
+    if (!out) return;
+    const QString shown = QDir::toNativeSeparators(fullPath(path));
+    work_->start(QStringLiteral("Importing %1").arg(shown), QStringLiteral("%p%"),
+                 [this, path, folder = *out](TaskProgress& progress) -> std::function<void()> {
+                     lists::ImportRequest request;
+                     request.lists = {path};
+                     request.out = folder;
+                     request.progress = [&progress](const lists::ImportProgress& done) {
+                         progress.report(done.bytesRead, done.bytes);
+                     };
+                     request.cancel = progress.cancelFlag();
+                     auto summary = std::make_shared<std::optional<lists::ImportSummary>>(
+                         lists::importLists(request));
+                     if (!*summary) throw Cancelled();
+                     return [this, summary] {
+                         for (const QString& line : lists::importSummaryLines(**summary))
+                             log(line);
+                         openChart((*summary)->chart);
+                         selectPictureFolder((*summary)->pictureFolder);
+                     };
+                 });
 }
 
 // Reopen: the chart's file read again, after asking when that would drop edits of its text.

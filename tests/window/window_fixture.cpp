@@ -29,6 +29,10 @@ std::optional<QString> ScriptedDialogs::askFolderOrFile(QWidget*, const QString&
     return next(initialPath);
 }
 
+std::optional<QString> ScriptedDialogs::askNewFolder(QWidget*, const QString& proposed) {
+    return next(proposed);
+}
+
 std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const SaveFileRequest& request) {
     saveFilters.clear();
     for (const SaveFileKind& kind : request.kinds)

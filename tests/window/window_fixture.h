@@ -27,6 +27,7 @@ class ScriptedDialogs : public FileDialogBackend {
 
     std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
     std::optional<QString> askFolderOrFile(QWidget*, const QString& initialPath) override;
+    std::optional<QString> askNewFolder(QWidget*, const QString& proposed) override;
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest& request) override;
 
   private:
