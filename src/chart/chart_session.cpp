@@ -32,6 +32,7 @@ void ChartSession::openChartText(const QString& path, const std::function<TextTa
     textTaken_ = true;
     textEdited_ = false;
     splitCurrent_ = false;
+    ++splits_;
     grid_.clearRowsFrom(0);
     TextTable table = read();
     chartText_ = std::move(table.text);
@@ -60,6 +61,7 @@ std::vector<int> ChartSession::splitChart(const std::function<QString()>& shownT
     grid_.setRowCount(rowBound_);
     std::vector<int> cutRows = splitIntoGrid(lines, grid_);
     splitCurrent_ = true;
+    ++splits_;
     return cutRows;
 }
 
@@ -99,6 +101,7 @@ VendorTally ChartSession::adoptGeneration(int vendor, VendorRecords records) {
     exportSet.openFrom(DataPacket{emojiFields(), std::move(records.records)});
     exportSet.last();  // the edits show the last record made, as after adding them one by one
     exportVendor_ = vendor;
+    exportSplit_ = splits_;
     unexported_ = true;
     return std::move(records.tally);
 }

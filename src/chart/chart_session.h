@@ -76,6 +76,9 @@ class ChartSession : private RecordSetObserver {
     // The export set, and the vendor whose records it holds once generated.
     RecordSet exportSet;
     const std::optional<int>& exportVendor() const { return exportVendor_; }
+    // The export set was made from the grid as it is split now: no chart was opened or split
+    // since.
+    bool exportFollowsGrid() const { return exportSplit_ == splits_; }
     // A generated or edited export set that no Export has saved since.
     bool unexported() const { return unexported_; }
 
@@ -117,6 +120,8 @@ class ChartSession : private RecordSetObserver {
     bool textTaken_ = true;  // the session's text is the box's
     bool textEdited_ = false;
     bool splitCurrent_ = false;
+    int splits_ = 0;  // how often a chart was opened or split: a new grid each time
+    int exportSplit_ = -1;
     int rowBound_ = 0;
     SourceGrid grid_ = SourceGrid::forChart();
     std::optional<QString> pictureFolder_;

@@ -103,6 +103,11 @@ void SourceGrid::clearRowsFrom(int row) {
     changed();
 }
 
+void SourceGrid::setRow(int row, const std::vector<QStringView>& texts) {
+    if (row < 0) return;
+    rebuildRow(row, int(texts.size()), [&](int at) { return texts[size_t(at)]; });
+}
+
 void SourceGrid::changed() {
     if (batchDepth_ > 0) {
         pendingChange_ = true;

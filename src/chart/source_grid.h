@@ -60,6 +60,8 @@ class SourceGrid {
     void setCell(int column, int row, QStringView text);
     // Puts texts into a row from column 0 on; the row's later cells keep their texts.
     void setLeadingCells(int row, const std::vector<QStringView>& texts);
+    // Replaces a row's cells with these texts, from column 0 on; its later cells are emptied.
+    void setRow(int row, const std::vector<QStringView>& texts);
     // Empties every row from `row` on.
     void clearRowsFrom(int row);
 

@@ -46,11 +46,10 @@ std::vector<int> splitIntoGrid(ChartLines& lines, SourceGrid& grid) {
     grid.reserve(rowBound,
                  lines.units() + 2 * qsizetype(qMax(rowBound, 0)) * (1 + chart::columnCount));
     const std::vector<QStringView> captions(chart::colz.begin(), chart::colz.end());
-    grid.setLeadingCells(0, captions);
+    grid.setRow(0, captions);
     std::vector<int> cutRows;
     splitChartLines(
-        lines,
-        [&](int row, const std::vector<QStringView>& pieces) { grid.setLeadingCells(row, pieces); },
+        lines, [&](int row, const std::vector<QStringView>& pieces) { grid.setRow(row, pieces); },
         &cutRows);
     grid.clearRowsFrom(qMax(rowBound, 1));
     return cutRows;

@@ -28,9 +28,9 @@ void splitChartLines(
     const std::function<void(int row, const std::vector<QStringView>& pieces)>& visit,
     std::vector<int>* cutRows = nullptr);
 
-// "3. Memo -> StringList": the captions into row 0, then each row's pieces from column 0 on;
-// cells beyond a line's last piece keep their texts, and every row from the row bound on is
-// emptied, so that no row of an earlier split stays. Returns the rows whose line was cut.
+// "3. Memo -> StringList": the captions into row 0, then each row's pieces from column 0 on, the
+// row holding nothing else, and every row from the row bound on emptied, so that no cell of an
+// earlier split stays. Returns the rows whose line was cut.
 std::vector<int> splitIntoGrid(ChartLines& lines, SourceGrid& grid);
 
 }  // namespace zephrane

@@ -273,6 +273,8 @@ void MainWindow::openDroppedFile(const QString& path) {
             loadRecordSetFile(path);
             break;
         case DroppedFile::Chart:
+            if (!mayLoseEdits(QStringLiteral("Open the chart dropped"), QStringLiteral("Open")))
+                break;
             chartDialog_.remember(path);
             openChart(path);
             break;

@@ -29,6 +29,7 @@ namespace zephrane {
 
 // Open CSV.
 void MainWindow::openChart() {
+    if (!mayLoseEdits(QStringLiteral("Open another chart"), QStringLiteral("Open"))) return;
     if (const std::optional<QString> path = chartDialog_.execute(this)) openChart(*path);
 }
 
@@ -100,20 +101,25 @@ void MainWindow::importPage(const QString& path) {
 
 // Reopen: the chart's file read again, after asking when that would drop edits of its text.
 void MainWindow::reopenChart() {
-    if (!session_.chartPath()) return;
-    if (session_.textEdited()) {
-        QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
-                             QStringLiteral("The chart's text was edited since it was opened. "
-                                            "Read the file again and lose the edits?"),
-                             QMessageBox::NoButton, this);
-        QPushButton* reopen = question.addButton(QStringLiteral("Reopen"), QMessageBox::AcceptRole);
-        QPushButton* cancel = question.addButton(QMessageBox::Cancel);
-        question.setDefaultButton(cancel);
-        question.setEscapeButton(cancel);
-        question.exec();
-        if (question.clickedButton() != reopen) return;
-    }
+    if (!session_.chartPath() ||
+        !mayLoseEdits(QStringLiteral("Read the file again"), QStringLiteral("Reopen")))
+        return;
     openChart(*session_.chartPath());
+}
+
+// Whether text typed into the chart's box may go: asked when there is any.
+bool MainWindow::mayLoseEdits(const QString& action, const QString& button) {
+    if (!session_.textEdited()) return true;
+    QMessageBox question(
+        QMessageBox::Question, ActionRunner::boxTitle(),
+        QStringLiteral("The chart's text was edited. %1 and lose the edits?").arg(action),
+        QMessageBox::NoButton, this);
+    QPushButton* go = question.addButton(button, QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(cancel);
+    question.setEscapeButton(cancel);
+    question.exec();
+    return question.clickedButton() == go;
 }
 
 // The chart as the session holds it: its path, its text and its row bound; the preview emptied.

@@ -69,6 +69,7 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
         QStringLiteral("Generating %1 records").arg(vendorName), QStringLiteral("%v of %m rows"),
         [this, generation, rows, vendor, vendorName,
          then = std::move(then)](TaskProgress& progress) -> std::function<void()> {
+            progress.report(0, rows);
             auto report = std::make_shared<GenerationReport>();
             ChartListener listener;
             listener.problem = [&report](const PictureProblem& problem) {
@@ -123,18 +124,25 @@ void MainWindow::exportRecordSet() {
 }
 
 // Whether the set as it is is to be exported: when the vendor box names another vendor than the
-// set's, the user chooses between the set as it is and a new one for the vendor named, which is
-// then generated and exported.
+// set's, or the set was made before a chart was opened or split again, the user chooses between
+// the set as it is and a new one, which is then generated and exported.
 bool MainWindow::exportsVendorShown() {
     const std::optional<int> shown = chosenVendor();
     const std::optional<int>& held = session_.exportVendor();
-    if (!shown || !held || *shown == *held) return true;
+    if (!shown || !held) return true;
+    const bool sameVendor = *shown == *held;
+    if (sameVendor && session_.exportFollowsGrid()) return true;
     const QString heldName = chart::vendorName(*held).toString();
     const QString shownName = chart::vendorName(*shown).toString();
-    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
-                         QStringLiteral("The record set holds the %1 records, but the vendor box "
-                                        "names %2.")
-                             .arg(heldName, shownName),
+    const QString text =
+        session_.exportFollowsGrid()
+            ? QStringLiteral("The record set holds the %1 records, but the vendor box names %2.")
+                  .arg(heldName, shownName)
+            : QStringLiteral(
+                  "The record set holds the %1 records of the chart as it was split "
+                  "before: a chart was opened or split since.")
+                  .arg(heldName);
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(), text,
                          QMessageBox::NoButton, this);
     QPushButton* keep = question.addButton(QStringLiteral("Export the %1 records").arg(heldName),
                                            QMessageBox::AcceptRole);

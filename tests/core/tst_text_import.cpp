@@ -36,7 +36,7 @@ class TextImportTest : public QObject {
     void splitsLine();
     void splitsRowsOneToBoundMinusOne();
     void splitFollowsTheTextAsItNowStands();
-    void splitKeepsCellsBeyondALinesPieces();
+    void splitReplacesEveryCellOfARow();
     void splitCutsLongLines();
     void splitWithNothingLoadedFillsOnlyCaptions();
     void rowCountRule_data();
@@ -211,16 +211,17 @@ void TextImportTest::splitFollowsTheTextAsItNowStands() {
     QCOMPARE(grid.cell(1, 2), QString());
 }
 
-void TextImportTest::splitKeepsCellsBeyondALinesPieces() {
+// A line edited shorter leaves nothing of what its row held: no name or picture of an earlier
+// split is generated under it.
+void TextImportTest::splitReplacesEveryCellOfARow() {
     SourceGrid grid = SourceGrid::forChart();
-    grid.setCell(5, 1, u"kept");
-    grid.setCell(1, 1, u"overwritten");
+    split(QStringLiteral("caption\n1;U+1F600;image001.png;;;;;;;grinning face\nlast"), grid);
     grid.setCell(12, 1, u"beyond the columns");
     split(QStringLiteral("caption\n1;code;x\nlast"), grid);
     QCOMPARE(grid.cell(1, 1), QStringLiteral("code"));
     QCOMPARE(grid.cell(2, 1), QStringLiteral("x"));
-    QCOMPARE(grid.cell(5, 1), QStringLiteral("kept"));
-    QCOMPARE(grid.cell(12, 1), QStringLiteral("beyond the columns"));
+    QCOMPARE(grid.cell(9, 1), QString());
+    QCOMPARE(grid.cell(12, 1), QString());
 }
 
 void TextImportTest::splitCutsLongLines() {

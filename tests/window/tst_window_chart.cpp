@@ -82,7 +82,7 @@ class WindowChartTest : public QObject {
     void openingClearsTheGridAndThePreview();
     void refusesAPipeAsAChart();
     void splitReadsWhatTheTextBoxHolds();
-    void userEditsSurviveWhereTheLineIsShort();
+    void splitTakesTheTextOverTheGrid();
     void openDialogRemembersItsPath();
     void marksUpEmptyCells();
     void choosesThePictureFolder();
@@ -244,7 +244,8 @@ void WindowChartTest::splitReadsWhatTheTextBoxHolds() {
     QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 3);
 }
 
-void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
+// A cell typed into the grid holds until the next split, which takes every cell from the text.
+void WindowChartTest::splitTakesTheTextOverTheGrid() {
     WindowFixture window;
     window.openChart("h\n1;a\n2;b;;;;;;;;n\nlast\n");
     auto* grid = window.child<QTableView>("sourceGrid");
@@ -257,7 +258,7 @@ void WindowChartTest::userEditsSurviveWhereTheLineIsShort() {
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(cell(window, 5, 1), QStringLiteral("typed"));  // the editor commits queued
     window.click("splitButton");
-    QCOMPARE(cell(window, 5, 1), QStringLiteral("typed"));
+    QCOMPARE(cell(window, 5, 1), QString());
     QCOMPARE(cell(window, 1, 1), QStringLiteral("a"));
 }
 
@@ -440,6 +441,14 @@ void WindowChartTest::reopenAsksBeforeDroppingEdits() {
     QCOMPARE(questions.asked.size(), 2);
     window.click("reopenButton");  // nothing edited: nothing to ask
     QCOMPARE(questions.asked.size(), 2);
+    // "1. Open CSV" asks the same before it replaces an edited text.
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("again"));
+    questions.answers = {"Cancel"};
+    window.click("openChartButton");
+    QCOMPARE(questions.asked.size(), 3);
+    QVERIFY(memo->toPlainText().endsWith(u"again"));
     QVERIFY(window.errors.take().isEmpty());
 }
 

@@ -100,6 +100,7 @@ class WindowExportTest : public QObject {
     void exportAsksBeforeReplacing();
     void exportAsksWhenTheBoxNamesAnotherVendor_data();
     void exportAsksWhenTheBoxNamesAnotherVendor();
+    void exportAsksWhenTheChartChangedSince();
     void exportsTheChartAsTheBoxShowsIt_data();
     void exportsTheChartAsTheBoxShowsIt();
     void longWorkCanBeCancelled_data();
@@ -384,6 +385,22 @@ void WindowExportTest::exportAsksWhenTheBoxNamesAnotherVendor() {
     loadFromFile(reloaded, file);
     const QString firstPicture = saved.size() == 3 ? "g1.png" : "a1.png";
     QCOMPARE(reloaded.storedRecords().front()[imageField].bytes(), pictureNamed(firstPicture));
+}
+
+// A set made before the chart was opened again is not saved as the chart's without a word.
+void WindowExportTest::exportAsksWhenTheChartChangedSince() {
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("generateButton");
+    window.openChart(exportChart());
+    testing::QuestionBoxes questions;
+    questions.answers = {"Cancel"};
+    window.click("exportButton");
+    QCOMPARE(questions.asked, QStringList{"The record set holds the Goog records of the chart as "
+                                          "it was split before: a chart was opened or split "
+                                          "since."});
+    QVERIFY(window.dialogs.answers.empty());
+    QVERIFY(window.errors.take().isEmpty());
 }
 
 // A chart pasted into the empty box, or an opened chart edited in the box, is split, generated
