@@ -10,6 +10,14 @@ QStringView splitterLine(QStringView line) {
     return line.first(end);
 }
 
+QString lineCutMessage(int row) {
+    return QStringLiteral(
+               "Row %1: the line is longer than %2 characters; the cells after them "
+               "are left out")
+        .arg(row)
+        .arg(maxSplitLineLength);
+}
+
 void splitLine(QStringView line, std::vector<QStringView>& pieces) {
     pieces.clear();
     const char16_t* const begin = line.utf16();

@@ -17,6 +17,9 @@ inline constexpr qsizetype maxSplitLineLength = 4096;
 // two halves of a surrogate pair.
 QStringView splitterLine(QStringView line);
 
+// "Row 12: the line is longer than 4096 characters; the cells after them are left out".
+QString lineCutMessage(int row);
+
 // Cuts a line at every ";" into the texts between them: k semicolons give k + 1 texts.
 void splitLine(QStringView line, std::vector<QStringView>& pieces);
 

@@ -62,11 +62,7 @@ Chart readChart(const ChartSource& source, const Output& output) {
             printLine(output.warnings, line);
     }
     for (int row : chart.rows.cutRows()) {
-        printLine(output.warnings, warningPrefix + QStringLiteral("Row %1: the line is longer "
-                                                                  "than %2 characters; the cells "
-                                                                  "after them are left out")
-                                                       .arg(row)
-                                                       .arg(maxSplitLineLength));
+        printLine(output.warnings, warningPrefix + lineCutMessage(row));
     }
     return chart;
 }

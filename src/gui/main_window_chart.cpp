@@ -3,6 +3,7 @@
 #include "ui_main_window.h"
 
 #include "chart/row_preview.h"
+#include "chart/table_split.h"
 #include "chart/text_table.h"
 #include "core/error.h"
 #include "core/file_reader.h"
@@ -154,10 +155,20 @@ QString MainWindow::shownChartText() const {
 }
 
 // Memo -> StringList.
+// The log says how many rows the text gave, and which last line was left out: a chart typed
+// without a closing line would otherwise lose its last emoji without a word.
 void MainWindow::splitChart() {
-    session_.splitChart([this] { return shownChartText(); });
+    for (int row : session_.splitChart([this] { return shownChartText(); }))
+        log(lineCutMessage(row));
     ui_->rowSpin->setUpperBound(session_.rowBound());
     ui_->rowSpin->setLowerBound(1);
+    const int rows = qMax(0, session_.rowBound() - 1);
+    const QString& text = session_.chartText();
+    const QString last = text.mid(text.lastIndexOf(u'\n') + 1);
+    log(QStringLiteral("Split %1 %2; the first line is the captions, and the last line, \"%3\", "
+                       "is never a row")
+            .arg(QLocale(QLocale::English).toString(rows),
+                 rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), quoted(last, 60)));
 }
 
 // Markup empty cells. The picture folder's vendor folders are listed on the worker, as a

@@ -228,7 +228,9 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), pictureNamed("g2.png"));
     QCOMPARE(window.logLines().mid(2),
-             (QStringList{"Generating the Goog records of 4 rows\u2026",
+             (QStringList{"Split 4 rows; the first line is the captions, and the last line, "
+                          "\"footer\", is never a row",
+                          "Generating the Goog records of 4 rows\u2026",
                           "Goog: 3 records, 1 row without a picture: 3", "done"}));
     // The edits follow the records and end on the last one.
     QCOMPARE(window.edit("exportNoEdit")->text(), QStringLiteral("4"));
@@ -249,7 +251,7 @@ void WindowExportTest::generationMakesNothingWhileAPictureIsMissing() {
              QStringList{"Goog: nothing was generated, and the record set is as it was: the 2 "
                          "pictures of the log cannot be embedded."});
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.logLines().mid(6, 2),
+    QCOMPARE(window.logLines().mid(7, 2),
              (QStringList{"Row 2, Goog, \"g2.png\": missing file",
                           "Row 4, Goog, \"g4.png\": not a picture: The file being read is not a "
                           "valid \"Portable Network Graphics\" image because it contains an "
@@ -275,7 +277,7 @@ void WindowExportTest::generationRunsAgain() {
     QCOMPARE(window.form.session().exportSet.storedRecords()[2][imageField].bytes(),
              pictureNamed("a3.png"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
-    QCOMPARE(window.logLines().mid(2),
+    QCOMPARE(window.logLines().mid(3),
              (QStringList{"Generating the Goog records of 4 rows\u2026",
                           "Row 2, Goog, \"g2.png\": missing file",
                           "Generating the Goog records of 4 rows\u2026",
