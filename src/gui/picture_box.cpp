@@ -4,9 +4,14 @@
 #include "gui/cell_tool_tip.h"
 #include "pictures/png_decoder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QThreadPool>
 
 namespace zephrane {
 
@@ -98,28 +103,51 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(0, 0), drawnImage());
 }
 
-// The picture at its own size is decoded again for the window: the box keeps only what it shows.
+// The picture at its own size is decoded again for the window, on a pooled thread, as a large
+// one takes a while: the box keeps only what it shows.
 void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
     if (image_.isNull()) return;
-    QImage own = image_;
-    if (ownPicture_) {
-        try {
-            own = toImage(ownPicture_());
-        } catch (const std::exception& failure) {
-            showProblem(messageOf(failure));  // the file changed since it was shown
-            return;
-        }
+    if (!ownPicture_) {
+        showOwnSize(image_);
+        return;
     }
-    auto* shown = new QLabel(window(), Qt::Window);
+    QThreadPool::globalInstance()->start([box = QPointer<PictureBox>(this), own = ownPicture_] {
+        QImage image;
+        QString problem;
+        try {
+            image = toImage(own());
+        } catch (const std::exception& failure) {
+            problem = messageOf(failure);  // the file changed since it was shown
+        }
+        // Handed to the window's thread, where the box may have gone meanwhile.
+        QMetaObject::invokeMethod(qApp, [box, image, problem] {
+            if (!box) return;
+            if (problem.isEmpty())
+                box->showOwnSize(image);
+            else
+                box->showProblem(problem);
+        });
+    });
+}
+
+// A window of its own, which scrolls where the picture is larger than the screen's room.
+void PictureBox::showOwnSize(const QImage& own) {
+    auto* shown = new QScrollArea(window());
+    shown->setWindowFlag(Qt::Window);
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->setObjectName(QStringLiteral("pictureWindow"));
     shown->setWindowTitle(QStringLiteral("%1 (%2)").arg(
         source_.isEmpty() ? QStringLiteral("Picture") : source_, pixelSizeText(own.size())));
+    auto* picture = new QLabel;
     QPixmap pixmap = QPixmap::fromImage(own);
     pixmap.setDevicePixelRatio(devicePixelRatioF());  // its own pixels, one to one
-    shown->setPixmap(pixmap);
+    picture->setPixmap(pixmap);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setMargin(8);
+    shown->setWidget(picture);
     shown->setAlignment(Qt::AlignCenter);
-    shown->setMargin(8);
+    const QSize room = screen() ? screen()->availableGeometry().size() * 4 / 5 : QSize(800, 600);
+    shown->resize((picture->sizeHint() + QSize(4, 4)).boundedTo(room));
     shown->show();
 }
 

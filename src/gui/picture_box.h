@@ -48,6 +48,7 @@ class PictureBox : public QWidget {
 
   private:
     void setShown(QImage image, QSize ownSize, const QString& source, const QString& problem);
+    void showOwnSize(const QImage& own);
     // The picture as drawn: its own pixels, or scaled down to the box's device pixels.
     QImage drawnImage() const;
 

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolTip>
 
@@ -344,10 +345,13 @@ void WindowUseTest::doubleClickShowsThePictureAtItsOwnSize() {
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     window.click("showButton");
     QTest::mouseDClick(window.child<PictureBox>("applPicture"), Qt::LeftButton);
-    auto* shown = window.form.findChild<QLabel*>(QStringLiteral("pictureWindow"));
-    QVERIFY(shown);
+    // Decoded again off the window's thread, it comes up once it is ready.
+    QTRY_VERIFY(window.form.findChild<QScrollArea*>(QStringLiteral("pictureWindow")));
+    auto* shown = window.form.findChild<QScrollArea*>(QStringLiteral("pictureWindow"));
     QVERIFY(shown->isWindow());
-    QCOMPARE(shown->pixmap().deviceIndependentSize() * shown->devicePixelRatioF(), QSizeF(128, 96));
+    auto* picture = qobject_cast<QLabel*>(shown->widget());
+    QCOMPARE(picture->pixmap().deviceIndependentSize() * picture->devicePixelRatioF(),
+             QSizeF(128, 96));
     QVERIFY(shown->windowTitle().contains(window.workspace.path("pics/p.png")));
     shown->close();
 }
