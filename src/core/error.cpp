@@ -2,6 +2,8 @@
 
 #include "core/utf8.h"
 
+#include <QLocale>
+
 #include <new>
 #include <vector>
 
@@ -70,6 +72,10 @@ QString escapedText(QByteArrayView utf8) {
     QByteArray shown;
     appendEscapedText(shown, utf8);
     return QString::fromUtf8(shown);
+}
+
+QString counted(qint64 count) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
 }
 
 QString quoted(QStringView text, qsizetype limit) {

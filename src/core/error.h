@@ -36,6 +36,9 @@ void appendEscapedText(QByteArray& shown, QByteArrayView utf8);
 // `limit` characters, the middle of a longer one left out, never inside an escape or a character.
 QString quoted(QStringView text, qsizetype limit = 200);
 
+// A count as messages write it, its thousands marked: "3,953".
+QString counted(qint64 count);
+
 // The text a user sees for any exception that ends an action.
 QString messageOf(const std::exception& failure);
 

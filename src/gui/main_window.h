@@ -76,6 +76,7 @@ class MainWindow : public QWidget {
     void showChart();
     QString shownChartText() const;
     void updateReopen();
+    void showRowBound();
     bool mayLoseEdits(const QString& action, const QString& button);
     void selectPictureFolder(const QString& chosenPath);
     void applyMarkup(const CodeFolders& folders);

@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -65,9 +64,8 @@ void MainWindow::openTestFile(const QString& path) {
         return cutIntoLines(chart.text);
     });
     log(QStringLiteral("Opened %1 emoji of the test file %2; %3 lines of other statuses left out")
-            .arg(QLocale(QLocale::English).toString(chart.rows),
-                 QDir::toNativeSeparators(fullPath(path)),
-                 QLocale(QLocale::English).toString(chart.leftOut)));
+            .arg(counted(chart.rows), QDir::toNativeSeparators(fullPath(path)),
+                 counted(chart.leftOut)));
 }
 
 // A saved page is unpacked on the worker into a new folder that the user names, beside the page
@@ -132,14 +130,19 @@ void MainWindow::showChart() {
         const QScopedValueRollback showing(showingChart_, true);
         ui_->chartText->setPlainText(session_.chartText());
     }
-    ui_->rowSpin->setUpperBound(session_.rowBound());
-    ui_->rowSpin->setLowerBound(1);
+    showRowBound();
     previewedRow_.reset();
     previewLoader_.forget();
     showNumber(QString());
     showName(QString());
     clearPictures();
     updateReopen();
+}
+
+// The spin box shows the session's row bound as its upper limit.
+void MainWindow::showRowBound() {
+    ui_->rowSpin->setUpperBound(session_.rowBound());
+    ui_->rowSpin->setLowerBound(1);
 }
 
 void MainWindow::updateReopen() {
@@ -160,15 +163,14 @@ QString MainWindow::shownChartText() const {
 void MainWindow::splitChart() {
     for (int row : session_.splitChart([this] { return shownChartText(); }))
         log(lineCutMessage(row));
-    ui_->rowSpin->setUpperBound(session_.rowBound());
-    ui_->rowSpin->setLowerBound(1);
+    showRowBound();
     const int rows = qMax(0, session_.rowBound() - 1);
     const QString& text = session_.chartText();
     const QString last = text.mid(text.lastIndexOf(u'\n') + 1);
     log(QStringLiteral("Split %1 %2; the first line is the captions, and the last line, \"%3\", "
                        "is never a row")
-            .arg(QLocale(QLocale::English).toString(rows),
-                 rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"), quoted(last, 60)));
+            .arg(counted(rows), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"),
+                 quoted(last, 60)));
 }
 
 // Markup empty cells. The picture folder's vendor folders are listed on the worker, as a

@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -64,7 +63,7 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
     const qint64 rows = qMax(0, session_.rowBound() - 1);
     const QString vendorName = chart::vendorName(vendor).toString();
     log(QStringLiteral("Generating the %1 records of %2 rows\u2026")
-            .arg(vendorName, QLocale(QLocale::English).toString(rows)));
+            .arg(vendorName, counted(rows)));
     work_->start(
         QStringLiteral("Generating %1 records").arg(vendorName), QStringLiteral("%v of %m rows"),
         [this, generation, rows, vendor, vendorName,
@@ -163,19 +162,19 @@ void MainWindow::exportTo(const QString& path) {
     auto saved = std::make_shared<ChartSession::Export>(session_.prepareExport(path));
     const QString vendor = chart::vendorName(session_.exportVendor().value_or(0)).toString();
     const qsizetype count = qsizetype(saved->records.size());
-    const QString counted =
+    const QString records =
         QStringLiteral("%1 %2 %3")
-            .arg(QLocale(QLocale::English).toString(count), vendor,
+            .arg(counted(count), vendor,
                  count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
-    work_->start(QStringLiteral("Saving %1").arg(counted), QString(),
-                 [this, saved, counted](TaskProgress& progress) -> std::function<void()> {
+    work_->start(QStringLiteral("Saving %1").arg(records), QString(),
+                 [this, saved, records](TaskProgress& progress) -> std::function<void()> {
                      PendingPacketFile file(saved->path, saved->fields, saved->records);
                      progress.stopIfCancelled();
                      file.commit();
-                     return [this, saved, counted] {
+                     return [this, saved, records] {
                          session_.exported();
                          log(QStringLiteral("Saved %1 to %2")
-                                 .arg(counted, QDir::toNativeSeparators(fullPath(saved->path))));
+                                 .arg(records, QDir::toNativeSeparators(fullPath(saved->path))));
                      };
                  });
 }

@@ -11,7 +11,6 @@
 #include "pictures/record_picture.h"
 
 #include <QDir>
-#include <QLocale>
 
 // The test section in the window: loading a data-packet file, moving through its records and
 // showing the current record's picture.
@@ -40,7 +39,7 @@ void MainWindow::loadRecordSetFile(const QString& path) {
                 ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
                 const int records = session_.viewerSet.rowCount();
                 log(QStringLiteral("Loaded %1 %2 from %3")
-                        .arg(QLocale(QLocale::English).toString(records),
+                        .arg(counted(records),
                              records == 1 ? QStringLiteral("record") : QStringLiteral("records"),
                              shown));
             };

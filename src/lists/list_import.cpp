@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -293,10 +292,6 @@ bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {
         request_.progress({list, bytesRead, bytes, summary_.rows});
     }
     return true;
-}
-
-QString counted(qsizetype count) {
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(qint64(count));
 }
 
 QString picturesPerVendor(const std::array<qsizetype, chart::vendorCount>& pictures) {
