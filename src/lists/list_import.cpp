@@ -18,7 +18,6 @@
 #include <unistd.h>
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 namespace zephrane::lists {
@@ -36,34 +35,6 @@ const QString pictureExtension = QStringLiteral(".png");
 // What stays of a picture in its row once the writer has it: the chart needs to know only that
 // there is one.
 const QByteArray pictureSent = QByteArrayLiteral("sent");
-// Pages from this size on are read as two parts at once: the parser takes a picture's attribute
-// a character at a time, which is most of an import.
-constexpr qint64 twoPartBytes = 16 * 1024 * 1024;
-
-// The start of the first line after `at`; -1 when there is none near.
-qint64 lineStartAfter(int descriptor, qint64 at) {
-    QByteArray window(64 * 1024, Qt::Uninitialized);
-    const ssize_t got = ::pread(descriptor, window.data(), size_t(window.size()), at);
-    const qsizetype lineBreak = got > 0 ? window.first(got).indexOf('\n') : -1;
-    return lineBreak < 0 ? -1 : at + lineBreak + 1;
-}
-
-// The line breaks before `end`.
-qint64 linesBefore(int descriptor, qint64 end) {
-    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
-    qint64 lines = 0;
-    for (qint64 at = 0; at < end;) {
-        const ssize_t got =
-            ::pread(descriptor, chunk.data(), size_t(qMin<qint64>(chunk.size(), end - at)), at);
-        if (got <= 0) {
-            throw Error(QStringLiteral("The page cannot be read. %1").arg(qt_error_string(errno)));
-        }
-        lines += chunk.first(got).count('\n');
-        at += got;
-    }
-    return lines;
-}
-
 // The chart file in the staged folder, written a block at a time as the rows come.
 class ChartFile {
   public:
@@ -100,8 +71,6 @@ class Importer {
 
   private:
     void read(int list);
-    // A large page is read as two parts at once, one on each core.
-    void readPage(int list, int descriptor, qint64 bytes, const ListListener& listener);
     void take(ListRow&& row, int list);
     // Checks a row, puts it in the chart and counts it; the name of its pictures when sound.
     std::optional<QString> record(const ListRow& row, int list);
@@ -148,7 +117,7 @@ void Importer::read(int list) {
     const ListListener listener = listenerFor(list, bytes);
     switch (kind) {
         case ListKind::Page:
-            readPage(list, file.handle(), bytes, listener);
+            readListPage(file.handle(), bytes, list, listener);
             break;
         case ListKind::TestFile:
             summary_.lists.back().leftOut =
@@ -207,79 +176,6 @@ void Importer::sendPictures(ListRow& row, int list, const std::optional<QString>
                      write,
                      {list, row.line, row.number, {}}});
     }
-}
-
-void Importer::readPage(int list, int descriptor, qint64 bytes, const ListListener& listener) {
-    const qint64 middle = bytes >= twoPartBytes ? lineStartAfter(descriptor, bytes / 2) : -1;
-    if (middle < 0) return readListPage(descriptor, bytes, list, listener);
-    std::atomic<qint64> handOver = -1;
-    std::atomic<qint64> secondRead = 0;
-    std::atomic<bool> abandon = false;
-    std::vector<ListRow> secondRows;
-    std::vector<ListProblem> secondProblems;
-    std::exception_ptr secondFailure;
-    PartRead first;
-    PartRead second;
-    {
-        // The second part's pictures go to the writer as they come, each named by its code as
-        // the check will name it; its rows wait for the first part's.
-        std::jthread secondPart([&] {
-            try {
-                const PagePart part{middle, linesBefore(descriptor, middle), true, &handOver};
-                ListListener told;
-                told.row = [&](ListRow&& row) {
-                    const std::optional<QString> spelling = codeSpelling(row.code);
-                    sendPictures(
-                        row, list,
-                        spelling ? std::optional(*spelling + pictureExtension) : std::nullopt,
-                        spelling.has_value());
-                    secondRows.push_back(std::move(row));
-                };
-                told.problem = [&](ListProblem&& problem) {
-                    secondProblems.push_back(std::move(problem));
-                };
-                told.goOn = [&](qint64 read) {
-                    secondRead = read;
-                    return !abandon && !(request_.cancel && request_.cancel->load());
-                };
-                second = readListPagePart(descriptor, bytes, list, part, told);
-            } catch (...) {
-                secondFailure = std::current_exception();
-            }
-        });
-        ListListener firstTold = listener;
-        // Both parts read the lines between the middle and the hand-over: the sum may pass
-        // the size.
-        firstTold.goOn = [&](qint64 read) {
-            return goOn(list, qMin(read + secondRead, bytes), bytes, false);
-        };
-        try {
-            first = readListPagePart(descriptor, bytes, list, {0, 0, false, &handOver}, firstTold);
-        } catch (...) {
-            abandon = true;
-            throw;
-        }
-    }
-    if (secondFailure) std::rethrow_exception(secondFailure);
-    if (cancelled_ || (request_.cancel && request_.cancel->load())) {
-        cancelled_ = true;
-        return;
-    }
-    // Where the first part read to the end, the second part's rows and problems are its own
-    // again; where it left rows to the second part, those from there on are taken. Problems
-    // that both parts found in the lines both read are told once (listProblemsMessage).
-    qsizetype rows = first.rows;
-    if (first.leftAt >= 0) {
-        for (const ListRow& row : secondRows) {
-            if (row.at < first.leftAt) continue;
-            record(row, list);
-            ++rows;
-        }
-        problems_.insert(problems_.end(), secondProblems.begin(), secondProblems.end());
-    }
-    if (const std::optional<QString> empty =
-            emptyPageProblem(first.captionsSeen || second.captionsSeen, rows))
-        problems_.push_back({list, 0, QString(), *empty});
 }
 
 bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {

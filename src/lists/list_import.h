@@ -56,8 +56,7 @@ struct ImportSummary {
 // when any list has a problem, every problem is listed, with its list, line and №, in the
 // message of the Error thrown, and nothing is left. A folder already at `out` is refused.
 // Nothing when cancelled. Runs on the calling thread and threads of its own (the pictures'
-// writer, and the second part of a large page), all ended before it returns; may be called
-// from any thread.
+// writer), all ended before it returns; may be called from any thread.
 std::optional<ImportSummary> importLists(const ImportRequest& request);
 
 // What an import did, a line per list and one for them all:

@@ -21,7 +21,6 @@ struct ListRow {
     // the no-picture marker); a test file tells nothing of pictures, and its cells stay empty.
     bool tellsMissingPictures = true;
     qint64 line = 0;  // where the row starts in its file
-    qint64 at = 0;    // a page's row: the byte after its start tag
 };
 
 // Something wrong in a list, and where it stands.

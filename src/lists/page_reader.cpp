@@ -5,10 +5,12 @@
 #include "lists/page_columns.h"
 
 #include <libxml/HTMLparser.h>
-#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/xmlversion.h>
 
 #include <QList>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -22,7 +24,19 @@ namespace {
 // No cell that a chart can hold comes near; a longer one is kept to this and refused as too
 // long for the chart's line.
 constexpr qsizetype maxCellBytes = 64 * 1024;
+// The parser is fed a few megabytes at a time: it copies what it is given into its own buffer,
+// and fewer, larger pieces keep its bookkeeping out of the reading's time.
+constexpr qint64 chunkBytes = 4 * 1024 * 1024;
+// Enough of the page's end to see whether it closes an element with its end tag.
+constexpr qsizetype tailBytes = 64;
 constexpr QByteArrayView pngDataUri = "data:image/png;base64,";
+
+// libxml2 2.12 made the error its structured callback is given const.
+#if LIBXML_VERSION >= 21200
+using ParserError = const xmlError*;
+#else
+using ParserError = xmlError*;
+#endif
 
 bool isNamed(const xmlChar* name, const char* wanted) {
     return xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(wanted)) == 0;
@@ -44,57 +58,26 @@ bool hasClass(const xmlChar** attributes, QByteArrayView wanted) {
     return false;
 }
 
-// The page read a megabyte at a time: the parser asks for a few kilobytes at a time, and a
-// system call for each was a tenth of the reading.
-class LargeReads {
-  public:
-    // No larger than the file: small pages need no megabyte.
-    LargeReads(int descriptor, qint64 begin, qint64 size)
-        : descriptor_(descriptor),
-          offset_(begin),
-          buffer_(qsizetype(std::clamp<qint64>(size, 4096, 1024 * 1024)), Qt::Uninitialized) {}
-    // The parser's read callback.
-    static int read(void* context, char* out, int length) {
-        return static_cast<LargeReads*>(context)->readInto(out, length);
-    }
-    // The system's reason when a read failed, or 0.
-    int failure() const { return failure_; }
-
-  private:
-    int readInto(char* out, int length) {
-        if (at_ == end_) {
-            ssize_t got = 0;
-            do {
-                got = ::pread(descriptor_, buffer_.data(), size_t(buffer_.size()), offset_);
-            } while (got < 0 && errno == EINTR);
-            if (got < 0) {
-                failure_ = errno;
-                return -1;
-            }
-            at_ = 0;
-            end_ = got;
-            offset_ += got;
-        }
-        const qsizetype count = qMin<qsizetype>(length, end_ - at_);
-        std::memcpy(out, buffer_.constData() + at_, size_t(count));
-        at_ += count;
-        return int(count);
-    }
-
-    int descriptor_;
-    qint64 offset_;
-    QByteArray buffer_;
-    qsizetype at_ = 0;
-    qsizetype end_ = 0;
-    int failure_ = 0;
+// What the file is, to tell whether it changed while it was read.
+struct FileState {
+    qint64 size = -1;
+    qint64 seconds = 0;
+    qint64 nanoseconds = 0;
+    bool operator==(const FileState&) const = default;
 };
+
+FileState stateOf(int descriptor) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) return {};
+    return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+}
 
 class PageReader {
   public:
-    PageReader(qint64 size, int list, const PagePart& part, const ListListener& listener)
-        : size_(size), list_(list), part_(part), listener_(listener) {}
+    PageReader(qint64 size, int list, const ListListener& listener)
+        : size_(size), list_(list), listener_(listener) {}
 
-    PartRead read(int descriptor);
+    void read(int descriptor);
 
   private:
     static PageReader& of(void* context) { return *static_cast<PageReader*>(context); }
@@ -105,8 +88,10 @@ class PageReader {
     static void text(void* context, const xmlChar* characters, int length) {
         of(context).addText(characters, length);
     }
-    static void noteError(void* context, xmlErrorPtr error) { of(context).parserError(*error); }
+    static void noteError(void* context, ParserError error) { of(context).parserError(*error); }
 
+    // Feeds the file to the parser, until its end or a problem.
+    void feed(int descriptor);
     void parserError(const xmlError& error);
     void start(const xmlChar* name, const xmlChar** attributes);
     void end(const xmlChar* name);
@@ -117,25 +102,25 @@ class PageReader {
     // Whether the parser closes an element only because the file ended inside it.
     bool endsCut(const xmlChar* name) const;
     void cut(const char* inside);
+    // A problem of the bytes at `at`, which the parser never read as the page.
+    void unreadBytes(int descriptor, qint64 at, const QString& what);
+    QString lastWholeRow() const;
     void problem(qint64 line, const QString& number, const QString& what);
     void stop();
-    qint64 line() const { return part_.lines + context_->input->line; }
+    qint64 line() const { return xmlSAX2GetLineNumber(context_); }
     // Where the parser stands in the file.
-    qint64 position() const {
-        return part_.begin + qint64(context_->input->consumed) +
-               (context_->input->cur - context_->input->base);
-    }
+    qint64 position() const { return xmlByteConsumed(context_); }
     PageColumn columnAt(int column) const {
         return size_t(column) < columns_.size() ? columns_[size_t(column)] : PageColumn();
     }
 
     qint64 size_;
     int list_;
-    const PagePart& part_;
     const ListListener& listener_;
-    qint64 leftAt_ = -1;
     htmlParserCtxtPtr context_ = nullptr;
     bool stopped_ = false;
+    qint64 fed_ = 0;   // the bytes given to the parser
+    QByteArray tail_;  // the last of them
 
     int nestedTables_ = 0;             // tables inside a cell, whose rows are not the list's
     std::vector<PageColumn> columns_;  // by column, from the last caption row
@@ -160,7 +145,7 @@ class PageReader {
     qint64 lastWholeLine_ = 0;
 };
 
-PartRead PageReader::read(int descriptor) {
+void PageReader::read(int descriptor) {
     static std::once_flag initialised;
     std::call_once(initialised, xmlInitParser);
     htmlSAXHandler handler{};
@@ -170,42 +155,92 @@ PartRead PageReader::read(int descriptor) {
     handler.cdataBlock = text;
     handler.serror = noteError;
     handler.initialized = XML_SAX2_MAGIC;
-    context_ = htmlNewParserCtxt();
-    if (!context_) throw std::bad_alloc();
-    std::memcpy(context_->sax, &handler, sizeof handler);
-    context_->userData = this;
-    htmlCtxtUseOptions(context_, HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR |
-                                     HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
     // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
     // a conversion: left to itself the parser would take a page without a declaration for
-    // Latin-1. The file is the caller's; it is read from where it stands and left open.
-    LargeReads reads(descriptor, part_.begin, size_ - part_.begin);
-    xmlParserInputBufferPtr buffer =
-        xmlParserInputBufferCreateIO(LargeReads::read, nullptr, &reads, XML_CHAR_ENCODING_UTF8);
-    xmlParserInputPtr input =
-        buffer ? xmlNewIOInputStream(context_, buffer, XML_CHAR_ENCODING_UTF8) : nullptr;
-    if (!input) {
-        xmlFreeParserInputBuffer(buffer);
-        htmlFreeParserCtxt(context_);
-        throw std::bad_alloc();
-    }
-    inputPush(context_, input);
-    htmlParseDocument(context_);
+    // Latin-1. The file is the caller's; it is read from its start and left open.
+    context_ =
+        htmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    if (!context_) throw std::bad_alloc();
+    htmlCtxtUseOptions(context_, HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR |
+                                     HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    const FileState before = stateOf(descriptor);
+    feed(descriptor);
+    const qint64 consumed = position();
     xmlFreeDoc(context_->myDoc);
     htmlFreeParserCtxt(context_);
     context_ = nullptr;
-    if (reads.failure() != 0) {
-        problem(
-            0, QString(),
-            QStringLiteral("The page cannot be read. %1").arg(qt_error_string(reads.failure())));
-        return {};
+    // A reading stopped on a problem has told it; one cancelled tells nothing.
+    if (stopped_) return;
+    if (before.size != size_ || stateOf(descriptor) != before) {
+        problem(0, QString(),
+                QStringLiteral("The page changed while it was read (its size or its time of "
+                               "change is not what it was at the start); %1")
+                    .arg(lastWholeRow()));
+    } else if (consumed != fed_ || fed_ != size_) {
+        unreadBytes(descriptor, qMin(consumed, fed_),
+                    QStringLiteral("The HTML parser did not read the page past byte %1 of %2")
+                        .arg(counted(qMin(consumed, fed_)), counted(size_)));
+    } else if (!captionsSeen_) {
+        problem(0, QString(),
+                QStringLiteral("The page holds no emoji list: no table row has the captions "
+                               "\"Code\" and \"CLDR Short Name\""));
+    } else if (rows_ == 0) {
+        problem(0, QString(), QStringLiteral("The page's emoji table has no emoji rows"));
     }
-    const PartRead read{captionsSeen_, rows_, leftAt_};
-    // A part's findings are the page's only with the other part's.
-    if (stopped_ || part_.handOver) return read;
-    if (const std::optional<QString> empty = emptyPageProblem(captionsSeen_, rows_))
-        problem(0, QString(), *empty);
-    return read;
+}
+
+void PageReader::feed(int descriptor) {
+    QByteArray chunk(qsizetype(std::clamp<qint64>(size_, 1, chunkBytes)), Qt::Uninitialized);
+    for (;;) {
+        ssize_t got = 0;
+        do {
+            got = ::pread(descriptor, chunk.data(), size_t(chunk.size()), fed_);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            problem(0, QString(),
+                    QStringLiteral("The page cannot be read. %1").arg(qt_error_string(errno)));
+            stopped_ = true;
+            return;
+        }
+        if (got == 0) break;
+        // The parser ends the page at a NUL byte without a word; no page holds one. What
+        // comes before it is read, to name the last whole row.
+        const void* nul = std::memchr(chunk.constData(), 0, size_t(got));
+        if (nul) got = static_cast<const char*>(nul) - chunk.constData();
+        fed_ += got;
+        tail_.append(QByteArrayView(chunk).first(got).last(qMin<qsizetype>(got, tailBytes)));
+        tail_ = tail_.right(tailBytes);
+        if (got > 0) htmlParseChunk(context_, chunk.constData(), int(got), 0);
+        if (stopped_) return;
+        if (nul) {
+            return unreadBytes(descriptor, fed_,
+                               QStringLiteral("The page holds a NUL byte at byte %1, which no "
+                                              "page holds (a download cut short leaves them)")
+                                   .arg(counted(fed_)));
+        }
+    }
+    htmlParseChunk(context_, nullptr, 0, 1);
+}
+
+void PageReader::unreadBytes(int descriptor, qint64 at, const QString& what) {
+    qint64 line = 1;
+    QByteArray chunk(qsizetype(std::clamp<qint64>(at, 1, chunkBytes)), Qt::Uninitialized);
+    for (qint64 done = 0; done < at;) {
+        const ssize_t got =
+            ::pread(descriptor, chunk.data(), size_t(qMin<qint64>(chunk.size(), at - done)), done);
+        if (got <= 0) break;
+        line += QByteArrayView(chunk).first(got).count('\n');
+        done += got;
+    }
+    problem(line, QString(), what + QStringLiteral("; ") + lastWholeRow());
+    stopped_ = true;
+}
+
+QString PageReader::lastWholeRow() const {
+    return lastWholeLine_ > 0 ? QStringLiteral("the last whole row is \u2116 %1 on line %2")
+                                    .arg(quoted(lastWholeNumber_))
+                                    .arg(lastWholeLine_)
+                              : QStringLiteral("it has no whole row");
 }
 
 void PageReader::parserError(const xmlError& error) {
@@ -213,7 +248,7 @@ void PageReader::parserError(const xmlError& error) {
     // found from what the page holds. Bytes that are not UTF-8 are one: the parser would go on
     // reading the rest of the page as Latin-1.
     if (stopped_ || error.code != XML_ERR_INVALID_ENCODING) return;
-    problem(part_.lines + error.line, inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
+    problem(error.line, inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
             QStringLiteral("The page is not UTF-8 here: its bytes are no character"));
     stop();
 }
@@ -226,13 +261,6 @@ void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
     }
     if (nestedTables_ > 0) return;
     if (isNamed(name, "tr")) {
-        if (part_.handOver && !part_.second) {
-            const qint64 handOver = part_.handOver->load();
-            if (handOver >= 0 && position() > handOver) {
-                leftAt_ = position();
-                return stop();
-            }
-        }
         inRow_ = true;
         rowLine_ = line();
         nextColumn_ = 0;
@@ -243,7 +271,6 @@ void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
         name_.clear();
         row_ = ListRow();
         row_.line = rowLine_;
-        row_.at = position();
     } else if (inRow_ && (isNamed(name, "td") || isNamed(name, "th"))) {
         startCell(isNamed(name, "th"), attributes);
     } else if (inCell_ && isNamed(name, "img")) {
@@ -328,13 +355,11 @@ void PageReader::endRow() {
             hasCode = hasCode || columns.back().kind == PageColumn::Code;
         }
         if (hasCode) {
-            if (part_.second && !captionsSeen_) part_.handOver->store(position());
             columns_ = std::move(columns);
             captionsSeen_ = true;
         }
         return;
     }
-    // The second part's rows before its first caption row are the first part's.
     if (columns_.empty()) return;
     const bool hasPicture =
         std::any_of(row_.pictures.begin(), row_.pictures.end(),
@@ -351,19 +376,14 @@ void PageReader::endRow() {
     row_.code = QString::fromUtf8(code_).trimmed();
     row_.name = QString::fromUtf8(name_).trimmed();
     listener_.row(std::move(row_));
-    if (!listener_.goOn(position() - part_.begin)) stop();
+    if (!listener_.goOn(position())) stop();
 }
 
 bool PageReader::endsCut(const xmlChar* name) const {
     // The parser closes what is open when the file ends; an element the file really closes
     // ends with its end tag, which is then the last thing read.
-    const xmlParserInputPtr input = context_->input;
-    if (input->cur < input->end || part_.begin + xmlByteConsumed(context_) < size_) return false;
-    QByteArray tail =
-        QByteArray(reinterpret_cast<const char*>(input->base), input->cur - input->base)
-            .right(64)
-            .trimmed()
-            .toLower();
+    if (position() < size_) return false;
+    QByteArray tail = tail_.trimmed().toLower();
     tail.replace(' ', QByteArray());
     return !tail.endsWith("</" + QByteArray(reinterpret_cast<const char*>(name)).toLower() + '>');
 }
@@ -373,14 +393,9 @@ void PageReader::cut(const char* inside) {
     const PageColumn column = columnAt(cellColumn_);
     if (inCell_ && !cellIsHead_ && column.kind == PageColumn::Vendor)
         where += QStringLiteral(", in its %1 picture").arg(chart::vendorName(column.vendor));
-    const QString last = lastWholeLine_ > 0
-                             ? QStringLiteral("the last whole row is \u2116 %1 on line %2")
-                                   .arg(quoted(lastWholeNumber_))
-                                   .arg(lastWholeLine_)
-                             : QStringLiteral("it has no whole row");
     problem(inRow_ ? rowLine_ : line(), inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
             QStringLiteral("The page ends inside %1, as a download cut short does; %2")
-                .arg(where, last));
+                .arg(where, lastWholeRow()));
     stop();
 }
 
@@ -395,24 +410,8 @@ void PageReader::stop() {
 
 }  // namespace
 
-std::optional<QString> emptyPageProblem(bool captionsSeen, qsizetype rows) {
-    if (!captionsSeen) {
-        return QStringLiteral(
-            "The page holds no emoji list: no table row has the captions "
-            "\"Code\" and \"CLDR Short Name\"");
-    }
-    if (rows == 0) return QStringLiteral("The page's emoji table has no emoji rows");
-    return std::nullopt;
-}
-
 void readListPage(int descriptor, qint64 size, int list, const ListListener& listener) {
-    const PagePart whole;
-    PageReader(size, list, whole, listener).read(descriptor);
-}
-
-PartRead readListPagePart(int descriptor, qint64 size, int list, const PagePart& part,
-                          const ListListener& listener) {
-    return PageReader(size, list, part, listener).read(descriptor);
+    PageReader(size, list, listener).read(descriptor);
 }
 
 }  // namespace zephrane::lists

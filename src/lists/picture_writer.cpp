@@ -112,8 +112,8 @@ void PictureWriter::work() {
                     ::openat(vendorFolder(job.vendor), QFile::encodeName(job.fileName).constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
                 const QString name = picturesFolderName + u'/' + vendor + u'/' + job.fileName;
-                // A picture already there is the same row's, from both parts of a page read
-                // as two, or a second row's of the same code, which is a problem told anyway.
+                // A picture already there is an earlier row's of the same code, which is a
+                // problem told anyway.
                 if (file >= 0)
                     writeAll(file, *decoded, name);
                 else if (errno != EEXIST)

@@ -34,7 +34,9 @@ struct Read {
     std::vector<ListProblem> problems;
 };
 
-Read readPage(const QByteArray& page) {
+// `afterFirstRow` is done to the file once the first row is read.
+Read readPage(const QByteArray& page,
+              const std::function<void(const QString&)>& afterFirstRow = nullptr) {
     testing::Workspace workspace;
     const QString path = workspace.write("page.html", page);
     const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -42,7 +44,10 @@ Read readPage(const QByteArray& page) {
     ListListener listener;
     listener.row = [&](ListRow&& row) { read.rows.push_back(std::move(row)); };
     listener.problem = [&](ListProblem&& problem) { read.problems.push_back(std::move(problem)); };
-    listener.goOn = [](qint64) { return true; };
+    listener.goOn = [&](qint64) {
+        if (afterFirstRow && read.rows.size() == 1) afterFirstRow(path);
+        return true;
+    };
     readListPage(file, page.size(), 0, listener);
     ::close(file);
     return read;
@@ -93,6 +98,8 @@ class ListsTest : public QObject {
     void captionRowsSetTheColumnsWhereverTheyStand();
     void aPageCutShortIsAProblem_data();
     void aPageCutShortIsAProblem();
+    void aPageThatChangesWhileReadIsAProblem_data();
+    void aPageThatChangesWhileReadIsAProblem();
     void pagesWithoutAListAreProblems_data();
     void pagesWithoutAListAreProblems();
     void readsTheTestFile();
@@ -214,7 +221,6 @@ void ListsTest::aPageCutShortIsAProblem_data() {
     const qsizetype secondRow = whole.indexOf("<tr><td class='rchars'>2");
     const qsizetype picture = whole.indexOf("base64,", secondRow) + 20;
     const qsizetype tableEnd = whole.indexOf("</table>");
-    const QString lastWhole = QStringLiteral("the last whole row is \u2116 1 on line 5");
     QTest::newRow("whole") << whole << 2 << QString();
     QTest::newRow("inside a picture")
         << whole.left(picture) << 1 << QStringLiteral("inside a row, in its Appl picture,");
@@ -224,6 +230,22 @@ void ListsTest::aPageCutShortIsAProblem_data() {
         << whole.left(tableEnd - 3) << 1 << QStringLiteral("inside a row");
     QTest::newRow("after a row") << whole.left(tableEnd) << 2 << QStringLiteral("inside the table");
     QTest::newRow("after the table") << whole.left(tableEnd + 8) << 2 << QString();
+    QTest::newRow("a NUL byte in a name")
+        << QByteArray(whole).insert(whole.indexOf("two") + 1, '\0') << 1
+        << QStringLiteral("holds a NUL byte at byte %1")
+               .arg(QLocale(QLocale::English).toString(whole.indexOf("two") + 1));
+    // A preallocated download cut short.
+    QTest::newRow("a tail of zeros") << whole.left(secondRow) + QByteArray(5000, '\0') << 1
+                                     << QStringLiteral("holds a NUL byte at byte %1")
+                                            .arg(QLocale(QLocale::English).toString(secondRow));
+    // Large pages are cut as small ones are.
+    const QByteArray large = testing::listPage({.rows = 600});
+    const qsizetype largeEnd = large.indexOf("</table>");
+    const qsizetype lastRow = large.lastIndexOf("<tr>", largeEnd);
+    QTest::newRow("a large page after a row")
+        << large.left(largeEnd) << 600 << QStringLiteral("inside the table");
+    QTest::newRow("a large page inside a row")
+        << large.left(lastRow + 40) << 599 << QStringLiteral("inside a row");
 }
 
 void ListsTest::aPageCutShortIsAProblem() {
@@ -238,8 +260,34 @@ void ListsTest::aPageCutShortIsAProblem() {
     }
     QCOMPARE(read.problems.size(), size_t(1));
     QVERIFY2(read.problems[0].what.contains(problem), qPrintable(read.problems[0].what));
-    QVERIFY2(read.problems[0].what.contains(rows == 1 ? QStringLiteral("\u2116 1 on line 5")
-                                                      : QStringLiteral("\u2116 2 on line 6")),
+    const QString lastWhole = QStringLiteral("the last whole row is \u2116 %1 on line %2")
+                                  .arg(read.rows.back().number)
+                                  .arg(read.rows.back().line);
+    QVERIFY2(read.problems[0].what.endsWith(lastWhole), qPrintable(read.problems[0].what));
+    QVERIFY(read.problems[0].line >= read.rows.back().line);
+}
+
+void ListsTest::aPageThatChangesWhileReadIsAProblem_data() {
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("grows") << true;
+    QTest::newRow("shrinks") << false;
+}
+
+void ListsTest::aPageThatChangesWhileReadIsAProblem() {
+    QFETCH(bool, grows);
+    const QByteArray png = testing::rgbaPng();
+    const QByteArray page = pageOf(emojiRow(1, "U+1F600", pictureCell(png), "<td></td>", "one") +
+                                   emojiRow(2, "U+1F601", pictureCell(png), "<td></td>", "two"));
+    const Read read = readPage(page, [&](const QString& path) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (grows)
+            file.write(QByteArray(100, ' '));
+        else
+            QVERIFY(file.resize(page.size() - 10));
+    });
+    QCOMPARE(read.problems.size(), size_t(1));
+    QVERIFY2(read.problems[0].what.startsWith(QStringLiteral("The page changed while it was read")),
              qPrintable(read.problems[0].what));
 }
 
@@ -350,12 +398,11 @@ void ListsTest::kindIsToldByContent() {
 void ListsTest::importWritesTheChartAndPictures_data() {
     QTest::addColumn<testing::ListPageLayout>("layout");
     QTest::newRow("small page") << testing::ListPageLayout{.rows = 30};
-    // Pages from 16 MB on are read as two parts at once.
-    QTest::newRow("page read in two parts") << testing::ListPageLayout{.rows = 600};
-    QTest::newRow("in two parts, older captions")
+    // Pages of tens of megabytes, read in many pieces.
+    QTest::newRow("large page") << testing::ListPageLayout{.rows = 600};
+    QTest::newRow("large, older captions")
         << testing::ListPageLayout{.first = 300, .rows = 600, .older = true};
-    // The second part finds no caption row: the first part reads the whole page.
-    QTest::newRow("in two parts, one caption row")
+    QTest::newRow("large, one caption row")
         << testing::ListPageLayout{.rows = 600, .groupRows = 600};
 }
 
@@ -436,13 +483,13 @@ void ListsTest::importIsAllOrNothing_data() {
     QTest::newRow("cut short") << pageOf(sound).left(pageOf(sound).indexOf("one"))
                                << QStringList{"line 5, \u2116 1: The page ends inside a row"};
 
-    // A page read in two parts: its lines and rows are told as one page's.
+    // A large page's lines and rows are told as a small one's.
     const QByteArray large = testing::listPage({.rows = 600});
     auto rowAt = [&](int number) {
         return large.indexOf("<tr><td class='rchars'>" + QByteArray::number(number) + "</td>");
     };
     auto lineOf = [&](int number) { return large.left(rowAt(number)).count('\n') + 1; };
-    QTest::newRow("cut short in the second part")
+    QTest::newRow("a large page cut short")
         << large.left(rowAt(500) + 100)
         << QStringList{QStringLiteral(
                            "line %1, \u2116 500: The page ends inside a row, as a "
@@ -455,7 +502,7 @@ void ListsTest::importIsAllOrNothing_data() {
         rowAt(550), 300,
         twice.mid(rowAt(550), 300)
             .replace(">" + testing::madeEmoji(549).code.toUtf8() + "<", ">" + firstCode + "<"));
-    QTest::newRow("a code of the first part in the second")
+    QTest::newRow("a code given twice far apart")
         << twice
         << QStringList{QStringLiteral("line %1, \u2116 550: The code \"%2\" is that of \u2116 11 "
                                       "(line %3) too")
@@ -506,7 +553,7 @@ void ListsTest::cancelLeavesNothing_data() {
     QTest::addColumn<int>("rows");
     QTest::newRow("before it starts") << true << 50;
     QTest::newRow("when it tells how far it is") << false << 50;
-    QTest::newRow("a page read in two parts") << false << 600;
+    QTest::newRow("a large page") << false << 600;
 }
 
 void ListsTest::cancelLeavesNothing() {
