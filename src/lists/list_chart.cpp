@@ -16,6 +16,16 @@ bool breaksChart(const QString& cell) {
            cell.contains(QChar(0));
 }
 
+// The first of a code's points, spelled as codeSpelling gives them ("1f600-fe0f"), that is no
+// character's: 0, a surrogate or above U+10FFFF.
+std::optional<uint> pointThatIsNoCharacter(const QString& spelling) {
+    for (QStringView part : QStringView(spelling).split(u'-')) {
+        const uint point = part.toUInt(nullptr, 16);
+        if (point == 0 || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF) return point;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString chartCaptionLine() {
@@ -63,6 +73,10 @@ std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
     } else if (!spelling) {
         problem(QStringLiteral("The code \"%1\" is not code points (\"U+1F600 U+FE0F\")")
                     .arg(quoted(row.code)));
+    } else if (const std::optional<uint> point = pointThatIsNoCharacter(*spelling)) {
+        problem(QStringLiteral("The code \"%1\" holds U+%2, which is no character's code point")
+                    .arg(quoted(row.code),
+                         QString::number(*point, 16).toUpper().rightJustified(4, u'0')));
     } else {
         const auto first = codes_.constFind(*spelling);
         if (first == codes_.cend()) {

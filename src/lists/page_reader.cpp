@@ -49,6 +49,13 @@ const char* attribute(const xmlChar** attributes, const char* wanted) {
     return nullptr;
 }
 
+// Whether a cell's text is a row's № ("12").
+bool isNumber(const QByteArray& text) {
+    const QByteArray number = text.trimmed();
+    return !number.isEmpty() &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool hasClass(const xmlChar** attributes, QByteArrayView wanted) {
     const char* classes = attribute(attributes, "class");
     if (!classes) return false;
@@ -99,6 +106,11 @@ class PageReader {
     void startCell(bool isHead, const xmlChar** attributes);
     void endCell();
     void endRow();
+    // A caption row with a code column: its columns, once checked.
+    void takeCaptions();
+    // Rows inside a table inside a cell.
+    void strayStart(const xmlChar* name);
+    void strayEnd(const xmlChar* name);
     // Whether the parser closes an element only because the file ended inside it.
     bool endsCut(const xmlChar* name) const;
     void cut(const char* inside);
@@ -122,7 +134,12 @@ class PageReader {
     qint64 fed_ = 0;   // the bytes given to the parser
     QByteArray tail_;  // the last of them
 
-    int nestedTables_ = 0;             // tables inside a cell, whose rows are not the list's
+    int nestedTables_ = 0;           // tables inside a cell, whose rows are not the list's
+    bool tableHasCaptions_ = false;  // the table open at the top has a caption row
+    // A row of a table inside a cell: whether it has a number cell, which no such row should.
+    qint64 strayLine_ = 0;
+    bool inStrayCell_ = false;
+    QByteArray strayText_, strayNumber_;
     std::vector<PageColumn> columns_;  // by column, from the last caption row
     bool captionsSeen_ = false;
     qsizetype rows_ = 0;
@@ -256,10 +273,14 @@ void PageReader::parserError(const xmlError& error) {
 void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
     if (stopped_) return;
     if (isNamed(name, "table")) {
-        if (inCell_) ++nestedTables_;
+        if (inCell_) {
+            ++nestedTables_;
+        } else if (!inRow_) {
+            tableHasCaptions_ = false;
+        }
         return;
     }
-    if (nestedTables_ > 0) return;
+    if (nestedTables_ > 0) return strayStart(name);
     if (isNamed(name, "tr")) {
         inRow_ = true;
         rowLine_ = line();
@@ -296,7 +317,13 @@ void PageReader::startCell(bool isHead, const xmlChar** attributes) {
 }
 
 void PageReader::addText(const xmlChar* characters, int length) {
-    if (!inCell_ || nestedTables_ > 0 || stopped_) return;
+    if (stopped_) return;
+    if (nestedTables_ > 0) {
+        if (inStrayCell_ && strayText_.size() < 64)
+            strayText_.append(reinterpret_cast<const char*>(characters), qMin(length, 64));
+        return;
+    }
+    if (!inCell_) return;
     cellText_.append(reinterpret_cast<const char*>(characters),
                      qMin<qsizetype>(length, maxCellBytes - cellText_.size()));
 }
@@ -311,7 +338,7 @@ void PageReader::end(const xmlChar* name) {
         }
         return;
     }
-    if (nestedTables_ > 0) return;
+    if (nestedTables_ > 0) return strayEnd(name);
     if (isNamed(name, "td") || isNamed(name, "th")) {
         if (!inCell_) return;
         if (endsCut(name)) return cut("a row");
@@ -327,6 +354,11 @@ void PageReader::endCell() {
     if (cellIsHead_) {
         if (captions_.size() <= size_t(cellColumn_)) captions_.resize(size_t(cellColumn_) + 1);
         captions_[size_t(cellColumn_)] = cellText_;
+        return;
+    }
+    // Without columns, the first cell that holds a number stands for the row's №.
+    if ((columns_.empty() || !tableHasCaptions_) && number_.isEmpty() && isNumber(cellText_)) {
+        number_ = cellText_;
         return;
     }
     switch (columnAt(cellColumn_).kind) {
@@ -356,11 +388,22 @@ void PageReader::endRow() {
         }
         if (hasCode) {
             columns_ = std::move(columns);
-            captionsSeen_ = true;
+            takeCaptions();
         }
         return;
     }
-    if (columns_.empty()) return;
+    if (columns_.empty() || !tableHasCaptions_) {
+        // Rows before the emoji table's captions or in a table without them have no columns;
+        // one that looks like an emoji's is told, not passed over.
+        if (isNumber(number_))
+            problem(rowLine_, QString::fromUtf8(number_).trimmed(),
+                    columns_.empty()
+                        ? QStringLiteral("The row stands before the first caption row, which "
+                                         "names its columns")
+                        : QStringLiteral("The row is in a table without the caption row that "
+                                         "names the emoji table's columns"));
+        return;
+    }
     const bool hasPicture =
         std::any_of(row_.pictures.begin(), row_.pictures.end(),
                     [](const QByteArray& picture) { return !picture.isEmpty(); });
@@ -377,6 +420,57 @@ void PageReader::endRow() {
     row_.name = QString::fromUtf8(name_).trimmed();
     listener_.row(std::move(row_));
     if (!listener_.goOn(position())) stop();
+}
+
+void PageReader::takeCaptions() {
+    captionsSeen_ = true;
+    tableHasCaptions_ = true;
+    std::vector<int> firstColumn(chart::vendorCount, -1);
+    bool hasName = false;
+    for (size_t column = 0; column < columns_.size(); ++column) {
+        const PageColumn& caption = columns_[column];
+        hasName = hasName || caption.kind == PageColumn::Name;
+        if (caption.kind != PageColumn::Vendor) continue;
+        int& first = firstColumn[size_t(caption.vendor)];
+        if (first >= 0) {
+            problem(rowLine_, QString(),
+                    QStringLiteral("The caption row names %1 twice, in columns %2 and %3")
+                        .arg(chart::vendorName(caption.vendor))
+                        .arg(first + 1)
+                        .arg(column + 1));
+        } else {
+            first = int(column);
+        }
+    }
+    if (!hasName) {
+        problem(rowLine_, QString(),
+                QStringLiteral("The caption row has no \"CLDR Short Name\" column"));
+    }
+}
+
+void PageReader::strayStart(const xmlChar* name) {
+    if (nestedTables_ > 1) return;
+    if (isNamed(name, "tr")) {
+        strayLine_ = line();
+        strayNumber_.clear();
+    } else if (isNamed(name, "td")) {
+        inStrayCell_ = true;
+        strayText_.clear();
+    }
+}
+
+void PageReader::strayEnd(const xmlChar* name) {
+    if (nestedTables_ > 1) return;
+    if (isNamed(name, "td") && inStrayCell_) {
+        inStrayCell_ = false;
+        if (strayNumber_.isEmpty() && isNumber(strayText_)) strayNumber_ = strayText_;
+    } else if (isNamed(name, "tr") && !strayNumber_.isEmpty()) {
+        problem(strayLine_, QString::fromUtf8(strayNumber_).trimmed(),
+                QStringLiteral("The row is in a table inside a cell of the row on line %1, "
+                               "not in the emoji table")
+                    .arg(rowLine_));
+        strayNumber_.clear();
+    }
 }
 
 bool PageReader::endsCut(const xmlChar* name) const {

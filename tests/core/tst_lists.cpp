@@ -4,6 +4,7 @@
 #include "chart/code_folders.h"
 #include "fixtures.h"
 #include "list_page.h"
+#include "lists/list_chart.h"
 #include "lists/list_import.h"
 #include "lists/list_kind.h"
 #include "lists/page_columns.h"
@@ -102,6 +103,10 @@ class ListsTest : public QObject {
     void aPageThatChangesWhileReadIsAProblem();
     void pagesWithoutAListAreProblems_data();
     void pagesWithoutAListAreProblems();
+    void everyRowIsTakenOrTold_data();
+    void everyRowIsTakenOrTold();
+    void codesThatAreNoCharactersAreProblems_data();
+    void codesThatAreNoCharactersAreProblems();
     void readsTheTestFile();
     void testFileChartIsTheProgramsChartForm();
     void kindIsToldByContent_data();
@@ -297,7 +302,7 @@ void ListsTest::pagesWithoutAListAreProblems_data() {
     QTest::newRow("no table") << QByteArray("<html><body><p>Hello</p></body></html>")
                               << QStringLiteral("holds no emoji list");
     QTest::newRow("captions without a code")
-        << QByteArray("<table><tr><th>A</th></tr><tr><td>1</td></tr></table>")
+        << QByteArray("<table><tr><th>A</th></tr><tr><td>a</td></tr></table>")
         << QStringLiteral("holds no emoji list");
     QTest::newRow("no rows") << pageOf(QByteArray()) << QStringLiteral("has no emoji rows");
     QTest::newRow("not UTF-8") << pageOf(
@@ -311,6 +316,110 @@ void ListsTest::pagesWithoutAListAreProblems() {
     const Read read = readPage(page);
     QCOMPARE(read.problems.size(), size_t(1));
     QVERIFY2(read.problems[0].what.contains(problem), qPrintable(read.problems[0].what));
+}
+
+void ListsTest::everyRowIsTakenOrTold_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QStringList>("numbers");   // of the rows taken
+    QTest::addColumn<QStringList>("problems");  // each problem's start: "line: №: what"
+    const QByteArray real = testing::rgbaPng(8, 8);
+    const QByteArray copy = testing::rgbPng();
+    const QByteArray one = emojiRow(1, "U+1F600", pictureCell(real), "<td></td>", "one");
+    const QByteArray two = emojiRow(2, "U+1F601", pictureCell(real), "<td></td>", "two");
+    const QByteArray oldCopy =
+        captions + emojiRow(1, "U+1F600", pictureCell(copy), pictureCell(copy), "old");
+    // Blocks whose text looks like rows, and ones that would swallow the rows after them.
+    QTest::newRow("rows in a comment") << pageOf(one + "<!-- " + oldCopy + " -->\n" + two)
+                                       << QStringList{"1", "2"} << QStringList();
+    QTest::newRow("rows in a script")
+        << pageOf(one + "<script>var t = \"" + oldCopy + "\";</script>\n" + two)
+        << QStringList{"1", "2"} << QStringList();
+    for (const char* opens : {"<script>", "<style>", "<textarea>"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 in a comment").arg(opens)))
+            << pageOf(one + "<!-- " + captions + opens + " -->\n" + two) << QStringList{"1", "2"}
+            << QStringList();
+    }
+    QTest::newRow("rows in an attribute")
+        << pageOf(one +
+                  emojiRow(2, "U+1F601", pictureCell(real), "<td></td>",
+                           "<span title='</td></tr>" + QByteArray(oldCopy).replace('\'', '"') +
+                               "<script>'>two</span>"))
+        << QStringList{"1", "2"} << QStringList();
+    QTest::newRow("a row before the captions")
+        << pageOf(one).replace("<table>\n", "<table>\n<tr><td>7</td><td>U+1F607</td></tr>")
+        << QStringList{"1"} << QStringList{"2: 7: The row stands before the first caption row"};
+    QTest::newRow("a table inside a cell")
+        << pageOf(emojiRow(1, "U+1F600", pictureCell(real), "<td></td>",
+                           "one<table>\n<tr><td>8</td><td>U+1F608</td></tr></table>"))
+        << QStringList{"1"}
+        << QStringList{"6: 8: The row is in a table inside a cell of the row on line 5"};
+    QTest::newRow("a table without captions")
+        << pageOf(one).replace("</table>",
+                               "</table>\n<table><tr><td>9</td><td>U+1F609</td></tr></table>")
+        << QStringList{"1"} << QStringList{"7: 9: The row is in a table without the caption row"};
+    QTest::newRow("a vendor named twice")
+        << pageOf(one).replace("<th class='cchars'>Goog</th>", "<th class='cchars'>Appl.</th>")
+        << QStringList{"1"}
+        << QStringList{"4: : The caption row names Appl twice, in columns 4 and 5"};
+    QTest::newRow("no name column")
+        << pageOf(one).replace(">CLDR Short Name<", ">Keywords<") << QStringList{"1"}
+        << QStringList{"4: : The caption row has no \"CLDR Short Name\" column"};
+}
+
+void ListsTest::everyRowIsTakenOrTold() {
+    QFETCH(QByteArray, page);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, problems);
+    const Read read = readPage(page);
+    QStringList taken;
+    for (const ListRow& row : read.rows) {
+        taken.append(row.number);
+        // Each row keeps its own picture, never a copy's.
+        QCOMPARE(QByteArray::fromBase64(row.pictures[0]), testing::rgbaPng(8, 8));
+        QVERIFY(row.pictures[1].isEmpty());
+    }
+    QCOMPARE(taken, numbers);
+    QStringList told;
+    for (const ListProblem& problem : read.problems)
+        told.append(
+            QStringLiteral("%1: %2: %3").arg(problem.line).arg(problem.number, problem.what));
+    QCOMPARE(told.size(), problems.size());
+    for (qsizetype at = 0; at < told.size(); ++at)
+        QVERIFY2(told[at].startsWith(problems[at]), qPrintable(told[at]));
+}
+
+void ListsTest::codesThatAreNoCharactersAreProblems_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("sound") << QStringLiteral("U+1F600 U+FE0F") << QString();
+    QTest::newRow("the last character") << QStringLiteral("U+10FFFF") << QString();
+    QTest::newRow("a surrogate") << QStringLiteral("U+D83D U+DE00")
+                                 << QStringLiteral("holds U+D83D, which is no character's");
+    QTest::newRow("zero") << QStringLiteral("U+1F600 U+0")
+                          << QStringLiteral("holds U+0000, which is no character's");
+    QTest::newRow("above the last")
+        << QStringLiteral("U+110000") << QStringLiteral("holds U+110000, which is no character's");
+    QTest::newRow("a tab") << QStringLiteral("U+1F600\tU+FE0F")
+                           << QStringLiteral("is not code points");
+    QTest::newRow("a word") << QStringLiteral("U+1F600 smile")
+                            << QStringLiteral("is not code points");
+}
+
+void ListsTest::codesThatAreNoCharactersAreProblems() {
+    QFETCH(QString, code);
+    QFETCH(QString, problem);
+    ListRow row;
+    row.number = QStringLiteral("1");
+    row.code = code;
+    std::vector<ListProblem> told;
+    ListListener listener;
+    listener.problem = [&](ListProblem&& found) { told.push_back(std::move(found)); };
+    ListRowCheck check;
+    const std::optional<QString> fileName = check.check(row, 0, listener);
+    QCOMPARE(fileName.has_value(), problem.isEmpty());
+    if (problem.isEmpty()) return;
+    QCOMPARE(told.size(), size_t(1));
+    QVERIFY2(told[0].what.contains(problem), qPrintable(told[0].what));
 }
 
 void ListsTest::readsTheTestFile() {
