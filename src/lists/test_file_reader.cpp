@@ -1,7 +1,7 @@
 #include "lists/test_file_reader.h"
 
-#include "chart/text_decoding.h"
 #include "core/error.h"
+#include "core/utf8.h"
 
 #include <QRegularExpression>
 
@@ -43,7 +43,22 @@ QString nameOf(QStringView comment) {
 }  // namespace
 
 qsizetype readTestFile(QByteArrayView bytes, int list, const ListListener& listener) {
-    const QString text = decodeText(bytes);
+    // The file is UTF-8, its names too: a stray byte is refused where it stands, as a NUL is,
+    // rather than read as another encoding's characters.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
+    const qsizetype nul = bytes.indexOf('\0');
+    const qsizetype invalid = invalidUtf8At(nul < 0 ? bytes : bytes.first(nul));
+    if (nul >= 0 || invalid >= 0) {
+        const qsizetype at = invalid >= 0 ? invalid : nul;
+        listener.problem({list, bytes.first(at).count('\n') + 1, QString(),
+                          (invalid >= 0 ? QStringLiteral("The file is not UTF-8 here: byte %1 is "
+                                                         "no character's")
+                                        : QStringLiteral("The file holds a NUL byte at byte %1, "
+                                                         "which no test file holds"))
+                              .arg(counted(at))});
+        return 0;
+    }
+    const QString text = QString::fromUtf8(bytes);
     qsizetype leftOut = 0;
     int number = 0;
     qint64 lineNumber = 0;
@@ -77,7 +92,15 @@ qsizetype readTestFile(QByteArrayView bytes, int list, const ListListener& liste
         row.line = lineNumber;
         listener.row(std::move(row));
         // Characters stand in for bytes: the file is nearly all ASCII.
-        if (!listener.goOn(byteAt)) break;
+        if (!listener.goOn(byteAt)) return leftOut;
+    }
+    if (number == 0) {
+        listener.problem(
+            {list, 0, QString(),
+             !text.contains(u'\n') && text.contains(u'\r')
+                 ? QStringLiteral("The file's lines end in a carriage return alone, which makes "
+                                  "it one comment line: it has no fully-qualified line")
+                 : QStringLiteral("The file has no fully-qualified line")});
     }
     return leftOut;
 }

@@ -108,6 +108,8 @@ class ListsTest : public QObject {
     void codesThatAreNoCharactersAreProblems_data();
     void codesThatAreNoCharactersAreProblems();
     void readsTheTestFile();
+    void aTestFileIsReadStrictly_data();
+    void aTestFileIsReadStrictly();
     void testFileChartIsTheProgramsChartForm();
     void kindIsToldByContent_data();
     void kindIsToldByContent();
@@ -457,6 +459,50 @@ void ListsTest::readsTheTestFile() {
     QCOMPARE(problems.size(), size_t(2));
     QCOMPARE(problems[0].line, qint64(10));
     QCOMPARE(problems[1].line, qint64(11));
+}
+
+void ListsTest::aTestFileIsReadStrictly_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<qint64>("line");
+    QTest::addColumn<QString>("problem");
+    const QByteArray first = "# group: Smileys\n1F600 ; fully-qualified # x E1.0 grinning face\n";
+    const QByteArray second =
+        "1F334 ; fully-qualified # x E1.0 pi\xC3\xB1"
+        "ata\n";
+    QTest::newRow("sound") << "\xEF\xBB\xBF" + first + second << qint64(0) << QString();
+    QTest::newRow("a NUL on a comment line")
+        << QByteArray(first).insert(3, '\0') + second << qint64(1)
+        << QStringLiteral("holds a NUL byte at byte 3");
+    QTest::newRow("a byte that is not UTF-8")
+        << first + QByteArray(second).replace("\xC3\xB1", "\xF1") << qint64(3)
+        << QStringLiteral("is not UTF-8 here: byte 99");
+    QTest::newRow("carriage returns alone")
+        << QByteArray(first + second).replace('\n', '\r') << qint64(0)
+        << QStringLiteral("end in a carriage return alone");
+    QTest::newRow("comments only") << QByteArray("# emoji-test.txt\n# group: x\n") << qint64(0)
+                                   << QStringLiteral("has no fully-qualified line");
+}
+
+void ListsTest::aTestFileIsReadStrictly() {
+    QFETCH(QByteArray, file);
+    QFETCH(qint64, line);
+    QFETCH(QString, problem);
+    std::vector<ListRow> rows;
+    std::vector<ListProblem> problems;
+    ListListener listener;
+    listener.row = [&](ListRow&& row) { rows.push_back(std::move(row)); };
+    listener.problem = [&](ListProblem&& found) { problems.push_back(std::move(found)); };
+    listener.goOn = [](qint64) { return true; };
+    readTestFile(file, 0, listener);
+    if (problem.isEmpty()) {
+        QCOMPARE(problems.size(), size_t(0));
+        QCOMPARE(rows.back().name, QStringLiteral("pi\u00F1"
+                                                  "ata"));
+        return;
+    }
+    QCOMPARE(problems.size(), size_t(1));
+    QCOMPARE(problems[0].line, line);
+    QVERIFY2(problems[0].what.contains(problem), qPrintable(problems[0].what));
 }
 
 void ListsTest::testFileChartIsTheProgramsChartForm() {
