@@ -78,12 +78,17 @@ std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
                     .arg(quoted(row.code),
                          QString::number(*point, 16).toUpper().rightJustified(4, u'0')));
     } else {
-        const auto first = codes_.constFind(*spelling);
+        const quint64 key = qHash(*spelling, QHashSeed::globalSeed());
+        const auto first = codes_.constFind(key);
         if (first == codes_.cend()) {
-            codes_.insert(*spelling, Where{list, row.line, row.number});
+            bool numeric = false;
+            const int number = row.number.toInt(&numeric);
+            codes_.insert(key, Where{row.line, list, numeric && number >= 0 ? number : -1});
         } else {
-            problem(QStringLiteral("The code \"%1\" is that of \u2116 %2 (line %3%4) too")
-                        .arg(quoted(row.code), quoted(first->number))
+            problem(QStringLiteral("The code \"%1\" is that of %2 (line %3%4) too")
+                        .arg(quoted(row.code), first->number >= 0
+                                                   ? QStringLiteral("\u2116 %1").arg(first->number)
+                                                   : QStringLiteral("the row"))
                         .arg(first->line)
                         .arg(first->list == list
                                  ? QString()

@@ -26,12 +26,16 @@ class ListRowCheck {
     std::optional<QString> check(const ListRow& row, int list, const ListListener& listener);
 
   private:
+    // Where a code was first given: its list, line and №, when the № is a number (-1 when not).
     struct Where {
-        int list;
         qint64 line;
-        QString number;
+        qint32 list;
+        qint32 number;
     };
-    QHash<QString, Where> codes_;
+    // By a 64-bit hash of the code's spelling, with a seed of this run, so that a page of
+    // millions of rows keeps a few dozen bytes a row; two codes that share a hash are told as
+    // one given twice, once in 10^11 on such a page.
+    QHash<quint64, Where> codes_;
 };
 
 }  // namespace zephrane::lists

@@ -77,13 +77,15 @@ class Importer {
     // Hands the row's pictures to the writer, each leaving a mark in the row.
     void sendPictures(ListRow& row, int list, const std::optional<QString>& fileName, bool write);
     bool goOn(int list, qint64 bytesRead, qint64 bytes, bool now);
+    void tell(ListProblem&& problem);
     ListListener listenerFor(int list, qint64 bytes);
 
     const ImportRequest& request_;
     StagedFolder folder_;
     ChartFile chart_;
     ListRowCheck check_;
-    std::vector<ListProblem> problems_;
+    std::vector<ListProblem> problems_;  // the first maxListedProblems
+    qsizetype unlisted_ = 0;             // and how many more
     ImportSummary summary_;
     bool cancelled_ = false;
     Clock::time_point lastTold_ = Clock::now();
@@ -95,9 +97,11 @@ std::optional<ImportSummary> Importer::run() {
     for (int list = 0; list < request_.lists.size() && !cancelled_; ++list)
         read(list);
     if (cancelled_) return std::nullopt;
-    std::vector<ListProblem> pictureProblems = writer_.finish();
-    problems_.insert(problems_.end(), pictureProblems.begin(), pictureProblems.end());
-    if (!problems_.empty()) throw Error(listProblemsMessage(std::move(problems_), request_.lists));
+    for (ListProblem& problem : writer_.finish())
+        tell(std::move(problem));
+    unlisted_ += writer_.unlistedProblems();
+    if (!problems_.empty())
+        throw Error(listProblemsMessage(std::move(problems_), request_.lists, unlisted_));
     chart_.add(chartTotalLine(summary_.rows));
     chart_.close();
     if (request_.cancel && request_.cancel->load()) return std::nullopt;
@@ -124,9 +128,9 @@ void Importer::read(int list) {
                 readTestFile(file.readRest(maxTestFileBytes), list, listener);
             break;
         case ListKind::Neither:
-            problems_.push_back({list, 0, QString(),
-                                 QStringLiteral("This is neither a saved emoji list page nor "
-                                                "an emoji test file")});
+            tell({list, 0, QString(),
+                  QStringLiteral("This is neither a saved emoji list page nor "
+                                 "an emoji test file")});
             break;
     }
     if (!cancelled_) goOn(list, bytes, bytes, true);
@@ -135,7 +139,7 @@ void Importer::read(int list) {
 ListListener Importer::listenerFor(int list, qint64 bytes) {
     ListListener listener;
     listener.row = [this, list](ListRow&& row) { take(std::move(row), list); };
-    listener.problem = [this](ListProblem&& problem) { problems_.push_back(std::move(problem)); };
+    listener.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
     listener.goOn = [this, list, bytes](qint64 bytesRead) {
         return goOn(list, bytesRead, bytes, false);
     };
@@ -151,7 +155,7 @@ void Importer::take(ListRow&& row, int list) {
 
 std::optional<QString> Importer::record(const ListRow& row, int list) {
     ListListener listener;
-    listener.problem = [this](ListProblem&& problem) { problems_.push_back(std::move(problem)); };
+    listener.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
     const std::optional<QString> fileName = check_.check(row, list, listener);
     if (fileName && problems_.empty()) chart_.add(chartLine(row));
     ++summary_.rows;
@@ -176,6 +180,13 @@ void Importer::sendPictures(ListRow& row, int list, const std::optional<QString>
                      write,
                      {list, row.line, row.number, {}}});
     }
+}
+
+void Importer::tell(ListProblem&& problem) {
+    if (qsizetype(problems_.size()) < maxListedProblems)
+        problems_.push_back(std::move(problem));
+    else
+        ++unlisted_;
 }
 
 bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {

@@ -6,21 +6,26 @@
 
 namespace zephrane::lists {
 
-QString listProblemsMessage(std::vector<ListProblem> problems, const QStringList& lists) {
+QString listProblemsMessage(std::vector<ListProblem> problems, const QStringList& lists,
+                            qsizetype unlisted) {
     std::stable_sort(problems.begin(), problems.end(),
                      [](const ListProblem& one, const ListProblem& other) {
                          return std::pair(one.list, one.line) < std::pair(other.list, other.line);
                      });
-    QString message = problems.size() == 1
+    const qsizetype count = qsizetype(problems.size()) + unlisted;
+    QString message = count == 1
                           ? QStringLiteral("Nothing was imported: a list has a problem")
                           : QStringLiteral("Nothing was imported: the lists have %1 problems")
-                                .arg(problems.size());
+                                .arg(counted(count));
     for (const ListProblem& problem : problems) {
         message += QStringLiteral("\n\"%1\"").arg(quoted(lists.value(problem.list)));
         if (problem.line > 0) message += QStringLiteral(", line %1").arg(problem.line);
         if (!problem.number.isEmpty())
             message += QStringLiteral(", \u2116 %1").arg(quoted(problem.number));
         message += QStringLiteral(": ") + problem.what;
+    }
+    if (unlisted > 0) {
+        message += QStringLiteral("\n... and %1 more problems, not listed").arg(counted(unlisted));
     }
     return message;
 }

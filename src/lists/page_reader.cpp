@@ -3,6 +3,7 @@
 #include "chart/chart_layout.h"
 #include "core/error.h"
 #include "lists/page_columns.h"
+#include "pictures/picture_folder.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
@@ -13,9 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace zephrane::lists {
@@ -79,6 +82,11 @@ FileState stateOf(int descriptor) {
     return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
 }
 
+struct NamedColumn {
+    int column;
+    PageColumn caption;
+};
+
 class PageReader {
   public:
     PageReader(qint64 size, int list, const ListListener& listener)
@@ -123,7 +131,10 @@ class PageReader {
     // Where the parser stands in the file.
     qint64 position() const { return xmlByteConsumed(context_); }
     PageColumn columnAt(int column) const {
-        return size_t(column) < columns_.size() ? columns_[size_t(column)] : PageColumn();
+        const auto found = std::lower_bound(
+            columns_.begin(), columns_.end(), column,
+            [](const NamedColumn& named, int wanted) { return named.column < wanted; });
+        return found != columns_.end() && found->column == column ? found->caption : PageColumn();
     }
 
     qint64 size_;
@@ -140,7 +151,9 @@ class PageReader {
     qint64 strayLine_ = 0;
     bool inStrayCell_ = false;
     QByteArray strayText_, strayNumber_;
-    std::vector<PageColumn> columns_;  // by column, from the last caption row
+    // The columns that the last caption row names, in their order; only these are kept, as a
+    // row may span a hundred million columns.
+    std::vector<NamedColumn> columns_;
     bool captionsSeen_ = false;
     qsizetype rows_ = 0;
 
@@ -149,7 +162,7 @@ class PageReader {
     int nextColumn_ = 0;
     bool rowHasData_ = false;  // it has <td> cells
     bool rowIsGroupHead_ = false;
-    std::vector<QByteArray> captions_;  // a head row's texts, by column
+    std::vector<NamedColumn> captions_;  // a head row's, as they come
     QByteArray number_, code_, name_;
     ListRow row_;
 
@@ -299,8 +312,16 @@ void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
         const char* source = attribute(attributes, "src");
         if (cellIsHead_ || column.kind != PageColumn::Vendor || !source) return;
         QByteArray& picture = row_.pictures[size_t(column.vendor)];
-        if (picture.isEmpty() && QByteArrayView(source).startsWith(pngDataUri))
-            picture = QByteArray(source + pngDataUri.size());
+        if (!picture.isEmpty() || !QByteArrayView(source).startsWith(pngDataUri)) return;
+        const QByteArrayView base64(source + pngDataUri.size());
+        if (base64.size() / 4 * 3 > maxPictureFileBytes) {
+            problem(rowLine_, QString::fromUtf8(number_).trimmed(),
+                    QStringLiteral("The %1 picture is larger than %2 bytes, the largest picture "
+                                   "the program reads")
+                        .arg(chart::vendorName(column.vendor), counted(maxPictureFileBytes)));
+            return;
+        }
+        picture = base64.toByteArray();
     }
 }
 
@@ -352,8 +373,8 @@ void PageReader::end(const xmlChar* name) {
 void PageReader::endCell() {
     inCell_ = false;
     if (cellIsHead_) {
-        if (captions_.size() <= size_t(cellColumn_)) captions_.resize(size_t(cellColumn_) + 1);
-        captions_[size_t(cellColumn_)] = cellText_;
+        const PageColumn caption = pageColumnOf(QString::fromUtf8(cellText_));
+        if (caption.kind != PageColumn::Ignored) captions_.push_back({cellColumn_, caption});
         return;
     }
     // Without columns, the first cell that holds a number stands for the row's №.
@@ -380,14 +401,10 @@ void PageReader::endRow() {
     inRow_ = false;
     if (!rowHasData_) {
         if (rowIsGroupHead_) return;
-        std::vector<PageColumn> columns;
-        bool hasCode = false;
-        for (const QByteArray& caption : captions_) {
-            columns.push_back(pageColumnOf(QString::fromUtf8(caption)));
-            hasCode = hasCode || columns.back().kind == PageColumn::Code;
-        }
-        if (hasCode) {
-            columns_ = std::move(columns);
+        if (std::any_of(captions_.begin(), captions_.end(), [](const NamedColumn& named) {
+                return named.caption.kind == PageColumn::Code;
+            })) {
+            columns_ = std::move(captions_);
             takeCaptions();
         }
         return;
@@ -425,21 +442,22 @@ void PageReader::endRow() {
 void PageReader::takeCaptions() {
     captionsSeen_ = true;
     tableHasCaptions_ = true;
-    std::vector<int> firstColumn(chart::vendorCount, -1);
+    std::array<int, chart::vendorCount> firstColumn;
+    firstColumn.fill(-1);
+    std::array<bool, chart::vendorCount> told{};
     bool hasName = false;
-    for (size_t column = 0; column < columns_.size(); ++column) {
-        const PageColumn& caption = columns_[column];
+    for (const auto& [column, caption] : columns_) {
         hasName = hasName || caption.kind == PageColumn::Name;
         if (caption.kind != PageColumn::Vendor) continue;
         int& first = firstColumn[size_t(caption.vendor)];
-        if (first >= 0) {
+        if (first < 0) {
+            first = column;
+        } else if (!std::exchange(told[size_t(caption.vendor)], true)) {
             problem(rowLine_, QString(),
                     QStringLiteral("The caption row names %1 twice, in columns %2 and %3")
                         .arg(chart::vendorName(caption.vendor))
                         .arg(first + 1)
                         .arg(column + 1));
-        } else {
-            first = int(column);
         }
     }
     if (!hasName) {

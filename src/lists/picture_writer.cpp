@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/write_target.h"
+#include "lists/list_problems.h"
 #include "lists/strict_base64.h"
 #include "pictures/picture_formats.h"
 
@@ -124,7 +125,9 @@ void PictureWriter::work() {
         }
         lock.lock();
         busy_ = false;
-        if (problem) {
+        if (problem && qsizetype(problems_.size()) >= maxListedProblems) {
+            ++unlisted_;
+        } else if (problem) {
             job.where.what = *problem;
             problems_.push_back(std::move(job.where));
         }

@@ -44,6 +44,8 @@ class PictureWriter {
     void add(PictureJob&& job);
     // Waits until every picture is done; gives the problems found. Rethrows a failure to write.
     std::vector<ListProblem> finish();
+    // The problems found beyond the first maxListedProblems, which finish does not give.
+    qsizetype unlistedProblems() const { return unlisted_; }
 
   private:
     void work();
@@ -59,6 +61,7 @@ class PictureWriter {
     bool closed_ = false;
     bool busy_ = false;
     std::vector<ListProblem> problems_;
+    qsizetype unlisted_ = 0;
     std::exception_ptr failure_;
     std::jthread thread_;
 };

@@ -117,6 +117,7 @@ class ListsTest : public QObject {
     void importWritesTheChartAndPictures();
     void importIsAllOrNothing_data();
     void importIsAllOrNothing();
+    void importListsTheFirstProblemsAndCountsTheRest();
     void importRefusesAnExistingFolder();
     void cancelLeavesNothing_data();
     void cancelLeavesNothing();
@@ -684,6 +685,21 @@ void ListsTest::importIsAllOrNothing() {
     QCOMPARE(
         QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList{"page.html"});
+}
+
+void ListsTest::importListsTheFirstProblemsAndCountsTheRest() {
+    QByteArray rows;
+    for (int number = 1; number <= 130; ++number)
+        rows += emojiRow(number, "U+1F600", "<td></td>", "<td></td>", "again");
+    testing::Workspace workspace;
+    ImportRequest request;
+    request.lists = {workspace.write("page.html", pageOf(rows))};
+    request.out = workspace.path("out");
+    const QStringList lines = testing::failureOf([&] { importLists(request); }).split(u'\n');
+    QCOMPARE(lines.size(), 102);
+    QCOMPARE(lines.first(), QStringLiteral("Nothing was imported: the lists have 129 problems"));
+    QVERIFY2(lines[100].contains(QStringLiteral("\u2116 101: The code")), qPrintable(lines[100]));
+    QCOMPARE(lines.last(), QStringLiteral("... and 29 more problems, not listed"));
 }
 
 void ListsTest::importRefusesAnExistingFolder() {
