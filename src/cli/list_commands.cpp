@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/output.h"
+#include "core/error.h"
 #include "lists/list_import.h"
 
 #include <QFileInfo>
@@ -11,10 +12,13 @@ namespace {
 void showProgress(std::FILE* stream, const ImportOptions& options,
                   const lists::ImportProgress& progress) {
     constexpr double megabyte = 1024.0 * 1024.0;
-    std::fprintf(stream, "\rReading %s: %.1f of %.1f MB, %lld emoji   ",
-                 QFileInfo(options.lists.value(progress.list)).fileName().toUtf8().constData(),
-                 double(progress.bytesRead) / megabyte, double(progress.bytes) / megabyte,
-                 static_cast<long long>(progress.rows));
+    std::fprintf(
+        stream, "\rReading %s: %.1f of %.1f MB, %lld emoji   ",
+        // Escaped as the summary's names are: a name's control characters would
+        // move the terminal's cursor.
+        quoted(QFileInfo(options.lists.value(progress.list)).fileName()).toUtf8().constData(),
+        double(progress.bytesRead) / megabyte, double(progress.bytes) / megabyte,
+        static_cast<long long>(progress.rows));
     std::fflush(stream);
 }
 

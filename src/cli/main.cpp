@@ -179,11 +179,13 @@ std::vector<Command> commands() {
              "fully-qualified line a row numbered from 1, with every vendor cell empty; lines "
              "of other statuses are left out and counted).\nAll or nothing: DIR is written "
              "under another name beside it and renamed into place at the end. A page that ends "
-             "inside its table or a row (a download cut short), base64 that does not decode, a "
-             "picture that is not a PNG or is over 4096 x 4096 pixels, a row without a code, a "
-             "code given twice, a name or code holding \";\" or a line break: every such "
-             "problem is listed with its list, line and \u2116, and nothing is left. DIR must "
-             "not exist.\nOn a terminal a progress line shows how far it is; standard error "
+             "inside its table or a row (a download cut short), a NUL byte, base64 that does "
+             "not decode, a picture that is not a PNG or is over 4096 x 4096 pixels or 64 MB, a "
+             "row without a code, a code given twice or that is not characters, a name or code "
+             "holding \";\" or a line break, a numbered row outside the emoji table: every such "
+             "problem is listed with its list, line and \u2116 (the first 100), and nothing is "
+             "left. DIR must not exist; a folder left beside it by a killed import is removed.\nOn "
+             "a terminal a progress line shows how far it is; standard error "
              "ends with a line per list and one for them all.\n\nFor example:\n"
              "  zephrane-batch import full-emoji-list.html full-emoji-modifiers.html --out "
              "emoji\n  zephrane-batch generate --chart emoji/chart.csv --pictures "
@@ -452,7 +454,8 @@ int run(const QStringList& arguments) {
     // Qt's text quotes the arguments it refuses.
     if (!parser.parse(arguments.mid(1))) throw WrongArguments{quoted(parser.errorText())};
     refuseRepeatedOptions(parser);
-    if (parser.isSet(QStringLiteral("help"))) {
+    // Qt's help lists --help-all too; a batch tool has no options of Qt's to add to it.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         print(stdout, usageOf(*command));
         return 0;
     }

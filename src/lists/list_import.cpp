@@ -35,28 +35,51 @@ const QString pictureExtension = QStringLiteral(".png");
 // What stays of a picture in its row once the writer has it: the chart needs to know only that
 // there is one.
 const QByteArray pictureSent = QByteArrayLiteral("sent");
-// The chart file in the staged folder, written a block at a time as the rows come.
+constexpr qsizetype chartBlockBytes = 256 * 1024;
+
+// The chart file in the staged folder, written a block at a time as the rows come; a failure
+// names it inside the folder asked for, with the system's reason.
 class ChartFile {
   public:
-    explicit ChartFile(int folder) {
-        const int descriptor = ::openat(folder, QFile::encodeName(chartFileName).constData(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (descriptor < 0 || !file_.open(descriptor, QIODevice::WriteOnly, QFile::AutoCloseHandle))
-            throw Error(cannotCreateFileMessage(chartFileName, qt_error_string(errno)));
+    ChartFile(int folder, const QString& shownFolder)
+        : name_(QDir(shownFolder).filePath(chartFileName)),
+          file_(::openat(folder, QFile::encodeName(chartFileName).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) {
+        if (file_ < 0) throw Error(cannotCreateFileMessage(name_, qt_error_string(errno)));
     }
+    ~ChartFile() {
+        if (file_ >= 0) ::close(file_);
+    }
+    ChartFile(const ChartFile&) = delete;
+    ChartFile& operator=(const ChartFile&) = delete;
+
     void add(const QString& line) {
-        if (file_.write((line + u'\n').toUtf8()) < 0) fail();
+        block_ += line.toUtf8();
+        block_ += '\n';
+        if (block_.size() >= chartBlockBytes) writeBlock();
     }
     void close() {
-        if (!file_.flush()) fail();
-        file_.close();
+        writeBlock();
+        const int file = std::exchange(file_, -1);
+        if (::close(file) != 0) fail(errno);
     }
 
   private:
-    [[noreturn]] void fail() {
-        throw Error(cannotWriteFileMessage(chartFileName, file_.errorString()));
+    void writeBlock() {
+        for (qsizetype done = 0; done < block_.size();) {
+            const ssize_t wrote =
+                ::write(file_, block_.constData() + done, size_t(block_.size() - done));
+            if (wrote < 0 && errno != EINTR) fail(errno);
+            done += qMax<ssize_t>(wrote, 0);
+        }
+        block_.clear();
     }
-    QFile file_;
+    [[noreturn]] void fail(int failure) {
+        throw Error(cannotWriteFileMessage(name_, qt_error_string(failure)));
+    }
+    QString name_;
+    int file_;
+    QByteArray block_;
 };
 
 class Importer {
@@ -64,8 +87,8 @@ class Importer {
     explicit Importer(const ImportRequest& request)
         : request_(request),
           folder_(request.out),
-          chart_(folder_.descriptor()),
-          writer_(folder_.descriptor()) {}
+          chart_(folder_.descriptor(), request.out),
+          writer_(folder_.descriptor(), request.out, request.lists) {}
 
     std::optional<ImportSummary> run();
 

@@ -8,6 +8,9 @@
 
 namespace zephrane::lists {
 
+// Where a problem stands: "\"page.html\", line 12, № 7".
+QString listPlace(const ListProblem& problem, const QStringList& lists);
+
 // The most problems an import keeps and lists; the rest are only counted, so that a page of a
 // million broken rows neither fills the memory nor gives a message of hundreds of megabytes.
 inline constexpr qsizetype maxListedProblems = 100;

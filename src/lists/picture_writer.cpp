@@ -42,13 +42,15 @@ void writeAll(int file, QByteArrayView bytes, const QString& name) {
 
 }  // namespace
 
-PictureWriter::PictureWriter(int folder) {
+PictureWriter::PictureWriter(int folder, const QString& shownFolder, const QStringList& lists)
+    : shownFolder_(shownFolder), lists_(lists) {
     vendorFolders_.fill(-1);
     if (::mkdirat(folder, QFile::encodeName(picturesFolderName).constData(), 0777) != 0)
-        throw Error(folderMessage(picturesFolderName, errno));
+        throw Error(folderMessage(QDir(shownFolder_).filePath(picturesFolderName), errno));
     pictures_ = ::openat(folder, QFile::encodeName(picturesFolderName).constData(),
                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (pictures_ < 0) throw Error(folderMessage(picturesFolderName, errno));
+    if (pictures_ < 0)
+        throw Error(folderMessage(QDir(shownFolder_).filePath(picturesFolderName), errno));
     thread_ = std::jthread([this] { work(); });
 }
 
@@ -112,7 +114,9 @@ void PictureWriter::work() {
                 const int file =
                     ::openat(vendorFolder(job.vendor), QFile::encodeName(job.fileName).constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-                const QString name = picturesFolderName + u'/' + vendor + u'/' + job.fileName;
+                const QString name =
+                    QDir(shownFolder_)
+                        .filePath(picturesFolderName + u'/' + vendor + u'/' + job.fileName);
                 // A picture already there is an earlier row's of the same code, which is a
                 // problem told anyway.
                 if (file >= 0)
@@ -120,6 +124,9 @@ void PictureWriter::work() {
                 else if (errno != EEXIST)
                     throw Error(cannotCreateFileMessage(name, qt_error_string(errno)));
             }
+        } catch (const Error& refused) {
+            failure = std::make_exception_ptr(
+                Error(listPlace(job.where, lists_) + QStringLiteral(": ") + refused.message()));
         } catch (...) {
             failure = std::current_exception();
         }
@@ -141,10 +148,14 @@ int PictureWriter::vendorFolder(int vendor) {
     if (descriptor >= 0) return descriptor;
     const QByteArray name = chart::vendorName(vendor).toString().toUtf8();
     if (::mkdirat(pictures_, name.constData(), 0777) != 0)
-        throw Error(folderMessage(picturesFolderName + u'/' + QString::fromUtf8(name), errno));
+        throw Error(folderMessage(
+            QDir(shownFolder_).filePath(picturesFolderName + u'/' + QString::fromUtf8(name)),
+            errno));
     descriptor = ::openat(pictures_, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        throw Error(folderMessage(picturesFolderName + u'/' + QString::fromUtf8(name), errno));
+        throw Error(folderMessage(
+            QDir(shownFolder_).filePath(picturesFolderName + u'/' + QString::fromUtf8(name)),
+            errno));
     return descriptor;
 }
 

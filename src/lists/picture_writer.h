@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <condition_variable>
@@ -33,8 +34,10 @@ struct PictureJob {
 // Once any problem is found, pictures are still checked but no longer written.
 class PictureWriter {
   public:
-    // Writes into the folder "pictures" that it makes inside the open folder `folder`.
-    explicit PictureWriter(int folder);
+    // Writes into the folder "pictures" that it makes inside the open folder `folder`. A failure
+    // to write names the file inside `shownFolder`, the folder the user asked for, and the row
+    // of `lists` the picture is of.
+    PictureWriter(int folder, const QString& shownFolder, const QStringList& lists);
     // Stops the thread; pictures still waiting are dropped.
     ~PictureWriter();
     PictureWriter(const PictureWriter&) = delete;
@@ -52,6 +55,8 @@ class PictureWriter {
     void writeOne(const PictureJob& job);
     int vendorFolder(int vendor);
 
+    QString shownFolder_;
+    QStringList lists_;
     int pictures_ = -1;
     std::array<int, chart::vendorCount> vendorFolders_;
     std::mutex mutex_;

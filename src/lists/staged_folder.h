@@ -6,7 +6,9 @@ namespace zephrane::lists {
 
 // A new folder written under a name of its own beside the place it is for, and renamed into
 // place only when whole, so that a run that fails or is cancelled leaves nothing where it was
-// to be. What is already at that place is never written into or replaced.
+// to be. What is already at that place is never written into or replaced. The staged name holds
+// the process's id, so that a later folder made for the same place removes one left by a
+// process that was killed.
 class StagedFolder {
   public:
     // Makes the folder beside `path`. Fails with an Error when something is at `path` already,

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace zephrane;
 
 namespace {
@@ -31,6 +34,7 @@ class ImportTest : public QObject {
     void importedListsGenerateEveryVendorsRecords();
     void aPageCutShortLeavesNothing();
     void anExistingFolderIsRefused();
+    void aFolderLeftByAKilledImportIsRemoved();
     void tellsWhatItDid_data();
     void tellsWhatItDid();
     void wrongArguments_data();
@@ -100,6 +104,23 @@ void ImportTest::anExistingFolderIsRefused() {
     QCOMPARE(folderEntries(workspace.root()), QStringList({"emoji", "page.html"}));
 }
 
+void ImportTest::aFolderLeftByAKilledImportIsRemoved() {
+    testing::Workspace workspace;
+    const QString page = workspace.write("page.html", testing::listPage({.rows = 3}));
+    // A process that has ended: its id is no process's now.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    QVERIFY(child > 0 && ::waitpid(child, nullptr, 0) == child);
+    const QString abandoned = QStringLiteral(".emoji.partial-%1-a1b2c3").arg(child);
+    workspace.write(abandoned + QStringLiteral("/pictures/Appl/1f600.png"), "half");
+    // This test's own process is alive: its folder could be an import under way.
+    const QString running = QStringLiteral(".emoji.partial-%1-d4e5f6").arg(::getpid());
+    workspace.write(running + QStringLiteral("/chart.csv"), "half");
+    const Run run = batch({"import", page, "--out", workspace.path("emoji")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(folderEntries(workspace.root()), QStringList({running, "emoji", "page.html"}));
+}
+
 void ImportTest::tellsWhatItDid_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("told");
@@ -140,6 +161,9 @@ void ImportTest::wrongArguments_data() {
                                << QByteArray("--out is missing");
     QTest::newRow("help") << QStringList{"help", "import"} << 0
                           << QByteArray("zephrane-batch import full-emoji-list.html");
+    // Qt's help lists --help-all beside --help.
+    QTest::newRow("help-all") << QStringList{"import", "--help-all"} << 0
+                              << QByteArray("zephrane-batch import full-emoji-list.html");
 }
 
 void ImportTest::wrongArguments() {
