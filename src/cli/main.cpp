@@ -135,8 +135,9 @@ const QString vendorListNote = QStringLiteral(
     "them separated by commas, or all.");
 
 void declareChartOptions(QCommandLineParser& parser) {
-    parser.addOption(
-        {QStringLiteral("chart"), QStringLiteral("The chart file."), QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("chart"),
+                      QStringLiteral("The chart file; - reads standard input."),
+                      QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("pictures"),
                       QStringLiteral("The folder that the chart's picture names are found in."),
                       QStringLiteral("DIR")});
@@ -147,8 +148,10 @@ void declareChartOptions(QCommandLineParser& parser) {
 }
 
 batch::ChartSource chartSource(const QCommandLineParser& parser) {
-    return {value(parser, QStringLiteral("chart")), value(parser, QStringLiteral("pictures")),
-            parser.isSet(QStringLiteral("markup"))};
+    const QString chart = value(parser, QStringLiteral("chart"));
+    // "-" is standard input, as dump takes it.
+    return {chart == u"-" ? QStringLiteral("/dev/stdin") : chart,
+            value(parser, QStringLiteral("pictures")), parser.isSet(QStringLiteral("markup"))};
 }
 
 QStringList positional(const QCommandLineParser& parser, qsizetype count) {
@@ -257,6 +260,9 @@ std::vector<Command> commands() {
                       batch::outputFileFor(options.out, vendor)});
              }
              refuseSameFiles({{QStringLiteral("the chart"), options.source.chart}}, outputs);
+             if (const std::optional<QString> clash = batch::insideFolderClash(
+                     {QStringLiteral("the picture folder"), options.source.pictures}, outputs))
+                 throw WrongArguments{*clash};
              const bool quiet = parser.isSet(QStringLiteral("quiet"));
              const bool verbose = parser.isSet(QStringLiteral("verbose"));
              if (quiet && verbose)

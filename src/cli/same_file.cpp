@@ -17,6 +17,21 @@ std::optional<QString> inodeOf(const QString& path) {
     return QStringLiteral("inode %1:%2").arg(status.st_dev).arg(status.st_ino);
 }
 
+// The path of a file that may not exist yet, with every link of its nearest existing folder
+// resolved.
+QString resolvedPath(const QString& path) {
+    QString rest;
+    QFileInfo at(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    while (!at.exists() && !at.isSymLink()) {
+        rest = u'/' + at.fileName() + rest;
+        const QFileInfo parent(at.absolutePath());
+        if (parent.absoluteFilePath() == at.absoluteFilePath()) break;
+        at = parent;
+    }
+    const QString existing = at.canonicalFilePath();
+    return (existing.isEmpty() ? at.absoluteFilePath() : existing) + rest;
+}
+
 }  // namespace
 
 QString fileIdentity(const QString& path) {
@@ -52,6 +67,21 @@ std::optional<QString> sameFileClash(const std::vector<RoleOfFile>& inputs,
                 return QStringLiteral("%1 is %2").arg(describe(output), describe(inputs[at]));
         }
         outputIdentities.push_back(identity);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> insideFolderClash(const RoleOfFile& folder,
+                                         const std::vector<RoleOfFile>& outputs) {
+    const QString inside = QFileInfo(folder.path).canonicalFilePath();
+    if (inside.isEmpty() || !QFileInfo(inside).isDir()) return std::nullopt;
+    const QString prefix = inside.endsWith(u'/') ? inside : inside + u'/';
+    for (const RoleOfFile& output : outputs) {
+        const QString path = resolvedPath(output.path);
+        if (path == inside || path.startsWith(prefix)) {
+            return QStringLiteral("%1 \"%2\" is inside %3 \"%4\", whose files are read")
+                .arg(output.role, quoted(output.path), folder.role, quoted(folder.path));
+        }
     }
     return std::nullopt;
 }

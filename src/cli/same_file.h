@@ -23,4 +23,10 @@ QString fileIdentity(const QString& path);
 std::optional<QString> sameFileClash(const std::vector<RoleOfFile>& inputs,
                                      const std::vector<RoleOfFile>& outputs);
 
+// Where an output lies inside a folder that is read (the picture folder, whose files the chart's
+// pictures are): "the output for Appl "p/Appl/x.png" is inside the picture folder "p"". Links
+// are resolved on both sides. Nothing when no output is inside it, or the folder is not there.
+std::optional<QString> insideFolderClash(const RoleOfFile& folder,
+                                         const std::vector<RoleOfFile>& outputs);
+
 }  // namespace zephrane::batch

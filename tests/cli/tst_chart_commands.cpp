@@ -253,8 +253,8 @@ void ChartCommandsTest::refusesChartsWithoutRows() {
             "The chart \"%1\" has no rows: its first line is the captions and its last "
             "line is never a row\n")
             .arg(path);
-    const QStringList source = {"--chart",        path,       "--pictures",
-                                workspace.root(), "--vendor", "Appl"};
+    const QStringList source = {"--chart",  path,  "--pictures", workspace.path("pics"),
+                                "--vendor", "Appl"};
     for (const QStringList& arguments :
          {QStringList{"check"} + source,
           QStringList{"generate"} + source + QStringList{"--out", workspace.path("x.cds")}}) {
@@ -406,6 +406,16 @@ void ChartCommandsTest::refusesOutputsThatAreOneFile_data() {
     QTest::newRow("the chart through a link")
         << source + QStringList{"--vendor", "Appl", "--out", "@WS@/chart-link.csv"}
         << "the output for Appl \"@WS@/chart-link.csv\" is the chart \"@WS@/chart.csv\"";
+    const QStringList ownPictures = {"generate",  "--chart",  "@WS@/chart.csv", "--pictures",
+                                     "@WS@/pics", "--vendor", "Appl",           "--out"};
+    QTest::newRow("one of the chart's pictures")
+        << ownPictures + QStringList{"@WS@/pics/Appl/a.png"}
+        << "the output for Appl \"@WS@/pics/Appl/a.png\" is inside the picture folder "
+           "\"@WS@/pics\", whose files are read";
+    QTest::newRow("a new file in the picture folder")
+        << ownPictures + QStringList{"@WS@/pics/../pics/new.xml"}
+        << "the output for Appl \"@WS@/pics/../pics/new.xml\" is inside the picture folder "
+           "\"@WS@/pics\", whose files are read";
     QTest::newRow("convert onto its input")
         << QStringList{"convert", "@WS@/e-Appl.xml", "@WS@/./e-Goog.xml"}
         << "the output \"@WS@/./e-Goog.xml\" is the input "
@@ -422,6 +432,8 @@ void ChartCommandsTest::refusesOutputsThatAreOneFile() {
     workspace.write("e-Appl.xml", "kept");
     QVERIFY(QFile::link("e-Appl.xml", workspace.path("e-Goog.xml")));
     QVERIFY(QFile::link("chart.csv", workspace.path("chart-link.csv")));
+    const QByteArray picture = testing::rgbPng();
+    workspace.write("pics/Appl/a.png", picture);
     for (QString& argument : arguments)
         argument.replace("@WS@", workspace.root());
     const Run run = batch(arguments);
@@ -431,7 +443,10 @@ void ChartCommandsTest::refusesOutputsThatAreOneFile() {
              run.err.constData());
     QCOMPARE(testing::readFile(workspace.path("chart.csv")), chart);
     QCOMPARE(testing::readFile(workspace.path("e-Appl.xml")), QByteArray("kept"));
-    QCOMPARE(QDir(workspace.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 4);
+    QCOMPARE(testing::readFile(workspace.path("pics/Appl/a.png")), picture);
+    QCOMPARE(QDir(workspace.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 5);
+    QCOMPARE(QDir(workspace.path("pics")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Appl"});
 }
 
 // One line for the folder, in place of a line a cell; a chart that names no picture needs none.
