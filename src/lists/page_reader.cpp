@@ -27,9 +27,9 @@ namespace {
 // No cell that a chart can hold comes near; a longer one is kept to this and refused as too
 // long for the chart's line.
 constexpr qsizetype maxCellBytes = 64 * 1024;
-// The parser is fed a few megabytes at a time: it copies what it is given into its own buffer,
-// and fewer, larger pieces keep its bookkeeping out of the reading's time.
-constexpr qint64 chunkBytes = 4 * 1024 * 1024;
+// The page is read a megabyte at a time: the parser asks for a few kilobytes at a time, and a
+// system call for each was a tenth of the reading.
+constexpr qint64 chunkBytes = 1024 * 1024;
 // Enough of the page's end to see whether it closes an element with its end tag.
 constexpr qsizetype tailBytes = 64;
 constexpr QByteArrayView pngDataUri = "data:image/png;base64,";
@@ -105,8 +105,12 @@ class PageReader {
     }
     static void noteError(void* context, ParserError error) { of(context).parserError(*error); }
 
-    // Feeds the file to the parser, until its end or a problem.
-    void feed(int descriptor);
+    // The parser's read callback: the page a few megabytes a read, up to its end or a NUL.
+    static int readInput(void* context, char* out, int length) {
+        return of(context).readInto(out, length);
+    }
+    int readInto(char* out, int length);
+    void nulProblem();
     void parserError(const xmlError& error);
     void start(const xmlChar* name, const xmlChar** attributes);
     void end(const xmlChar* name);
@@ -123,7 +127,7 @@ class PageReader {
     bool endsCut(const xmlChar* name) const;
     void cut(const char* inside);
     // A problem of the bytes at `at`, which the parser never read as the page.
-    void unreadBytes(int descriptor, qint64 at, const QString& what);
+    void unreadBytes(qint64 at, const QString& what);
     QString lastWholeRow() const;
     void problem(qint64 line, const QString& number, const QString& what);
     void stop();
@@ -142,8 +146,15 @@ class PageReader {
     const ListListener& listener_;
     htmlParserCtxtPtr context_ = nullptr;
     bool stopped_ = false;
-    qint64 fed_ = 0;   // the bytes given to the parser
-    QByteArray tail_;  // the last of them
+    int descriptor_ = -1;
+    QByteArray buffer_;
+    qsizetype at_ = 0, end_ = 0;  // what of the buffer the parser has not had
+    qint64 offset_ = 0;           // where the next read starts
+    qint64 fed_ = 0;              // the bytes given to the parser
+    QByteArray tail_;             // the last of them
+    bool ended_ = false;          // the file's end was read
+    qint64 nulAt_ = -1;           // where the first NUL byte stands
+    int readFailure_ = 0;
 
     int nestedTables_ = 0;           // tables inside a cell, whose rows are not the list's
     bool tableHasCaptions_ = false;  // the table open at the top has a caption row
@@ -185,31 +196,39 @@ void PageReader::read(int descriptor) {
     handler.cdataBlock = text;
     handler.serror = noteError;
     handler.initialized = XML_SAX2_MAGIC;
-    // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
-    // a conversion: left to itself the parser would take a page without a declaration for
-    // Latin-1. The file is the caller's; it is read from its start and left open.
-    context_ =
-        htmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
+    context_ = htmlNewParserCtxt();
     if (!context_) throw std::bad_alloc();
-    htmlCtxtUseOptions(context_, HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR |
-                                     HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC);
+    std::memcpy(context_->sax, &handler, sizeof handler);
+    context_->userData = this;
+    descriptor_ = descriptor;
+    buffer_ = QByteArray(qsizetype(std::clamp<qint64>(size_, 1, chunkBytes)), Qt::Uninitialized);
     const FileState before = stateOf(descriptor);
-    feed(descriptor);
-    const qint64 consumed = position();
-    xmlFreeDoc(context_->myDoc);
+    // One parser reads the page from its start to its end, pulling it through readInput: fed in
+    // pieces, libxml2 2.9's HTML parser keeps every piece, and memory would grow with the page.
+    // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
+    // a conversion. The file is the caller's; it is read from its start and left open.
+    xmlFreeDoc(htmlCtxtReadIO(context_, readInput, nullptr, this, nullptr, "UTF-8",
+                              HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR |
+                                  HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC));
     htmlFreeParserCtxt(context_);
     context_ = nullptr;
+    if (readFailure_ != 0) {
+        problem(0, QString(),
+                QStringLiteral("The page cannot be read. %1").arg(qt_error_string(readFailure_)));
+        return;
+    }
     // A reading stopped on a problem has told it; one cancelled tells nothing.
     if (stopped_) return;
-    if (before.size != size_ || stateOf(descriptor) != before) {
+    if (nulAt_ >= 0) {
+        nulProblem();
+    } else if (before.size != size_ || stateOf(descriptor) != before) {
         problem(0, QString(),
                 QStringLiteral("The page changed while it was read (its size or its time of "
                                "change is not what it was at the start); %1")
                     .arg(lastWholeRow()));
-    } else if (consumed != fed_ || fed_ != size_) {
-        unreadBytes(descriptor, qMin(consumed, fed_),
-                    QStringLiteral("The HTML parser did not read the page past byte %1 of %2")
-                        .arg(counted(qMin(consumed, fed_)), counted(size_)));
+    } else if (!ended_ || fed_ != size_) {
+        unreadBytes(fed_, QStringLiteral("The HTML parser did not read the page past byte %1 of %2")
+                              .arg(counted(fed_), counted(size_)));
     } else if (!captionsSeen_) {
         problem(0, QString(),
                 QStringLiteral("The page holds no emoji list: no table row has the captions "
@@ -219,45 +238,53 @@ void PageReader::read(int descriptor) {
     }
 }
 
-void PageReader::feed(int descriptor) {
-    QByteArray chunk(qsizetype(std::clamp<qint64>(size_, 1, chunkBytes)), Qt::Uninitialized);
-    for (;;) {
+int PageReader::readInto(char* out, int length) {
+    if (ended_ || nulAt_ >= 0 || readFailure_ != 0) return 0;
+    if (at_ == end_) {
         ssize_t got = 0;
         do {
-            got = ::pread(descriptor, chunk.data(), size_t(chunk.size()), fed_);
+            got = ::pread(descriptor_, buffer_.data(), size_t(buffer_.size()), offset_);
         } while (got < 0 && errno == EINTR);
         if (got < 0) {
-            problem(0, QString(),
-                    QStringLiteral("The page cannot be read. %1").arg(qt_error_string(errno)));
-            stopped_ = true;
-            return;
+            readFailure_ = errno;
+            return -1;
         }
-        if (got == 0) break;
+        if (got == 0) {
+            ended_ = true;
+            return 0;
+        }
         // The parser ends the page at a NUL byte without a word; no page holds one. What
         // comes before it is read, to name the last whole row.
-        const void* nul = std::memchr(chunk.constData(), 0, size_t(got));
-        if (nul) got = static_cast<const char*>(nul) - chunk.constData();
-        fed_ += got;
-        tail_.append(QByteArrayView(chunk).first(got).last(qMin<qsizetype>(got, tailBytes)));
-        tail_ = tail_.right(tailBytes);
-        if (got > 0) htmlParseChunk(context_, chunk.constData(), int(got), 0);
-        if (stopped_) return;
-        if (nul) {
-            return unreadBytes(descriptor, fed_,
-                               QStringLiteral("The page holds a NUL byte at byte %1, which no "
-                                              "page holds (a download cut short leaves them)")
-                                   .arg(counted(fed_)));
+        at_ = 0;
+        end_ = got;
+        if (const void* nul = std::memchr(buffer_.constData(), 0, size_t(got))) {
+            end_ = static_cast<const char*>(nul) - buffer_.constData();
+            nulAt_ = offset_ + end_;
         }
+        offset_ += got;
+        if (end_ == 0) return 0;
     }
-    htmlParseChunk(context_, nullptr, 0, 1);
+    const qsizetype count = qMin<qsizetype>(length, end_ - at_);
+    std::memcpy(out, buffer_.constData() + at_, size_t(count));
+    at_ += count;
+    fed_ += count;
+    tail_.append(QByteArrayView(out, count).last(qMin<qsizetype>(count, tailBytes)));
+    tail_ = tail_.right(tailBytes);
+    return int(count);
 }
 
-void PageReader::unreadBytes(int descriptor, qint64 at, const QString& what) {
+void PageReader::nulProblem() {
+    unreadBytes(nulAt_, QStringLiteral("The page holds a NUL byte at byte %1, which no page holds "
+                                       "(a download cut short leaves them)")
+                            .arg(counted(nulAt_)));
+}
+
+void PageReader::unreadBytes(qint64 at, const QString& what) {
     qint64 line = 1;
     QByteArray chunk(qsizetype(std::clamp<qint64>(at, 1, chunkBytes)), Qt::Uninitialized);
     for (qint64 done = 0; done < at;) {
         const ssize_t got =
-            ::pread(descriptor, chunk.data(), size_t(qMin<qint64>(chunk.size(), at - done)), done);
+            ::pread(descriptor_, chunk.data(), size_t(qMin<qint64>(chunk.size(), at - done)), done);
         if (got <= 0) break;
         line += QByteArrayView(chunk).first(got).count('\n');
         done += got;
@@ -494,13 +521,14 @@ void PageReader::strayEnd(const xmlChar* name) {
 bool PageReader::endsCut(const xmlChar* name) const {
     // The parser closes what is open when the file ends; an element the file really closes
     // ends with its end tag, which is then the last thing read.
-    if (position() < size_) return false;
+    if ((!ended_ && nulAt_ < 0) || position() < fed_) return false;
     QByteArray tail = tail_.trimmed().toLower();
     tail.replace(' ', QByteArray());
     return !tail.endsWith("</" + QByteArray(reinterpret_cast<const char*>(name)).toLower() + '>');
 }
 
 void PageReader::cut(const char* inside) {
+    if (nulAt_ >= 0) return nulProblem();
     QString where = QLatin1StringView(inside);
     const PageColumn column = columnAt(cellColumn_);
     if (inCell_ && !cellIsHead_ && column.kind == PageColumn::Vendor)
