@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLocale>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -32,7 +33,8 @@ class ImportTest : public QObject {
 
   private slots:
     void importedListsGenerateEveryVendorsRecords();
-    void aPageCutShortLeavesNothing();
+    void aBrokenPageLeavesNothing_data();
+    void aBrokenPageLeavesNothing();
     void anExistingFolderIsRefused();
     void aFolderLeftByAKilledImportIsRemoved();
     void tellsWhatItDid_data();
@@ -78,19 +80,40 @@ void ImportTest::importedListsGenerateEveryVendorsRecords() {
     }
 }
 
-void ImportTest::aPageCutShortLeavesNothing() {
-    testing::Workspace workspace;
+void ImportTest::aBrokenPageLeavesNothing_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<QByteArray>("said");
     const QByteArray page = testing::listPage({.rows = 120});
-    const QString cut = workspace.write("cut.html", page.left(page.size() / 2));
-    const Run run = batch({"import", cut, "--out", workspace.path("emoji")});
-    QCOMPARE(run.exitCode, 1);
     // Half the page ends in the middle of a row's pictures.
-    QVERIFY2(
-        run.err.contains("\xE2\x84\x96 60: The page ends inside a row, in its Twtr picture, as a "
-                         "download cut short does; the last whole row is \xE2\x84\x96 59 "
-                         "on line 74"),
-        run.err.constData());
-    QCOMPARE(folderEntries(workspace.root()), QStringList{"cut.html"});
+    QTest::newRow("cut short")
+        << page.left(page.size() / 2)
+        << QByteArray(
+               "\xE2\x84\x96 60: The page ends inside a row, in its Twtr picture, as a "
+               "download cut short does; the last whole row is \xE2\x84\x96 59 on line 74");
+    const qsizetype tableEnd = page.lastIndexOf("</table>");
+    QTest::newRow("cut after a row's end")
+        << page.left(tableEnd)
+        << QByteArray(
+               "The page ends inside the table, as a download cut short does; the last "
+               "whole row is \xE2\x84\x96 120");
+    QTest::newRow("a tail of zeros") << page.left(tableEnd) + QByteArray(4096, '\0')
+                                     << "The page holds a NUL byte at byte " +
+                                            QLocale(QLocale::English).toString(tableEnd).toUtf8();
+    QTest::newRow("a stray table")
+        << QByteArray(page).insert(tableEnd + 8,
+                                   "<table><tr><td>7</td><td>U+1F600</td></tr></table>")
+        << QByteArray("\xE2\x84\x96 7: The row is in a table without the caption row");
+}
+
+void ImportTest::aBrokenPageLeavesNothing() {
+    QFETCH(QByteArray, page);
+    QFETCH(QByteArray, said);
+    testing::Workspace workspace;
+    const QString broken = workspace.write("broken.html", page);
+    const Run run = batch({"import", broken, "--out", workspace.path("emoji")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(said), run.err.constData());
+    QCOMPARE(folderEntries(workspace.root()), QStringList{"broken.html"});
 }
 
 void ImportTest::anExistingFolderIsRefused() {
