@@ -8,8 +8,8 @@ namespace zephrane::lists {
 
 // Reads a saved emoji list page (the full list, the modifier-sequence page, or any page laid
 // out as they are) from an open file of `size` bytes, once, from its start to its end, with
-// libxml2's HTML parser in its push form, so that memory stays the same however large the page
-// is.
+// libxml2's HTML parser in its SAX form, pulled a megabyte at a time, so that memory stays the
+// same however large the page is.
 //
 // Columns are found by the caption rows' texts, wherever they stand and however often they
 // repeat; group-head rows (bighead, mediumhead) are skipped. Each emoji row goes to the
