@@ -66,7 +66,7 @@ def drawn_pictures(font_path, size):
     def picture(glyph):
         face.load_glyph(glyph, freetype.FT_LOAD_COLOR | freetype.FT_LOAD_RENDER)
         bitmap = face.glyph.bitmap
-        if bitmap.pixel_mode != freetype.FT_PIXEL_MODE_BGRA or not bitmap.width:
+        if bitmap.pixel_mode != freetype.FT_PIXEL_MODES["FT_PIXEL_MODE_BGRA"] or not bitmap.width:
             return None
         data = bytes(bitmap.buffer)
         rows = []

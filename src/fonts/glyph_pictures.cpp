@@ -11,10 +11,13 @@
 #include FT_COLOR_H
 #include <hb-ot.h>
 
+#include <malloc.h>
+
 namespace zephrane::fonts {
 namespace {
 
 constexpr int defaultDrawnSize = 72;
+constexpr int keptForReuse = 8 * 1024 * 1024;
 
 GlyphPicture without(GlyphOutcome outcome) {
     return {outcome, {}, {}};
@@ -61,6 +64,11 @@ GlyphPictures::GlyphPictures(const QString& path, unsigned face, int size)
     } else {
         open_->size = size == 0 ? defaultDrawnSize : size;
         prepareLayeredDrawing(opened.drawing(), open_->size);
+        // Each drawn picture's compression takes a quarter megabyte from zlib; glibc would give
+        // it back to the system after every picture, at a page-table flush each time, which
+        // was half of the drawing's time. A few megabytes are kept for reuse instead.
+        mallopt(M_MMAP_THRESHOLD, keptForReuse / 4);
+        mallopt(M_TRIM_THRESHOLD, keptForReuse);
     }
 }
 
