@@ -58,6 +58,10 @@ def png(width, height, rows):
             + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
 
 
+# FreeType's colour bitmaps, which the Python binding's enumeration predates.
+FT_PIXEL_MODE_BGRA = 7
+
+
 def drawn_pictures(font_path, size):
     import freetype
     face = freetype.Face(font_path)
@@ -66,7 +70,7 @@ def drawn_pictures(font_path, size):
     def picture(glyph):
         face.load_glyph(glyph, freetype.FT_LOAD_COLOR | freetype.FT_LOAD_RENDER)
         bitmap = face.glyph.bitmap
-        if bitmap.pixel_mode != freetype.FT_PIXEL_MODES["FT_PIXEL_MODE_BGRA"] or not bitmap.width:
+        if bitmap.pixel_mode != FT_PIXEL_MODE_BGRA or not bitmap.width:
             return None
         data = bytes(bitmap.buffer)
         rows = []
