@@ -12,15 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <functional>
 #include <vector>
-
-extern char** environ;
 
 using namespace zephrane;
 
@@ -33,26 +26,13 @@ QByteArray bytes(const QString& text) {
     return text.toLocal8Bit();
 }
 
-// Runs a program to its end, its output thrown away; its peak resident memory in megabytes, or
-// a skipped benchmark unless it exits 0.
+// Runs a program to its end; its peak resident memory in megabytes, or a skipped benchmark
+// unless it exits 0.
 double run(benchmark::State& state, const std::vector<QByteArray>& arguments) {
-    std::vector<char*> argv;
-    for (const QByteArray& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int status = -1;
-    rusage usage{};
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        wait4(child, &status, 0, &usage);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    const bench::ProcessRun done = bench::runProcess(arguments);
+    if (!done.exitedZero)
         state.SkipWithError(("failed: " + arguments[0] + ' ' + arguments[1]).constData());
-    return double(usage.ru_maxrss) / 1024.0;
+    return done.peakMegabytes;
 }
 
 struct Fonts {
