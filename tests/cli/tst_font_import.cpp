@@ -4,6 +4,7 @@
 
 #include "batch_runner.h"
 #include "fixtures.h"
+#include "list_page.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -64,6 +65,7 @@ class FontImportTest : public QObject {
     void bitmapFontsGiveStoredPngs();
     void layeredFontsAreDrawnWithStraightAlpha();
     void fontsFillOnlyTheCellsLeftOpen();
+    void aPagesPicturesAreNeverReplaced();
     void badFontsWriteNothing_data();
     void badFontsWriteNothing();
     void wrongArguments_data();
@@ -177,6 +179,40 @@ void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
                         "9;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
                         "Total: 3 emoji\n"));
     QVERIFY2(run.err.contains(": 3 emoji, a chart's rows as they stand\n"), run.err.constData());
+}
+
+void FontImportTest::aPagesPicturesAreNeverReplaced() {
+    testing::Workspace workspace;
+    // Rows from U+1F5FA on: the page's row U+1F600 U+FE0F has a Goog picture, and the font
+    // draws that code too.
+    const QString page =
+        workspace.write("page.html", testing::listPage({.first = 0x5FA, .rows = 12}));
+    const QString alone = workspace.path("alone");
+    const QString withFont = workspace.path("with-font");
+    QCOMPARE(batch({"import", page, "--out", alone}).exitCode, 0);
+    const Run run =
+        batch({"import", page, "--font", "Goog=" + fonts_.path("strikes.ttf"), "--out", withFont});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    const QStringList pagePictures = folderEntries(alone + "/pictures/Goog");
+    QVERIFY(pagePictures.contains("1f600-fe0f.png"));
+    QVERIFY(testing::readFile(alone + "/pictures/Goog/1f600-fe0f.png") !=
+            testing::readFile(fonts_.path("grin-64.png")));
+    for (const QString& name : pagePictures) {
+        QCOMPARE(testing::readFile(withFont + "/pictures/Goog/" + name),
+                 testing::readFile(alone + "/pictures/Goog/" + name));
+    }
+    // Only a row without the page's picture can get the font's, its "—" becoming empty.
+    const QList<QByteArray> before = testing::readFile(alone + "/chart.csv").split('\n');
+    const QList<QByteArray> after = testing::readFile(withFont + "/chart.csv").split('\n');
+    QCOMPARE(after.size(), before.size());
+    qsizetype filled = 0;
+    for (qsizetype line = 0; line < before.size(); ++line) {
+        if (after[line] == before[line]) continue;
+        QCOMPARE(before[line].split(';').value(3), QByteArray("â"));
+        QCOMPARE(after[line].split(';').value(3), QByteArray());
+        ++filled;
+    }
+    QCOMPARE(folderEntries(withFont + "/pictures/Goog").size(), pagePictures.size() + filled);
 }
 
 void FontImportTest::badFontsWriteNothing_data() {
