@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -22,27 +24,33 @@ enum class ColourForm {
 class FontFace {
   public:
     FontFace(const QString& path, unsigned index);
-    ~FontFace();
-    FontFace(const FontFace&) = delete;
-    FontFace& operator=(const FontFace&) = delete;
 
     const QString& path() const { return path_; }
     ColourForm form() const { return form_; }
-    hb_face_t* face() const { return face_; }
-    hb_font_t* font() const { return font_; }
-    FT_Face drawing() const { return drawing_; }
+    hb_face_t* face() const { return face_.get(); }
+    hb_font_t* font() const { return font_.get(); }
+    FT_Face drawing() const { return drawing_.get(); }
 
   private:
     [[noreturn]] void fail(const QString& what) const;
     void checkWhole() const;
     ColourForm findForm() const;
 
+    // Each owned as its library says, so that a font refused half-way through opening leaves
+    // nothing behind.
+    template <typename T, auto release>
+    struct Releaser {
+        void operator()(T* held) const { release(held); }
+    };
+    template <typename T, auto release>
+    using Owned = std::unique_ptr<T, Releaser<T, release>>;
+
     QString path_;
-    hb_blob_t* blob_ = nullptr;
-    hb_face_t* face_ = nullptr;
-    hb_font_t* font_ = nullptr;
-    FT_Library library_ = nullptr;
-    FT_Face drawing_ = nullptr;
+    Owned<hb_blob_t, hb_blob_destroy> blob_;
+    Owned<hb_face_t, hb_face_destroy> face_;
+    Owned<hb_font_t, hb_font_destroy> font_;
+    Owned<FT_LibraryRec_, FT_Done_FreeType> library_;
+    Owned<FT_FaceRec_, FT_Done_Face> drawing_;  // declared last: released before its library
     ColourForm form_ = ColourForm::Undrawn;
 };
 
