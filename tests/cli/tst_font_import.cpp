@@ -65,6 +65,7 @@ class FontImportTest : public QObject {
     void bitmapFontsGiveStoredPngs();
     void layeredFontsAreDrawnWithStraightAlpha();
     void fontsFillOnlyTheCellsLeftOpen();
+    void glyphsNotDrawnAreCountedByReason();
     void aPagesPicturesAreNeverReplaced();
     void badFontsWriteNothing_data();
     void badFontsWriteNothing();
@@ -179,6 +180,22 @@ void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
                         "9;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
                         "Total: 3 emoji\n"));
     QVERIFY2(run.err.contains(": 3 emoji, a chart's rows as they stand\n"), run.err.constData());
+}
+
+void FontImportTest::glyphsNotDrawnAreCountedByReason() {
+    testing::Workspace workspace;
+    const QString list = workspace.write("emoji-test.txt", smallTestFile);
+    const QString out = workspace.path("emoji");
+    const Run run =
+        batch({"import", list, "--font", "Appl=" + fonts_.path("svg.ttf"), "--out", out});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    QVERIFY2(run.err.contains("Appl from svg.ttf (SVG or COLR version 1 glyphs, not drawn here): "
+                              "0 pictures; 1 rows drawn as more than one glyph; 1 not in the "
+                              "font; 3 a glyph without a colour picture; 1 SVG only\n"),
+             run.err.constData());
+    QCOMPARE(chartLineOf(out + "/chart.csv", "U+1F600"),
+             QByteArray("1;U+1F600;\xE2\x80\x94;;;;;;;grinning face"));
+    QCOMPARE(folderEntries(out + "/pictures"), QStringList());
 }
 
 void FontImportTest::aPagesPicturesAreNeverReplaced() {

@@ -2,7 +2,8 @@
 """Writes the small colour emoji fonts that the font tests read, into the folder given:
 strikes.ttf (sbix: PNG strikes of 32 and 64 pixels, a ZWJ sequence drawn as one glyph, a JPEG
 glyph), layers.ttf (COLR version 0 with a CPAL palette) and collection.ttc (both as faces 0
-and 1), and plain.ttf, the same glyphs without colour."""
+and 1), plain.ttf, the same glyphs without colour, and svg.ttf, whose grinning face is only
+an SVG document."""
 import struct
 import sys
 import zlib
@@ -98,6 +99,16 @@ def layers_font():
     return fb.font
 
 
+def svg_font():
+    fb = builder("Svg")
+    svg = newTable("SVG ")
+    glyph = fb.font.getGlyphID("grin")
+    svg.docList = [(f'<svg xmlns="http://www.w3.org/2000/svg"><rect id="glyph{glyph}" '
+                    'width="800" height="800" fill="red"/></svg>', glyph, glyph)]
+    fb.font["SVG "] = svg
+    return fb.font
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -106,6 +117,7 @@ def main():
     layers = layers_font()
     layers.save(out / "layers.ttf")
     builder("Plain").save(out / "plain.ttf")
+    svg_font().save(out / "svg.ttf")
     collection = TTCollection()
     collection.fonts = [strikes, layers]
     collection.save(out / "collection.ttc")
