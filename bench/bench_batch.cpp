@@ -17,16 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
-
-extern char** environ;
 
 using namespace zephrane;
 
@@ -102,20 +96,7 @@ Chart& batchChart() {
 
 // Runs a program to its end, its output thrown away, and fails the benchmark unless it exits 0.
 void run(benchmark::State& state, const std::vector<QByteArray>& arguments) {
-    std::vector<char*> argv;
-    for (const QByteArray& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.constData()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    int status = -1;
-    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(child, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!bench::runProcess(arguments).exitedZero)
         state.SkipWithError(("failed: " + arguments[0] + ' ' + arguments[1]).constData());
 }
 

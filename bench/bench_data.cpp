@@ -5,6 +5,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
 namespace zephrane::bench {
 
 QByteArray chartBytes(int lines) {
@@ -89,6 +96,24 @@ QString takeArgument(int& argc, char** argv, const char* name) {
         return value;
     }
     return QString();
+}
+
+ProcessRun runProcess(const std::vector<QByteArray>& arguments) {
+    std::vector<char*> argv;
+    for (const QByteArray& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.constData()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int status = -1;
+    rusage usage{};
+    if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        wait4(child, &status, 0, &usage);
+    posix_spawn_file_actions_destroy(&actions);
+    return {WIFEXITED(status) && WEXITSTATUS(status) == 0, double(usage.ru_maxrss) / 1024.0};
 }
 
 }  // namespace zephrane::bench

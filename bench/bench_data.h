@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace zephrane::bench {
 
 // A chart in the chart format: a caption line and `lines` emoji lines of realistic length, in
@@ -32,5 +34,12 @@ class Folder {
 // Takes the first argument --name=value off the command line, as the benchmark script passes
 // peers' files; returns an empty text when it is not given.
 QString takeArgument(int& argc, char** argv, const char* name);
+
+// Runs a program (looked up on PATH) to its end, its output thrown away.
+struct ProcessRun {
+    bool exitedZero = false;
+    double peakMegabytes = 0;  // its largest resident memory
+};
+ProcessRun runProcess(const std::vector<QByteArray>& arguments);
 
 }  // namespace zephrane::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/value.h"
+#include "lists/font_fill.h"
 
 #include <QString>
 #include <QStringList>
@@ -54,8 +55,10 @@ void generate(const GenerateOptions& options, const Output& output);
 qsizetype check(const CheckOptions& options, const Output& output);
 
 struct ImportOptions {
-    QStringList lists;  // saved list pages and test files, in order
-    QString out;        // the folder to make
+    QStringList lists;                     // saved list pages, test files and charts, in order
+    std::vector<lists::FontSource> fonts;  // --font, a vendor each
+    int fontSize = 0;                      // 0: each form's default
+    QString out;                           // the folder to make
     bool quiet = false;
 };
 

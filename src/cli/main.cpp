@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/same_file.h"
 #include "core/error.h"
+#include "fonts/glyph_pictures.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -130,6 +131,50 @@ void refuseSameFiles(const std::vector<batch::RoleOfFile>& inputs,
         throw WrongArguments{*clash};
 }
 
+// "Goog=NotoColorEmoji.ttf", "Appl=Emoji.ttc#1": a "#" with only digits after it ends the name
+// and picks the collection's face; any other "#" belongs to the name. One font a vendor.
+std::vector<lists::FontSource> fontSources(const QStringList& given) {
+    std::vector<lists::FontSource> fonts;
+    for (const QString& font : given) {
+        const qsizetype equals = font.indexOf(u'=');
+        const std::optional<int> vendor =
+            equals > 0 ? vendorIndexOf(font.first(equals).trimmed()) : std::nullopt;
+        if (!vendor) {
+            throw WrongArguments{
+                QStringLiteral("--font \"%1\" does not begin with a vendor and \"=\" "
+                               "(Goog=NotoColorEmoji.ttf)")
+                    .arg(quoted(font))};
+        }
+        QString path = font.sliced(equals + 1);
+        unsigned face = 0;
+        const qsizetype hash = path.lastIndexOf(u'#');
+        bool isFace = false;
+        if (hash >= 0 && hash + 1 < path.size()) {
+            face = path.sliced(hash + 1).toUInt(&isFace);
+            if (isFace) path.truncate(hash);
+        }
+        if (path.isEmpty())
+            throw WrongArguments{QStringLiteral("--font \"%1\" names no file").arg(quoted(font))};
+        for (const lists::FontSource& earlier : fonts) {
+            if (earlier.vendor == *vendor) {
+                throw WrongArguments{QStringLiteral("--font gives %1 twice")
+                                         .arg(chart::vendorName(*vendor).toString())};
+            }
+        }
+        fonts.push_back({*vendor, path, isFace ? face : 0});
+    }
+    return fonts;
+}
+
+int fontSize(const QString& given) {
+    bool number = false;
+    const int size = given.toInt(&number);
+    if (!number || size < 1 || size > fonts::maxGlyphSize())
+        throw WrongArguments{QStringLiteral("--size must be a number of pixels from 1 to %1")
+                                 .arg(fonts::maxGlyphSize())};
+    return size;
+}
+
 const QString vendorListNote = QStringLiteral(
     "VENDOR is one of Appl, Goog, FB, Wind, Twtr, Joy, Sams (letter case ignored), several of "
     "them separated by commas, or all.");
@@ -178,9 +223,23 @@ std::vector<Command> commands() {
              "named so that --markup finds them by code.\nA LIST is a saved full emoji list "
              "page or the modifier-sequence page (HTML, its pictures embedded as base64 PNG "
              "data; columns found by their captions, superscript marks and dots after a "
-             "vendor's name ignored), or the emoji test file (emoji-test.txt: each "
+             "vendor's name ignored), the emoji test file (emoji-test.txt: each "
              "fully-qualified line a row numbered from 1, with every vendor cell empty; lines "
-             "of other statuses are left out and counted).\nAll or nothing: DIR is written "
+             "of other statuses are left out and counted), or a chart of this program's own "
+             "form (its caption line first, in UTF-8), whose rows are kept as they stand.\n"
+             "--font VENDOR=FILE[#FACE] makes a colour emoji font the source of that vendor's "
+             "pictures, once per vendor: each row's code is shaped with the font, and when it "
+             "becomes one glyph with a picture (U+FE0F, U+200D and other default-ignorable code "
+             "points not counted), that picture is written as the vendor's <code>.png and the "
+             "cell left empty for --markup; otherwise the cell says \u2014. A font fills only "
+             "cells that its list left empty, never replacing a page's picture. Fonts of PNG "
+             "bitmaps (CBDT, sbix) give each PNG's bytes as stored, from the strike nearest "
+             "--size (default: the largest); fonts of COLR version 0 layers give the glyph "
+             "drawn --size pixels to the em (default 72) with palette 0, as RGBA PNG. Glyphs "
+             "stored otherwise (SVG, COLR version 1, JPEG or TIFF strikes) get \u2014 and are "
+             "counted per reason. #FACE picks a face of a collection (.ttc), from 0. A file "
+             "that is no font, a font cut short, a face past the end or a font without colour "
+             "glyphs ends the import with the font named.\nAll or nothing: DIR is written "
              "under another name beside it and renamed into place at the end. A page that ends "
              "inside its table or a row (a download cut short), a NUL byte, base64 that does "
              "not decode, a picture that is not a PNG or is over 4096 x 4096 pixels or 64 MB, a "
@@ -189,18 +248,28 @@ std::vector<Command> commands() {
              "problem is listed with its list, line and \u2116 (the first 100), and nothing is "
              "left. DIR must not exist; a folder left beside it by a killed import is removed.\nOn "
              "a terminal a progress line shows how far it is; standard error "
-             "ends with a line per list and one for them all.\n\nFor example:\n"
+             "ends with a line per list, one per font and one for them all.\n\nFor example:\n"
              "  zephrane-batch import full-emoji-list.html full-emoji-modifiers.html --out "
-             "emoji\n  zephrane-batch generate --chart emoji/chart.csv --pictures "
-             "emoji/pictures --markup --vendor all --out emoji-{vendor}.xml"),
+             "emoji\n  zephrane-batch import /usr/share/unicode/emoji/emoji-test.txt --font "
+             "Goog=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf --font "
+             "Twtr=Twemoji.ttf --out emoji\n  zephrane-batch generate --chart emoji/chart.csv "
+             "--pictures emoji/pictures --markup --vendor all --out emoji-{vendor}.xml"),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("LIST"),
-                                          QStringLiteral("Saved pages and test files, one or "
-                                                         "more."),
+                                          QStringLiteral("Saved pages, test files and charts, "
+                                                         "one or more."),
                                           QStringLiteral("LIST..."));
              parser.addOption({QStringLiteral("out"),
                                QStringLiteral("The folder to make; nothing may be there yet."),
                                QStringLiteral("DIR")});
+             parser.addOption({QStringLiteral("font"),
+                               QStringLiteral("A colour emoji font for VENDOR's pictures, once "
+                                              "per vendor."),
+                               QStringLiteral("VENDOR=FILE[#FACE]")});
+             parser.addOption({QStringLiteral("size"),
+                               QStringLiteral("The fonts' strike nearest N pixels, or the size "
+                                              "COLR glyphs are drawn at, 1 to 4096."),
+                               QStringLiteral("N")});
              parser.addOption(
                  {QStringLiteral("quiet"), QStringLiteral("Tell nothing but failures.")});
          },
@@ -209,6 +278,9 @@ std::vector<Command> commands() {
              options.lists = parser.positionalArguments();
              if (options.lists.isEmpty()) throw WrongArguments{QStringLiteral("no list given")};
              options.out = value(parser, QStringLiteral("out"));
+             options.fonts = fontSources(parser.values(QStringLiteral("font")));
+             if (parser.isSet(QStringLiteral("size")))
+                 options.fontSize = fontSize(parser.value(QStringLiteral("size")));
              options.quiet = parser.isSet(QStringLiteral("quiet"));
              batch::importLists(options, outputForTerminal());
              return 0;
@@ -426,11 +498,11 @@ void print(std::FILE* stream, const QString& text) {
         std::fputs(text.toUtf8().constData(), stream);
 }
 
-// An option given twice would leave one of its values unsaid.
+// An option given twice would leave one of its values unsaid; --font is given once per font.
 void refuseRepeatedOptions(const QCommandLineParser& parser) {
     const QStringList found = parser.optionNames();
     for (const QString& name : found) {
-        if (found.count(name) > 1) {
+        if (found.count(name) > 1 && name != u"font") {
             throw WrongArguments{QStringLiteral("%1%2 is given more than once")
                                      .arg(name.size() == 1 ? u"-" : u"--", name)};
         }

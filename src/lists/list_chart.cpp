@@ -37,9 +37,13 @@ QString chartCaptionLine() {
 
 QString chartLine(const ListRow& row) {
     QString line = row.number + u';' + row.code;
-    for (const QByteArray& picture : row.pictures) {
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
         line += u';';
-        if (picture.isEmpty() && row.tellsMissingPictures) line += u'\u2014';
+        if (!row.pictures[size_t(vendor)].isEmpty()) continue;
+        if (const std::optional<QString>& cell = row.cells[size_t(vendor)])
+            line += *cell;
+        else if (row.tellsMissingPictures)
+            line += u'\u2014';
     }
     return line + u';' + row.name;
 }

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/file_reader.h"
 #include "core/write_target.h"
+#include "lists/chart_file_reader.h"
 #include "lists/list_chart.h"
 #include "lists/list_problems.h"
 #include "lists/page_reader.h"
@@ -27,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
 // A test file is a few hundred kilobytes, read whole.
 constexpr qint64 maxTestFileBytes = 64 * 1024 * 1024;
+constexpr qint64 maxChartFileBytes = 64 * 1024 * 1024;
 const QString chartFileName = QStringLiteral("chart.csv");
 const QString picturesFolderName = QStringLiteral("pictures");
 // What the pictures of a row without a file name are checked as.
@@ -86,6 +88,7 @@ class Importer {
   public:
     explicit Importer(const ImportRequest& request)
         : request_(request),
+          fonts_(request.fonts, request.fontSize),
           folder_(request.out),
           chart_(folder_.descriptor(), request.out),
           writer_(folder_.descriptor(), request.out, request.lists) {}
@@ -104,6 +107,7 @@ class Importer {
     ListListener listenerFor(int list, qint64 bytes);
 
     const ImportRequest& request_;
+    FontFill fonts_;  // first, so that a font that is none fails before anything is made
     StagedFolder folder_;
     ChartFile chart_;
     ListRowCheck check_;
@@ -131,6 +135,7 @@ std::optional<ImportSummary> Importer::run() {
     folder_.place();
     summary_.chart = QDir(request_.out).filePath(chartFileName);
     summary_.pictureFolder = QDir(request_.out).filePath(picturesFolderName);
+    summary_.fonts = fonts_.tallies();
     return std::move(summary_);
 }
 
@@ -149,6 +154,9 @@ void Importer::read(int list) {
         case ListKind::TestFile:
             summary_.lists.back().leftOut =
                 readTestFile(file.readRest(maxTestFileBytes), list, listener);
+            break;
+        case ListKind::Chart:
+            readChartFile(file.readRest(maxChartFileBytes), list, listener);
             break;
         case ListKind::Neither:
             tell({list, 0, QString(),
@@ -170,6 +178,9 @@ ListListener Importer::listenerFor(int list, qint64 bytes) {
 }
 
 void Importer::take(ListRow&& row, int list) {
+    ListListener told;
+    told.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
+    fonts_.fill(row, list, told);
     const std::optional<QString> fileName = record(row, list);
     // Once the import is known to fail, nothing more is written; the pictures are still
     // checked, those of rows with problems too, so that every problem is told.
@@ -185,9 +196,9 @@ std::optional<QString> Importer::record(const ListRow& row, int list) {
     ListTally& tally = summary_.lists.back();
     ++tally.rows;
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (row.pictures[size_t(vendor)].isEmpty()) continue;
-        ++tally.pictures[size_t(vendor)];
-        ++summary_.pictures[size_t(vendor)];
+        if (!row.pictures[size_t(vendor)].isEmpty()) ++tally.pictures[size_t(vendor)];
+        if (!row.pictures[size_t(vendor)].isEmpty() || !row.drawn[size_t(vendor)].isEmpty())
+            ++summary_.pictures[size_t(vendor)];
     }
     return fileName;
 }
@@ -195,11 +206,13 @@ std::optional<QString> Importer::record(const ListRow& row, int list) {
 void Importer::sendPictures(ListRow& row, int list, const std::optional<QString>& fileName,
                             bool write) {
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        QByteArray& picture = row.pictures[size_t(vendor)];
+        const bool embedded = !row.pictures[size_t(vendor)].isEmpty();
+        QByteArray& picture = embedded ? row.pictures[size_t(vendor)] : row.drawn[size_t(vendor)];
         if (picture.isEmpty()) continue;
         writer_.add({vendor,
                      fileName.value_or(uncheckedName),
                      std::exchange(picture, pictureSent),
+                     embedded,
                      write,
                      {list, row.line, row.number, {}}});
     }
@@ -219,7 +232,10 @@ bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {
     }
     if (request_.progress && (now || Clock::now() - lastTold_ >= progressInterval)) {
         lastTold_ = Clock::now();
-        request_.progress({list, bytesRead, bytes, summary_.rows});
+        std::vector<qsizetype> fontRows;
+        for (const FontTally& font : fonts_.tallies())
+            fontRows.push_back(font.rows);
+        request_.progress({list, bytesRead, bytes, summary_.rows, std::move(fontRows)});
     }
     return true;
 }
@@ -248,11 +264,14 @@ QStringList importSummaryLines(const ImportSummary& summary) {
         if (list.kind == ListKind::TestFile) {
             line += QStringLiteral(" (fully-qualified), %1 lines of other statuses left out")
                         .arg(counted(list.leftOut));
+        } else if (list.kind == ListKind::Chart) {
+            line += QStringLiteral(", a chart's rows as they stand");
         } else {
             line += QStringLiteral(": ") + picturesPerVendor(list.pictures);
         }
         lines.append(line);
     }
+    lines.append(fontSummaryLines(summary.fonts));
     lines.append(QStringLiteral("Imported %1 emoji: %2")
                      .arg(counted(summary.rows), picturesPerVendor(summary.pictures)));
     return lines;

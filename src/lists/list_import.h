@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/chart_layout.h"
+#include "lists/font_fill.h"
 #include "lists/list_kind.h"
 
 #include <QString>
@@ -21,11 +22,15 @@ struct ImportProgress {
     qint64 bytesRead = 0;
     qint64 bytes = 0;
     qsizetype rows = 0;
+    std::vector<qsizetype> fontRows;  // the rows each font has shaped, in the request's order
 };
 
 struct ImportRequest {
-    QStringList lists;  // saved pages and test files, in the order their rows go in the chart
+    QStringList lists;  // saved pages, test files and charts, in the order their rows go in
     QString out;        // the folder to make; nothing may be there yet
+    // Colour emoji fonts, at most one a vendor, that fill the cells their lists leave open.
+    std::vector<FontSource> fonts;
+    int fontSize = 0;  // the strike or drawing size; 0: each form's default
     // Told a few times a second and at the end of each list, on the importing thread.
     std::function<void(const ImportProgress&)> progress;
     // Set from any thread to stop the import; it then leaves nothing behind.
@@ -44,14 +49,16 @@ struct ListTally {
 struct ImportSummary {
     std::vector<ListTally> lists;
     qsizetype rows = 0;
-    std::array<qsizetype, chart::vendorCount> pictures{};
+    std::array<qsizetype, chart::vendorCount> pictures{};  // the lists' and the fonts'
+    std::vector<FontTally> fonts;
     QString chart;          // <out>/chart.csv
     QString pictureFolder;  // <out>/pictures, a folder per vendor with pictures
 };
 
-// Imports published emoji lists, saved full-list pages and test files alike, into a new
-// folder: `chart.csv`, the chart of every list's rows in their order, and
-// `pictures/<Vendor>/<code>.png`, each picture's bytes as the page embeds them. All or nothing:
+// Imports published emoji lists, saved full-list pages, test files and charts of this program's
+// own form alike, into a new folder: `chart.csv`, the chart of every list's rows in their order,
+// and `pictures/<Vendor>/<code>.png`, each picture's bytes as the page embeds them, or as a
+// font gives them for the cells its list left open (see FontFill). All or nothing:
 // the folder is written under another name beside `out` and renamed into place at the end;
 // when any list has a problem, every problem is listed, with its list, line and №, in the
 // message of the Error thrown, and nothing is left. A folder already at `out` is refused.
@@ -59,7 +66,7 @@ struct ImportSummary {
 // writer), all ended before it returns; may be called from any thread.
 std::optional<ImportSummary> importLists(const ImportRequest& request);
 
-// What an import did, a line per list and one for them all:
+// What an import did, a line per list, a line per font and one for them all:
 // "Imported 3,953 emoji: Appl 3,783 pictures, Goog 3,786, ...".
 QStringList importSummaryLines(const ImportSummary& summary);
 

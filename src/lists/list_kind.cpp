@@ -1,6 +1,7 @@
 #include "lists/list_kind.h"
 
 #include "core/file_reader.h"
+#include "lists/chart_file_reader.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -27,6 +28,7 @@ bool hasTestFileLine(QByteArrayView head) {
 }  // namespace
 
 ListKind listKindOf(QByteArrayView head) {
+    if (startsAsChart(head)) return ListKind::Chart;
     if (head.startsWith("# emoji-test.txt") || hasTestFileLine(head)) return ListKind::TestFile;
     if (startsAsHtml(head)) return ListKind::Page;
     return ListKind::Neither;

@@ -7,7 +7,8 @@ namespace zephrane::lists {
 
 // What a file is, told by its first bytes.
 enum class ListKind {
-    Neither,   // a chart or anything else
+    Neither,   // anything else
+    Chart,     // a chart in this program's own form, as an import writes it
     Page,      // a saved HTML page, such as the full emoji list
     TestFile,  // the plain-text list of every emoji sequence (emoji-test.txt)
 };

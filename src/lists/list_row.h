@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace zephrane::lists {
 
@@ -20,6 +21,12 @@ struct ListRow {
     // Whether the list tells which vendors have no picture (a page does: its other cells get
     // the no-picture marker); a test file tells nothing of pictures, and its cells stay empty.
     bool tellsMissingPictures = true;
+    // A vendor cell's text where the row has no picture from its list, when something says
+    // it: a chart's cell kept as it stands, or a font's (empty: its picture is written; the
+    // no-picture marker: it has none). Nothing: as tellsMissingPictures says.
+    std::array<std::optional<QString>, chart::vendorCount> cells;
+    // A font's picture for a vendor, its PNG bytes as they are written.
+    std::array<QByteArray, chart::vendorCount> drawn;
     qint64 line = 0;  // where the row starts in its file
 };
 

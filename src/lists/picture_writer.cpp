@@ -72,7 +72,7 @@ void PictureWriter::add(PictureJob&& job) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return queuedBytes_ < maxQueuedBytes || failure_; });
     if (failure_) std::rethrow_exception(failure_);
-    queuedBytes_ += job.base64.size();
+    queuedBytes_ += job.bytes.size();
     queue_.push_back(std::move(job));
     changed_.notify_all();
 }
@@ -91,7 +91,7 @@ void PictureWriter::work() {
         if (closed_) return;
         PictureJob job = std::move(queue_.front());
         queue_.pop_front();
-        queuedBytes_ -= job.base64.size();
+        queuedBytes_ -= job.bytes.size();
         busy_ = true;
         const bool write = job.write && problems_.empty();
         lock.unlock();
@@ -100,7 +100,8 @@ void PictureWriter::work() {
         std::exception_ptr failure;
         try {
             const QString vendor = chart::vendorName(job.vendor).toString();
-            const std::optional<QByteArray> decoded = decodeStrictBase64(job.base64);
+            const std::optional<QByteArray> decoded =
+                job.base64 ? decodeStrictBase64(job.bytes) : std::optional(job.bytes);
             if (!decoded) {
                 problem = QStringLiteral("The %1 picture's base64 does not decode").arg(vendor);
             } else {

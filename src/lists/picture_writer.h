@@ -21,9 +21,10 @@ namespace zephrane::lists {
 struct PictureJob {
     int vendor = 0;
     QString fileName;  // in the vendor's folder
-    QByteArray base64;
-    bool write = true;  // false: checked only, as the import fails anyway
-    ListProblem where;  // its list, line and №
+    QByteArray bytes;
+    bool base64 = true;  // as a page embeds it; false: a font's PNG as it is written
+    bool write = true;   // false: checked only, as the import fails anyway
+    ListProblem where;   // its list, line and №
 };
 
 // Decodes, checks and writes the pictures of the rows read, on a thread of its own, so that

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <span>
+
+namespace zephrane::fonts {
+
+// Why a sequence gave no picture, or that it gave one.
+enum class GlyphOutcome {
+    Picture,
+    NotInFont,      // a code point the font has no glyph for
+    SeveralGlyphs,  // drawn, but as more than one glyph
+    NoColour,       // one glyph without a colour picture
+    OtherBitmap,    // a strike's graphic that is not PNG (JPEG, TIFF, ...)
+    SvgOnly,        // a picture only as SVG
+    ColrVersion1,   // a COLR version 1 paint
+};
+inline constexpr int glyphOutcomeCount = 7;
+
+// "not in the font", "drawn as more than one glyph", ...
+QString glyphOutcomeText(GlyphOutcome outcome);
+
+struct GlyphPicture {
+    GlyphOutcome outcome = GlyphOutcome::NotInFont;
+    QByteArray png;   // for Picture: the stored PNG's bytes, or the drawn glyph's
+    QString problem;  // a glyph refused as over the picture limit
+};
+
+// The pictures that one face of a colour emoji font gives for emoji sequences: a font of PNG
+// bitmaps gives each glyph's PNG as stored in the strike nearest `size` (the largest for 0); a
+// font of COLR version 0 layers gives the glyph drawn `size` pixels high (72 for 0). Opening
+// fails with an Error naming the font (see FontFace). Not to be shared between threads.
+class GlyphPictures {
+  public:
+    GlyphPictures(const QString& path, unsigned face, int size);
+    ~GlyphPictures();
+    GlyphPictures(const GlyphPictures&) = delete;
+    GlyphPictures& operator=(const GlyphPictures&) = delete;
+
+    GlyphPicture pictureFor(std::span<const char32_t> codePoints);
+    // "PNG bitmaps", "COLR layers drawn 72 px high", ...
+    QString formText() const;
+    // Whether the pictures are the font's own PNGs, each of the strike's size.
+    bool givesStoredPngs() const;
+
+  private:
+    struct Open;
+    std::unique_ptr<Open> open_;
+};
+
+// The largest --size: a drawing is bounded by the picture limit.
+int maxGlyphSize();
+
+}  // namespace zephrane::fonts
