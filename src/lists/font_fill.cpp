@@ -37,7 +37,6 @@ FontFill::~FontFill() = default;
 void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
     if (fonts_.empty()) return;
     const std::vector<char32_t> points = codePointsOf(row.code);
-    const std::lock_guard lock(mutex_);
     for (Font& font : fonts_) {
         const auto vendor = size_t(font.tally.source.vendor);
         ++font.tally.rows;
@@ -68,7 +67,6 @@ void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
 }
 
 std::vector<FontTally> FontFill::tallies() const {
-    const std::lock_guard lock(mutex_);
     std::vector<FontTally> all;
     for (const Font& font : fonts_)
         all.push_back(font.tally);

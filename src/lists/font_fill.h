@@ -8,7 +8,6 @@
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace zephrane::lists {
@@ -31,8 +30,7 @@ struct FontTally {
 
 // Fills each font's vendor cell of the rows that their lists left open (no picture, no text of
 // a chart's own) with the glyph the font draws the row's code as: its picture, written under the
-// row's code, or the no-picture marker. A picture that a list gives is never replaced. Safe to
-// call from the threads of one import at once.
+// row's code, or the no-picture marker. A picture that a list gives is never replaced.
 class FontFill {
   public:
     // Opens every font; fails with an Error naming the first that is no colour emoji font.
@@ -51,7 +49,6 @@ class FontFill {
         FontTally tally;
     };
     std::vector<Font> fonts_;
-    mutable std::mutex mutex_;
 };
 
 // A line per font: "Goog from NotoColorEmoji.ttf (PNG bitmaps, 136 × 128): 3,655 pictures; 0
