@@ -60,22 +60,30 @@ class PacketReader {
           fileSize_(device.isSequential() ? 0 : device.size()) {}
 
     DataPacket read() {
+        // Read straight into the room after what waits, which stays the same few megabytes: a
+        // buffer of its own for each read or piece would leave holes between the records' values
+        // that the heap cannot hand back.
         QByteArray pending;    // read and not yet parsed
         qint64 pendingAt = 0;  // its offset in the file
         for (;;) {
-            const QByteArray more = device_.read(readBytes);
-            scanner_.scan(more);
-            pending.append(more);
-            readSoFar_ += more.size();
+            const qsizetype held = pending.size();
+            pending.resize(held + readBytes);
+            const qint64 got = qMax<qint64>(0, device_.read(pending.data() + held, readBytes));
+            pending.resize(held + got);
+            scanner_.scan(QByteArrayView(pending).sliced(held));
+            readSoFar_ += got;
             refuseOtherDocuments();
-            if (more.isEmpty()) {
+            if (got == 0) {
                 readPiece(pending, pendingAt == 0, true);
                 return std::move(packet_);
             }
             const qint64 cut = scanner_.lastCut() - pendingAt;
             if (cut >= pieceBytes_) {
                 readPiece(QByteArrayView(pending).first(cut), pendingAt == 0, false);
-                pending.remove(0, cut);
+                // Moved to the front by hand: Qt would keep the room before it and grow the array.
+                std::memmove(pending.data(), pending.constData() + cut,
+                             size_t(pending.size() - cut));
+                pending.resize(pending.size() - cut);
                 pendingAt += cut;
             }
         }
@@ -103,14 +111,13 @@ class PacketReader {
             fail(QLatin1StringView(overBudget), 0);
         text_ = piece;
         start_ = first ? 0 : laterPieceStart.size();
-        buffer_.clear();
+        buffer_.resize(0);                           // its room kept for the next piece
         buffer_.reserve(start_ + piece.size() + 1);  // with room for the closing NUL
         if (!first) buffer_.append(laterPieceStart);
         buffer_.append(piece);
         parse(first, last);
         readTree(first, last);
         document_.reset();
-        buffer_ = QByteArray();
         budget_.giveBack(budget_.used() - before - heldByRecords_);
         heldByRecords_ = 0;
         linesBefore_ += piece.count('\n');
