@@ -3,6 +3,7 @@
 // showing and typing into a name of a megabyte through the window's bound line edit, beside a
 // bare QLineEdit and a QPlainTextEdit without wrapping that hold the whole text.
 
+#include "bench_application.h"
 #include "bench_data.h"
 #include "core/emoji_fields.h"
 #include "gui/action_runner.h"
@@ -205,12 +206,6 @@ BENCHMARK(BM_Load_Peer_EngineAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowRecordPicture_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowRecordPicture_Peer_DecodeAlone)->Unit(benchmark::kMicrosecond);
 
-// The edits need an application; it runs on the offscreen platform unless told otherwise.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runInApplication(argc, argv);
 }
