@@ -116,7 +116,7 @@ class PacketReader {
         if (!first) buffer_.append(laterPieceStart);
         buffer_.append(piece);
         parse(first, last);
-        readTree(first, last);
+        readTree(first);
         document_.reset();
         budget_.giveBack(budget_.used() - before - heldByRecords_);
         heldByRecords_ = 0;
@@ -154,7 +154,7 @@ class PacketReader {
             fail(QString::fromLatin1(parsed.description()), parsed.offset - start_);
     }
 
-    void readTree(bool first, bool last) {
+    void readTree(bool first) {
         const pugi::xml_node firstNode = document_.first_child();
         pugi::xml_node root;
         for (pugi::xml_node node : document_.children()) {
@@ -192,7 +192,7 @@ class PacketReader {
             expectName(record, recordElement);
             readRecord(record);
         }
-        if (!last) return;
+        // Nothing follows the records: in a piece that ends inside them, nothing can.
         if (pugi::xml_node extra = nextElement(part.next_sibling()))
             fail(QStringLiteral("an end tag expected"), offsetOf(extra));
     }

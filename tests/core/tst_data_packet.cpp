@@ -266,6 +266,11 @@ void DataPacketTest::refusesDamage_data() {
     QTest::newRow("xml: bad integer")
         << xml(fields + "<records>\n<record No=\"12x\"/>\n</records>\n</datapacket>\n")
         << damaged("bad integer \"12x\" (line 8, column 13)");
+    QTest::newRow("xml: a second list of records")
+        << xml(fields +
+               "<records>\n<record No=\"1\"/>\n</records>\n<records>\n<record No=\"2\"/>\n"
+               "</records>\n</datapacket>\n")
+        << damaged("an end tag expected (line 10, column 1)");
     QTest::newRow("xml: text content") << xml(fields + "<records>hello</records></datapacket>")
                                        << damaged("text is not allowed here (line 7, column 10)");
     QTest::newRow("xml: two roots") << xml(fields + "<records/></datapacket><datapacket/>")
