@@ -66,9 +66,11 @@ class PacketReader {
         QByteArray pending;    // read and not yet parsed
         qint64 pendingAt = 0;  // its offset in the file
         for (;;) {
+            // Never more than a piece at a time, so that a piece ends at each place it may.
+            const qint64 wanted = qMin(readBytes, pieceBytes_);
             const qsizetype held = pending.size();
-            pending.resize(held + readBytes);
-            const qint64 got = qMax<qint64>(0, device_.read(pending.data() + held, readBytes));
+            pending.resize(held + wanted);
+            const qint64 got = qMax<qint64>(0, device_.read(pending.data() + held, wanted));
             pending.resize(held + got);
             scanner_.scan(QByteArrayView(pending).sliced(held));
             readSoFar_ += got;
