@@ -245,20 +245,23 @@ void reportPeak(benchmark::State& state, double megabytes) {
     state.counters["file_MB"] = double(QFile(packetPath(1)).size()) / (1 << 20);
 }
 
+// The file is made, or found, before the child starts: made there, it would count and be left.
 void BM_LoadPeakMemory_Ours(benchmark::State& state) {
+    const QString path = packetPath(1);
     for (auto _ : state) {
-        reportPeak(state, peakGrowthMB([] {
+        reportPeak(state, peakGrowthMB([&] {
                        RecordSet viewer = makeViewerSet();
-                       loadFromFile(viewer, packetPath(1));
+                       loadFromFile(viewer, path);
                        benchmark::DoNotOptimize(viewer.rowCount());
                    }));
     }
 }
 
 void BM_LoadPeakMemory_Peer_PlainReadLoop(benchmark::State& state) {
+    const QString path = packetPath(1);
     for (auto _ : state) {
-        reportPeak(state, peakGrowthMB([] {
-                       QFile file(packetPath(1));
+        reportPeak(state, peakGrowthMB([&] {
+                       QFile file(path);
                        file.open(QIODevice::ReadOnly);
                        QByteArray block(1 << 20, Qt::Uninitialized);
                        while (file.read(block.data(), block.size()) > 0)
@@ -268,9 +271,10 @@ void BM_LoadPeakMemory_Peer_PlainReadLoop(benchmark::State& state) {
 }
 
 void BM_LoadPeakMemory_Peer_PugixmlWholeDocument(benchmark::State& state) {
+    const QString path = packetPath(1);
     for (auto _ : state) {
-        reportPeak(state, peakGrowthMB([] {
-                       QFile file(packetPath(1));
+        reportPeak(state, peakGrowthMB([&] {
+                       QFile file(path);
                        file.open(QIODevice::ReadOnly);
                        QByteArray bytes = file.readAll();
                        pugi::xml_document document;
