@@ -1,6 +1,7 @@
 // Saving and loading 20,000 records with 16 KB pictures in both forms, beside writing and reading
 // the same bytes as one plain file, SQLite storing and reading the same records in one
-// transaction, and pugixml parsing and walking the XML file.
+// transaction, and pugixml parsing and walking the XML file; and the memory that loading the XML
+// file takes at its peak, beside a plain read loop and pugixml's load of the whole document.
 
 #include "bench_data.h"
 #include "core/emoji_fields.h"
@@ -13,7 +14,12 @@
 #include <sqlite3.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fstream>
 #include <random>
+#include <string>
 
 using namespace zephrane;
 
@@ -201,6 +207,83 @@ void BM_Load_Peer_PugixmlParseAndWalk(benchmark::State& state) {
     label(state, QFile(path).size());
 }
 
+// A figure of the process's own from /proc/self/status, in kilobytes.
+qint64 statusKB(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(name + ":")) return std::stoll(line.substr(name.size() + 1));
+    return 0;
+}
+
+// What `work` takes of memory at its peak beyond what the process held before, in megabytes:
+// it runs in a child process whose highest resident size is first set back to its size.
+template <typename Work>
+double peakGrowthMB(Work work) {
+    int ends[2];
+    if (pipe(ends) != 0) std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        // The heap's free memory, resident from the runs before, would be taken again unseen.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const qint64 start = statusKB("VmRSS");
+        work();
+        const qint64 growth = statusKB("VmHWM") - start;
+        if (write(ends[1], &growth, sizeof growth) != sizeof growth) _exit(1);
+        _exit(0);
+    }
+    close(ends[1]);
+    qint64 growth = 0;
+    if (read(ends[0], &growth, sizeof growth) != sizeof growth) std::abort();
+    close(ends[0]);
+    waitpid(child, nullptr, 0);
+    return double(growth) / 1024;
+}
+
+void reportPeak(benchmark::State& state, double megabytes) {
+    state.counters["peak_MB"] = megabytes;
+    state.counters["file_MB"] = double(QFile(packetPath(1)).size()) / (1 << 20);
+}
+
+// The file is made, or found, before the child starts: made there, it would count and be left.
+void BM_LoadPeakMemory_Ours(benchmark::State& state) {
+    const QString path = packetPath(1);
+    for (auto _ : state) {
+        reportPeak(state, peakGrowthMB([&] {
+                       RecordSet viewer = makeViewerSet();
+                       loadFromFile(viewer, path);
+                       benchmark::DoNotOptimize(viewer.rowCount());
+                   }));
+    }
+}
+
+void BM_LoadPeakMemory_Peer_PlainReadLoop(benchmark::State& state) {
+    const QString path = packetPath(1);
+    for (auto _ : state) {
+        reportPeak(state, peakGrowthMB([&] {
+                       QFile file(path);
+                       file.open(QIODevice::ReadOnly);
+                       QByteArray block(1 << 20, Qt::Uninitialized);
+                       while (file.read(block.data(), block.size()) > 0)
+                           benchmark::DoNotOptimize(block.data());
+                   }));
+    }
+}
+
+void BM_LoadPeakMemory_Peer_PugixmlWholeDocument(benchmark::State& state) {
+    const QString path = packetPath(1);
+    for (auto _ : state) {
+        reportPeak(state, peakGrowthMB([&] {
+                       QFile file(path);
+                       file.open(QIODevice::ReadOnly);
+                       QByteArray bytes = file.readAll();
+                       pugi::xml_document document;
+                       document.load_buffer_inplace(bytes.data(), size_t(bytes.size()));
+                       benchmark::DoNotOptimize(document.first_child());
+                   }));
+    }
+}
+
 }  // namespace
 
 // Argument 0 is the binary form, 1 the XML form.
@@ -211,4 +294,7 @@ BENCHMARK(BM_Load_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Peer_PlainFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Peer_Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Peer_PugixmlParseAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPeakMemory_Ours)->Iterations(1);
+BENCHMARK(BM_LoadPeakMemory_Peer_PlainReadLoop)->Iterations(1);
+BENCHMARK(BM_LoadPeakMemory_Peer_PugixmlWholeDocument)->Iterations(1);
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // the result, beside the same work as zephrane-batch does it on one thread: a chart of 3,953
 // rows whose 3,783 Appl pictures are real emoji of 20 to 128 pixels, and the file saved of them.
 
+#include "bench_application.h"
 #include "bench_data.h"
 #include "chart/chart_rows.h"
 #include "chart/generation.h"
@@ -11,7 +12,6 @@
 #include "gui/main_window.h"
 #include "packet/packet_file.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
@@ -147,12 +147,6 @@ BENCHMARK(BM_Load_Batch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-// The window needs an application; it runs on the offscreen platform unless told otherwise.
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runInApplication(argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <limits>
 
 namespace zephrane {
@@ -36,17 +37,48 @@ BoundEdit::BoundEdit(QPlainTextEdit* memo, RecordSet& set, const QString& fieldN
 BoundEdit::~BoundEdit() = default;
 
 QString BoundEdit::text() const {
-    return lineEdit_ ? lineEdit_->text() : memo_->toPlainText();
+    return lineEdit_ ? before_ + lineEdit_->text() + after_ : memo_->toPlainText();
 }
 
 void BoundEdit::showText(const QString& text) {
     showing_ = true;
-    if (lineEdit_) {
-        lineEdit_->setText(text);
-        lineEdit_->setCursorPosition(0);  // a long value shows its start
-    } else
+    if (lineEdit_)
+        showWindow(text, 0);  // a long value shows its start
+    else
         memo_->setPlainText(text);
     showing_ = false;
+}
+
+void BoundEdit::showWindow(const QString& whole, qsizetype cursor) {
+    qsizetype start = std::clamp<qsizetype>(cursor - windowChars / 2, 0,
+                                            qMax<qsizetype>(0, whole.size() - windowChars));
+    qsizetype end = qMin(start + windowChars, whole.size());
+    // A window's ends never part the two halves of a character.
+    if (start > 0 && whole[start].isLowSurrogate()) --start;
+    if (end < whole.size() && whole[end].isLowSurrogate()) ++end;
+    before_ = whole.first(start);
+    after_ = whole.sliced(end);
+    lineEdit_->setText(whole.sliced(start, end - start));  // not the user's edit: no textEdited
+    lineEdit_->setCursorPosition(int(cursor - start));
+}
+
+void BoundEdit::followCursor(const QKeyEvent& key) {
+    if (!lineEdit_ || (before_.isEmpty() && after_.isEmpty())) return;
+    const qsizetype at = lineEdit_->cursorPosition();
+    const bool home = key.key() == Qt::Key_Home || key.matches(QKeySequence::MoveToStartOfLine) ||
+                      key.matches(QKeySequence::SelectStartOfLine);
+    const bool end = key.key() == Qt::Key_End || key.matches(QKeySequence::MoveToEndOfLine) ||
+                     key.matches(QKeySequence::SelectEndOfLine);
+    if (home && !before_.isEmpty()) {
+        showWindow(text(), 0);
+    } else if (end && !after_.isEmpty()) {
+        const QString whole = text();
+        showWindow(whole, whole.size());
+    } else if (key.key() == Qt::Key_Left && at == 0 && !before_.isEmpty()) {
+        showWindow(text(), before_.size());
+    } else if (key.key() == Qt::Key_Right && at == lineEdit_->text().size() && !after_.isEmpty()) {
+        showWindow(text(), before_.size() + at);
+    }
 }
 
 void BoundEdit::userEdited() {
@@ -65,6 +97,7 @@ bool BoundEdit::eventFilter(QObject* watched, QEvent* event) {
             link_->restoreText();
             return true;
         }
+        followCursor(*key);
         const QString typed = key->text();
         if (typed.size() == 1 && typed[0].isPrint() && !(key->modifiers() & Qt::ControlModifier) &&
             !link_->acceptsCharacter(typed[0])) {

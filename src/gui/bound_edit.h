@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -18,6 +19,11 @@ class ActionRunner;
 // Joins an edit control on the window to a field link: the user's typing, Enter, Esc and
 // leaving the control reach the link, and the link's texts reach the control. A write that
 // fails when the control is left keeps the focus in the control.
+//
+// A line edit lays its whole text out on every change, which took seconds for a value of a
+// megabyte, at each key again. A line edit therefore holds at most a window of a long value,
+// `windowChars` characters around the cursor, the rest kept here: the cursor moving past the
+// window's ends, Home and End move the window, and the whole value is what the link reads.
 class BoundEdit : public QObject, public TextControl {
     Q_OBJECT
 
@@ -32,11 +38,17 @@ class BoundEdit : public QObject, public TextControl {
     void showText(const QString& text) override;
     const FieldLink& link() const { return *link_; }
 
+    static constexpr qsizetype windowChars = 4096;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void userEdited();
+    // Shows the window of `whole` around the position `cursor`, the cursor there.
+    void showWindow(const QString& whole, qsizetype cursor);
+    // Moves the window before a key that would take the cursor past its ends.
+    void followCursor(const QKeyEvent& key);
 
     QLineEdit* lineEdit_ = nullptr;
     QPlainTextEdit* memo_ = nullptr;
@@ -44,6 +56,8 @@ class BoundEdit : public QObject, public TextControl {
     ActionRunner& runner_;
     std::unique_ptr<FieldLink> link_;
     bool showing_ = false;
+    QString before_;  // a long value's text before the line edit's window, and after it
+    QString after_;
 };
 
 }  // namespace zephrane

@@ -22,12 +22,18 @@ QString byteOffsetPlace(qsizetype offset) {
     return QStringLiteral("byte %1").arg(offset);
 }
 
-QString textPlace(QByteArrayView text, qsizetype offset) {
+QString textPlace(QByteArrayView text, qsizetype offset, qint64 linesBefore, qint64 columnsBefore) {
     offset = std::clamp<qsizetype>(offset, 0, text.size());
     const QByteArrayView before = text.first(offset);
-    const qsizetype line = before.count('\n') + 1;
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    return QStringLiteral("line %1, column %2").arg(line).arg(offset - lineStart + 1);
+    const qsizetype breaks = before.count('\n');
+    const qint64 column =
+        breaks > 0 ? offset - (before.lastIndexOf('\n') + 1) : columnsBefore + offset;
+    return QStringLiteral("line %1, column %2").arg(linesBefore + breaks + 1).arg(column + 1);
+}
+
+void failNotAPacket(const QString& fileName, const QString& why) {
+    throw Error(QStringLiteral("The file \"%1\" is not a data-packet file: %2")
+                    .arg(quoted(fullPath(fileName)), why));
 }
 
 }  // namespace zephrane

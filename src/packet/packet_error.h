@@ -18,7 +18,13 @@ QString valueTooLong(const FieldDef& field, qint64 record);
 // Where a byte offset lies: "byte N".
 QString byteOffsetPlace(qsizetype offset);
 
-// Where a byte offset of a text lies: "line L, column C" (both from 1, columns in bytes).
-QString textPlace(QByteArrayView text, qsizetype offset);
+// Where a byte offset of a text lies: "line L, column C" (both from 1, columns in bytes). A text
+// that is a later part of a file has `linesBefore` line breaks and its first line
+// `columnsBefore` bytes before it.
+QString textPlace(QByteArrayView text, qsizetype offset, qint64 linesBefore = 0,
+                  qint64 columnsBefore = 0);
+
+// "The file "<name>" is not a data-packet file: <why>".
+[[noreturn]] void failNotAPacket(const QString& fileName, const QString& why);
 
 }  // namespace zephrane

@@ -3,6 +3,7 @@
 #include "core/error.h"
 #include "core/write_target.h"
 #include "packet/binary_packet.h"
+#include "packet/packet_error.h"
 #include "packet/xml_packet.h"
 
 #include <QBuffer>
@@ -20,25 +21,20 @@
 namespace zephrane {
 namespace {
 
-[[noreturn]] void failNotAPacket(const QString& fileName, const char* why) {
-    throw Error(QStringLiteral("The file \"%1\" is not a data-packet file: %2")
-                    .arg(quoted(fullPath(fileName)), QLatin1StringView(why)));
-}
-
 // The form a file begins; a file that can begin neither is refused before a stream is read to
 // its end.
 DataPacketForm formOfFile(QIODevice& device, const QString& fileName) {
     const QByteArray start = device.peek(64);
-    if (start.isEmpty()) failNotAPacket(fileName, "it is empty");
+    if (start.isEmpty()) failNotAPacket(fileName, QStringLiteral("it is empty"));
     const std::optional<DataPacketForm> form = formOfStart(start);
-    if (!form) failNotAPacket(fileName, "it begins with neither form's mark");
+    if (!form) failNotAPacket(fileName, QStringLiteral("it begins with neither form's mark"));
     return *form;
 }
 
 DataPacket readPacket(QIODevice& device, const QString& fileName) {
     if (formOfFile(device, fileName) == DataPacketForm::Binary)
         return readBinaryPacket(device, fileName);
-    return readXmlPacket(device.readAll(), fileName);
+    return readXmlPacket(device, fileName);
 }
 
 }  // namespace
@@ -231,7 +227,7 @@ void forEachRecord(const RecordSet& layout, const QString& fileName,
             [&](Record&& stored) { project(stored); }, false);
         return;
     }
-    const DataPacket packet = readXmlPacket(file.readAll(), fileName);
+    const DataPacket packet = readXmlPacket(file, fileName);
     sources = layout.fieldSources(packet.fields, &fields);
     count = qsizetype(packet.records.size());
     for (const Record& stored : packet.records)

@@ -45,6 +45,10 @@ class LoadBudget {
                      fileBytes);
     }
 
+    // What is counted so far, and giving back what was counted for memory since freed.
+    qint64 used() const { return used_; }
+    void giveBack(qint64 bytes) { used_ -= bytes; }
+
   private:
     static qint64 heapBlock(qint64 bytes) { return qMax<qint64>(32, bytes + 24); }
     bool count(qint64 bytes, qint64 fileBytes) {

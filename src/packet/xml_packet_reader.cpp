@@ -3,11 +3,14 @@
 #include "packet/packet_error.h"
 #include "packet/packet_limits.h"
 #include "packet/xml_form.h"
+#include "packet/xml_piece_scanner.h"
 #include "packet/xml_references.h"
 
 #include "core/error.h"
 #include "core/integer_text.h"
 #include "core/utf8.h"
+
+#include <QBuffer>
 
 #include <pugixml.hpp>
 
@@ -23,8 +26,11 @@ namespace {
 
 using namespace xml_form;
 
-// The XML form is parsed by pugixml, in place in a copy of the file; its nodes are counted
-// against the load's memory budget as they are made.
+// The XML form is parsed by pugixml a piece of a few megabytes at a time, each in place in a copy
+// of its bytes, so that neither the file nor a tree of all its nodes is ever held whole: pugixml
+// cannot parse a stream, and libxml2's reader would name its faults in other words and take
+// every attribute a character at a time. The nodes are counted against the load's memory budget
+// as they are made.
 thread_local LoadBudget* parseBudget = nullptr;
 thread_local qint64 parseFileSize = 0;
 
@@ -37,23 +43,95 @@ struct ParserMemory {
     ParserMemory() { pugi::set_memory_management_functions(budgetedAllocate, std::free); }
 };
 
+constexpr qint64 readBytes = 1 << 20;
+
+// A piece after the first starts inside <records>: it is parsed behind the start tags it stands
+// in, so that its records, and the end of the file, parse as they would in the whole file.
+constexpr QByteArrayView laterPieceStart = "<datapacket><records>";
+
 // Reads the elements of the XML form in their fixed order. Values are taken raw, their
 // references replaced here, so that an unknown entity is refused rather than kept as text.
 class PacketReader {
   public:
-    PacketReader(QByteArrayView bytes, const QString& fileName)
-        : text_(bytes), fileName_(fileName) {}
+    PacketReader(QIODevice& device, const QString& fileName, qint64 pieceBytes)
+        : device_(device),
+          fileName_(fileName),
+          pieceBytes_(pieceBytes),
+          fileSize_(device.isSequential() ? 0 : device.size()) {}
 
     DataPacket read() {
-        // The file as it was read, and the copy that the parser cuts up.
-        if (!budget_.take(text_.size(), text_.size()) ||
-            !budget_.takeBytes(text_.size(), text_.size()))
+        // Read straight into the room after what waits, which stays the same few megabytes: a
+        // buffer of its own for each read or piece would leave holes between the records' values
+        // that the heap cannot hand back.
+        QByteArray pending;    // read and not yet parsed
+        qint64 pendingAt = 0;  // its offset in the file
+        for (;;) {
+            // Never more than a piece at a time, so that a piece ends at each place it may.
+            const qint64 wanted = qMin(readBytes, pieceBytes_);
+            const qsizetype held = pending.size();
+            pending.resize(held + wanted);
+            const qint64 got = qMax<qint64>(0, device_.read(pending.data() + held, wanted));
+            pending.resize(held + got);
+            scanner_.scan(QByteArrayView(pending).sliced(held));
+            readSoFar_ += got;
+            refuseOtherDocuments();
+            if (got == 0) {
+                readPiece(pending, pendingAt == 0, true);
+                return std::move(packet_);
+            }
+            const qint64 cut = scanner_.lastCut() - pendingAt;
+            if (cut >= pieceBytes_) {
+                readPiece(QByteArrayView(pending).first(cut), pendingAt == 0, false);
+                // Moved to the front by hand: Qt would keep the room before it and grow the array.
+                std::memmove(pending.data(), pending.constData() + cut,
+                             size_t(pending.size() - cut));
+                pending.resize(pending.size() - cut);
+                pendingAt += cut;
+            }
+        }
+    }
+
+  private:
+    qint64 fileBytes() const { return qMax(fileSize_, readSoFar_); }
+
+    // HTML or another kind of XML is told from its first element, before the rest is read.
+    void refuseOtherDocuments() const {
+        const QByteArray& first = scanner_.firstElement();
+        if (!first.isEmpty() && first != rootElement) {
+            failNotAPacket(fileName_,
+                           QStringLiteral("its first element is <%1>, not <%2>")
+                               .arg(QString::fromUtf8(first), QLatin1StringView(rootElement)));
+        }
+    }
+
+    // Parses a piece of the file and takes its records; all but the last end inside <records>.
+    void readPiece(QByteArrayView piece, bool first, bool last) {
+        const qint64 before = budget_.used();
+        // The piece as it was read, and the copy that the parser cuts up.
+        if (!budget_.take(piece.size(), fileBytes()) ||
+            !budget_.takeBytes(piece.size(), fileBytes()))
             fail(QLatin1StringView(overBudget), 0);
-        buffer_.reserve(text_.size() + 1);  // its own memory, with room for the closing NUL
-        buffer_.append(text_);
+        text_ = piece;
+        start_ = first ? 0 : laterPieceStart.size();
+        buffer_.resize(0);                           // its room kept for the next piece
+        buffer_.reserve(start_ + piece.size() + 1);  // with room for the closing NUL
+        if (!first) buffer_.append(laterPieceStart);
+        buffer_.append(piece);
+        parse(first, last);
+        readTree(first);
+        document_.reset();
+        budget_.giveBack(budget_.used() - before - heldByRecords_);
+        heldByRecords_ = 0;
+        linesBefore_ += piece.count('\n');
+        const qsizetype lastBreak = piece.lastIndexOf('\n');
+        columnsBefore_ =
+            lastBreak < 0 ? columnsBefore_ + piece.size() : piece.size() - lastBreak - 1;
+    }
+
+    void parse(bool first, bool last) {
         static const ParserMemory memory;
         parseBudget = &budget_;
-        parseFileSize = text_.size();
+        parseFileSize = fileBytes();
         // Raw attribute values, no line-end or white-space conversion: every value stays where
         // it stands in the file. Document types, CDATA, declarations and text outside the root
         // (kept as a fragment's) are parsed only to be refused or checked. The copy's closing NUL
@@ -67,16 +145,25 @@ class PacketReader {
         if (parsed.status == pugi::status_out_of_memory) fail(QLatin1StringView(overBudget), 0);
         // A file in another encoding says so first; a parse that stopped at a NUL or at bytes
         // that are not UTF-8 is told by them.
-        const pugi::xml_node first = document_.first_child();
-        if (first.type() == pugi::node_declaration) checkEncoding(first);
+        const pugi::xml_node firstNode = document_.first_child();
+        if (first && firstNode.type() == pugi::node_declaration) checkEncoding(firstNode);
         refuseWhatIsNotText();
-        if (!parsed) fail(QString::fromLatin1(parsed.description()), parsed.offset);
+        // A piece that the rest of the file follows ends with its elements still open, which
+        // pugixml sees at its last character.
+        const bool endsOpen = !last && parsed.status == pugi::status_end_element_mismatch &&
+                              qsizetype(parsed.offset) >= buffer_.size() - 1;
+        if (!parsed && !endsOpen)
+            fail(QString::fromLatin1(parsed.description()), parsed.offset - start_);
+    }
 
+    void readTree(bool first) {
+        const pugi::xml_node firstNode = document_.first_child();
         pugi::xml_node root;
         for (pugi::xml_node node : document_.children()) {
             if (node.type() == pugi::node_declaration) {
                 // An XML declaration stands at the very start.
-                if (node != first || offsetOf(node) != (text_.startsWith("\xEF\xBB\xBF") ? 3 : 0))
+                if (!first || node != firstNode ||
+                    offsetOf(node) != (text_.startsWith("\xEF\xBB\xBF") ? 3 : 0))
                     fail(QStringLiteral("an XML declaration is allowed only at the start"),
                          offsetOf(node));
                 continue;
@@ -86,39 +173,43 @@ class PacketReader {
             root = node;
         }
         if (!root) fail(QStringLiteral("the file holds no element"), text_.size());
-        expectName(root, rootElement);
-        checkRoot(root);
-
-        pugi::xml_node part = nextElement(root.first_child());
-        expectName(part, fieldsElement);
-        for (pugi::xml_node field = nextElement(part.first_child()); field;
-             field = nextElement(field.next_sibling())) {
-            expectName(field, fieldElement);
-            readField(field);
+        pugi::xml_node part = root.first_child();
+        if (first) {
+            expectName(root, rootElement);
+            checkRoot(root);
+            part = nextElement(part);
+            expectName(part, fieldsElement);
+            for (pugi::xml_node field = nextElement(part.first_child()); field;
+                 field = nextElement(field.next_sibling())) {
+                expectName(field, fieldElement);
+                readField(field);
+            }
+            if (packet_.fields.empty())
+                fail(QStringLiteral("no fields are declared"), offsetOf(part));
+            part = nextElement(part.next_sibling());
+            expectName(part, recordsElement);
         }
-        if (packet_.fields.empty()) fail(QStringLiteral("no fields are declared"), offsetOf(part));
-        part = nextElement(part.next_sibling());
-        expectName(part, recordsElement);
         for (pugi::xml_node record = nextElement(part.first_child()); record;
              record = nextElement(record.next_sibling())) {
             expectName(record, recordElement);
             readRecord(record);
         }
+        // Nothing follows the records: in a piece that ends inside them, nothing can.
         if (pugi::xml_node extra = nextElement(part.next_sibling()))
             fail(QStringLiteral("an end tag expected"), offsetOf(extra));
-        return std::move(packet_);
     }
 
   private:
     [[noreturn]] void fail(const QString& what, qsizetype offset) const {
-        failDamagedPacket(fileName_, what, textPlace(text_, offset));
+        failDamagedPacket(fileName_, what, textPlace(text_, offset, linesBefore_, columnsBefore_));
     }
 
     // Where a node starts: an element or a declaration at its "<", text where it begins after
     // white space.
     qsizetype offsetOf(const pugi::xml_node& node) const {
         if (!node) return text_.size();
-        qsizetype at = qsizetype(node.offset_debug());
+        qsizetype at = qsizetype(node.offset_debug()) - start_;
+        if (at < 0) return 0;  // the start tags a later piece is parsed behind
         if (node.type() == pugi::node_pcdata) {
             while (at < text_.size() && std::isspace(uchar(text_[at])))
                 ++at;
@@ -127,7 +218,9 @@ class PacketReader {
         if (node.type() == pugi::node_cdata) return at;
         return qMax<qsizetype>(0, text_.lastIndexOf('<', at));
     }
-    qsizetype offsetOf(const char* inBuffer) const { return inBuffer - buffer_.constData(); }
+    qsizetype offsetOf(const char* inBuffer) const {
+        return inBuffer - buffer_.constData() - start_;
+    }
 
     // The form is UTF-8 text, which holds no NUL; pugixml would take a NUL for the file's end.
     void refuseWhatIsNotText() const {
@@ -298,7 +391,8 @@ class PacketReader {
 
     void readRecord(const pugi::xml_node& node) {
         const qint64 number = qint64(packet_.records.size()) + 1;
-        if (!budget_.takeRecord(int(packet_.fields.size()), text_.size()))
+        const qint64 before = budget_.used();
+        if (!budget_.takeRecord(int(packet_.fields.size()), fileBytes()))
             fail(QLatin1StringView(overBudget), offsetOf(node));
         Record record(packet_.fields.size());
         std::vector<bool> given(packet_.fields.size(), false);
@@ -321,7 +415,7 @@ class PacketReader {
                      offsetOf(attribute.name()));
             }
             given[index] = true;
-            if (!budget_.takeBytes(raw(attribute).size(), text_.size()))
+            if (!budget_.takeBytes(raw(attribute).size(), fileBytes()))
                 fail(QLatin1StringView(overBudget), offsetOf(attribute.value()));
             const FieldDef& field = packet_.fields[index];
             record[index] = valueOf(attribute, field.kind, encoded);
@@ -330,21 +424,38 @@ class PacketReader {
         }
         refuseChildren(node);
         packet_.records.push_back(std::move(record));
+        heldByRecords_ += budget_.used() - before;
     }
 
-    QByteArrayView text_;  // the file as it was, for the places that messages name
+    QIODevice& device_;
     const QString& fileName_;
-    QByteArray buffer_;  // the copy that the parser cuts up
+    const qint64 pieceBytes_;
+    const qint64 fileSize_;  // 0 for a stream, whose size is known once it is read
+    qint64 readSoFar_ = 0;
+    XmlPieceScanner scanner_;
+    QByteArrayView text_;       // the piece as it was read, for the places that messages name
+    qsizetype start_ = 0;       // where the piece starts in the copy
+    qint64 linesBefore_ = 0;    // line breaks before the piece
+    qint64 columnsBefore_ = 0;  // bytes of the piece's first line before it
+    QByteArray buffer_;         // the copy that the parser cuts up
     pugi::xml_document document_;
     LoadBudget budget_;
+    qint64 heldByRecords_ = 0;  // what the piece's records hold of the budget
     DataPacket packet_;
     std::map<std::string, int, std::less<>> fieldIndex_;
 };
 
 }  // namespace
 
-DataPacket readXmlPacket(QByteArrayView bytes, const QString& fileName) {
-    return PacketReader(bytes, fileName).read();
+DataPacket readXmlPacket(QIODevice& device, const QString& fileName, qint64 pieceBytes) {
+    return PacketReader(device, fileName, pieceBytes).read();
+}
+
+DataPacket readXmlPacket(QByteArrayView bytes, const QString& fileName, qint64 pieceBytes) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return readXmlPacket(buffer, fileName, pieceBytes);
 }
 
 }  // namespace zephrane

@@ -31,7 +31,11 @@ struct Form {
 };
 
 Form formNamed(const QString& name) {
-    if (name == u"xml") return {name, writeXmlPacket, readXmlPacket};
+    if (name == u"xml") {
+        return {name, writeXmlPacket, [](QByteArrayView bytes, const QString& fileName) {
+                    return readXmlPacket(bytes, fileName);
+                }};
+    }
     return {name, writeBinaryPacket, [](QByteArrayView bytes, const QString& fileName) {
                 QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
                 QBuffer buffer(&data);
@@ -104,6 +108,8 @@ class DataPacketTest : public QObject {
     void documentedExamplesRoundTrip();
     void refusesDamage_data();
     void refusesDamage();
+    void refusesOtherDocumentsFromTheirStart_data();
+    void refusesOtherDocumentsFromTheirStart();
     void refusesEveryCutOfAGoodFile_data();
     void refusesEveryCutOfAGoodFile();
     void reportsADeviceThatFails_data();
@@ -183,6 +189,9 @@ void DataPacketTest::roundTrips() {
         QVERIFY2(back.records[r] == packet.records[r], qPrintable(QString::number(r)));
     // Reading tells the forms apart by their bytes.
     QCOMPARE(readDataPacket(bytes, QStringLiteral("file")).records.size(), packet.records.size());
+    // The XML form read a piece at a time, cut after every record, comes to the same.
+    if (form == u"xml")
+        QVERIFY(readXmlPacket(bytes, QStringLiteral("file"), 1).records == back.records);
 }
 
 // The examples of docs/data-packet-file.md: the XML block as it stands, the binary form from
@@ -257,6 +266,11 @@ void DataPacketTest::refusesDamage_data() {
     QTest::newRow("xml: bad integer")
         << xml(fields + "<records>\n<record No=\"12x\"/>\n</records>\n</datapacket>\n")
         << damaged("bad integer \"12x\" (line 8, column 13)");
+    QTest::newRow("xml: a second list of records")
+        << xml(fields +
+               "<records>\n<record No=\"1\"/>\n</records>\n<records>\n<record No=\"2\"/>\n"
+               "</records>\n</datapacket>\n")
+        << damaged("an end tag expected (line 10, column 1)");
     QTest::newRow("xml: text content") << xml(fields + "<records>hello</records></datapacket>")
                                        << damaged("text is not allowed here (line 7, column 10)");
     QTest::newRow("xml: two roots") << xml(fields + "<records/></datapacket><datapacket/>")
@@ -363,6 +377,33 @@ void DataPacketTest::refusesDamage() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QCOMPARE(failureOf([&] { readDataPacket(bytes, QStringLiteral("/data/f.xml")); }), message);
+    // Read a piece at a time, the XML form names the same fault at the same place.
+    if (QByteArrayView(QTest::currentDataTag()).startsWith("xml")) {
+        QCOMPARE(failureOf([&] { readXmlPacket(bytes, QStringLiteral("/data/f.xml"), 1); }),
+                 message);
+    }
+}
+
+// A page or another kind of XML is told from its first element, the rest of it unread.
+void DataPacketTest::refusesOtherDocumentsFromTheirStart_data() {
+    QTest::addColumn<QByteArray>("start");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("HTML") << QByteArray("<!DOCTYPE html>\n<html lang=\"en\"><body>") << "html";
+    QTest::newRow("another XML") << QByteArray("<?xml version=\"1.0\"?>\n<!-- a -->\n<svg>")
+                                 << "svg";
+}
+
+void DataPacketTest::refusesOtherDocumentsFromTheirStart() {
+    QFETCH(QByteArray, start);
+    QFETCH(QString, element);
+    QByteArray page = start + QByteArray(32 << 20, 'x');
+    QBuffer device(&page);
+    device.open(QIODevice::ReadOnly);
+    QCOMPARE(failureOf([&] { readXmlPacket(device, QStringLiteral("/data/f.html")); }),
+             QStringLiteral("The file \"/data/f.html\" is not a data-packet file: its first "
+                            "element is <%1>, not <datapacket>")
+                 .arg(element));
+    QVERIFY(device.pos() <= 1 << 20);
 }
 
 void DataPacketTest::refusesEveryCutOfAGoodFile_data() {

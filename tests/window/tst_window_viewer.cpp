@@ -2,6 +2,7 @@
 // current record's picture, drawn with its own transparency or with its top-left colour left out.
 
 #include "core/emoji_fields.h"
+#include "gui/bound_edit.h"
 #include "gui/bounded_spin_box.h"
 #include "gui/picture_box.h"
 #include "packet/packet_file.h"
@@ -327,9 +328,29 @@ void WindowViewerTest::showsMegabyteTextsCutInTheGrid() {
     window.load(window.workspace.path("wide.cds"));
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.gridText(0, 2), QString(300, u'w') + u'\u2026');
-    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), name);
+    // The edit shows a window of the value's beginning; edited at both ends and past the
+    // window's end, it holds the value whole for the link to write.
+    auto* edit = window.child<QLineEdit>("viewerNameEdit");
+    QCOMPARE(edit->text(), name.first(BoundEdit::windowChars));
     window.clickRow(0, 2);
-    QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text().size(), name.size());
+    QCOMPARE(edit->text().size(), BoundEdit::windowChars);
+    edit->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(edit->cursorPosition(), edit->text().size());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(QApplication::focusWidget(), "e");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QTest::keyClicks(QApplication::focusWidget(), "s");
+    for (qsizetype step = 0; step <= BoundEdit::windowChars; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClicks(QApplication::focusWidget(), "m");
+    const QString edited = u's' + QString(BoundEdit::windowChars + 1, u'w') + u'm' +
+                           QString(name.size() - BoundEdit::windowChars - 3, u'w') + u'e';
+    QCOMPARE(window.child<BoundEdit>("viewerNameLink")->text(), edited);
+    // Esc shows the value as it was.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(edit->text(), name.first(BoundEdit::windowChars));
 }
 
 void WindowViewerTest::numberBoxFollowsTheRecord() {
