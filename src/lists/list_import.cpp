@@ -29,6 +29,9 @@ constexpr auto progressInterval = std::chrono::milliseconds(200);
 // A test file is a few hundred kilobytes, read whole.
 constexpr qint64 maxTestFileBytes = 64 * 1024 * 1024;
 constexpr qint64 maxChartFileBytes = 64 * 1024 * 1024;
+// Far more rows than any emoji list holds (a few thousand): past it a hostile page's rows are
+// refused rather than remembered, so that the codes checked for repeats stay within memory.
+constexpr qsizetype maxImportRows = 2'000'000;
 const QString chartFileName = QStringLiteral("chart.csv");
 const QString picturesFolderName = QStringLiteral("pictures");
 // What the pictures of a row without a file name are checked as.
@@ -178,6 +181,15 @@ ListListener Importer::listenerFor(int list, qint64 bytes) {
 }
 
 void Importer::take(ListRow&& row, int list) {
+    if (summary_.rows >= maxImportRows) {
+        if (summary_.rows++ == maxImportRows) {
+            tell({list, row.line, row.number,
+                  QStringLiteral("The lists hold more than %1 emoji rows; this row and those "
+                                 "after it are not taken")
+                      .arg(counted(maxImportRows))});
+        }
+        return;
+    }
     ListListener told;
     told.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
     fonts_.fill(row, list, told);
