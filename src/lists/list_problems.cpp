@@ -29,7 +29,7 @@ QString listProblemsMessage(std::vector<ListProblem> problems, const QStringList
     QString message = problems.size() == 1
                           ? QStringLiteral("Nothing was imported: a list has a problem")
                           : QStringLiteral("Nothing was imported: the lists have %1 problems")
-                                .arg(problems.size());
+                                .arg(counted(qsizetype(problems.size())));
     for (const ListProblem& problem : problems) {
         message += QStringLiteral("\n\"%1\"").arg(quoted(lists.value(problem.list)));
         if (problem.line > 0) message += QStringLiteral(", line %1").arg(problem.line);

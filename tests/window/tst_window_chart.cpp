@@ -151,7 +151,8 @@ void WindowChartTest::failedOpenKeepsTheNewPath() {
              QStringList{message.contains(u"%1") ? message.arg(path) : message});
     QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), path);
     QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
-    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 5);
+    // The row bound is the empty chart's, as the text is: no row of the earlier chart is in reach.
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 0);
     QCOMPARE(gridRows(window), 5);
 }
 
@@ -403,7 +404,7 @@ void WindowChartTest::roadAsksForTheSplitFirst() {
     window.click("generateButton");
     QCOMPARE(window.errors.take(), askSplit);
     QCOMPARE(cell(window, 0, 1), QString());
-    QVERIFY(!window.form.session().exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet().isActive());
     // Split, then an edit of the text: the grid no longer follows it.
     window.click("splitButton");
     auto* memo = window.child<QPlainTextEdit>("chartText");
@@ -469,7 +470,7 @@ void WindowChartTest::choosesAFolderOfVendorFolders() {
     window.child<QComboBox>("vendorBox")->setCurrentIndex(1);
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
-    const std::vector<Record>& records = window.form.session().exportSet.storedRecords();
+    const std::vector<Record>& records = window.form.session().exportSet().storedRecords();
     QCOMPARE(records.size(), size_t(2));
     QCOMPARE(records[0][imageField].bytes(), grinning);
     QCOMPARE(records[1][imageField].bytes(), smiling);

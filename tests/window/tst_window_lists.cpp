@@ -84,7 +84,7 @@ void WindowListsTest::unpacksAPageAndGoesOnAsForAnyChart() {
         if (!picture.isEmpty()) expected.append(picture);
     }
     QList<QByteArray> generated;
-    for (const Record& record : window.form.session().exportSet.storedRecords())
+    for (const Record& record : window.form.session().exportSet().storedRecords())
         generated.append(record[imageField].bytes());
     QCOMPARE(generated, expected);
 }
