@@ -22,9 +22,13 @@ BackgroundWork::~BackgroundWork() {
     cancelAndWait();
 }
 
-void BackgroundWork::start(const QString& what, const QString& format, Work work) {
+void BackgroundWork::requireIdle() const {
     if (isBusy())
         throw Error(QStringLiteral("Wait until \"%1\" has ended, or cancel it").arg(what_));
+}
+
+void BackgroundWork::start(const QString& what, const QString& format, Work work) {
+    requireIdle();
     what_ = what;
     format_ = format;
     job_.start(std::move(work),

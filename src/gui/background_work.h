@@ -33,6 +33,9 @@ class BackgroundWork : public QObject {
     // writes them. Fails while another one runs.
     void start(const QString& what, const QString& format, Work work);
     bool isBusy() const { return job_.isRunning(); }
+    // Fails, saying which task runs, while one does: asked before a dialog that would lead to
+    // another.
+    void requireIdle() const;
     void cancel();
     // Asks the task that runs, if any, to stop, and waits until it has.
     void cancelAndWait();

@@ -72,6 +72,7 @@ void MainWindow::openTestFile(const QString& path) {
 // or its window closed, it leaves nothing, even when the import had just ended: the folder it
 // made is removed.
 void MainWindow::importPage(const QString& path) {
+    work_->requireIdle();
     const QFileInfo page(path);
     const std::optional<QString> out =
         dialogs_.askNewFolder(this, page.absolutePath() + u'/' + page.completeBaseName());
@@ -203,6 +204,7 @@ void MainWindow::markUpEmptyCells() {
         return;
     }
     const QString folder = *session_.pictureFolder();
+    work_->requireIdle();
     work_->start(QStringLiteral("Listing the picture folder"), QString(),
                  [this, folder](TaskProgress& progress) {
                      auto folders = std::make_shared<CodeFolders>(CodeFolders::in(folder));

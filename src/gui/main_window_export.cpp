@@ -52,6 +52,7 @@ std::optional<int> MainWindow::chosenVendor() const {
 void MainWindow::generateRecordSet() {
     const std::optional<int> chosen = chosenVendor();
     if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
+    work_->requireIdle();
     generate(*chosen, nullptr);
 }
 
@@ -63,6 +64,7 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
         std::make_shared<ChartSession::Generation>(session_.prepareGeneration(vendor));
     const qint64 rows = qMax(0, session_.rowBound() - 1);
     const QString vendorName = chart::vendorName(vendor).toString();
+    work_->requireIdle();
     log(QStringLiteral("Generating the %1 records of %2 rows\u2026")
             .arg(vendorName, counted(rows)));
     work_->start(
@@ -119,6 +121,7 @@ void MainWindow::exportRecordSet() {
     if (!session_.exportSet().isActive())
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
+    work_->requireIdle();
     if (!exportsVendorShown()) return;
     if (const std::optional<QString> path = exportDialog_.execute(this)) exportTo(*path);
 }

@@ -19,6 +19,7 @@ namespace zephrane {
 
 // Load XML with smiles.
 void MainWindow::loadRecordSet() {
+    work_->requireIdle();
     if (const std::optional<QString> path = loadDialog_.execute(this)) loadRecordSetFile(*path);
 }
 
