@@ -89,6 +89,8 @@ class WindowChartTest : public QObject {
     void previewsARow();
     void previewMarksFailingPicturesAndGoesOn();
     void gridReportsClicksAndMoves();
+    void previewFollowsTheSplit();
+    void returnPressesTheFocusedButton();
     void roadAsksForTheSplitFirst();
     void reopenAsksBeforeDroppingEdits();
     void choosesAFolderOfVendorFolders();
@@ -388,6 +390,37 @@ void WindowChartTest::gridReportsClicksAndMoves() {
                       QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &wheel);
     QCOMPARE(name->text(), QStringLiteral("three"));
+}
+
+// The row shown is drawn again from the grid as every split leaves it: a chart whose rows moved
+// never shows the old row under the new one's number.
+void WindowChartTest::previewFollowsTheSplit() {
+    WindowFixture window;
+    window.openChart("h\n1;a;;;;;;;;one\n2;b;;;;;;;;two\n3;c;;;;;;;;three\nlast\n");
+    clickCell(window, 2, 3);
+    auto* name = window.child<QLabel>("rowNameLabel");
+    QCOMPARE(name->text(), QStringLiteral("three"));
+    auto* text = window.child<QPlainTextEdit>("chartText");
+    text->setPlainText(
+        QStringLiteral("h\n1;a;;;;;;;;one\n9;z;;;;;;;;nine\n3;c;;;;;;;;three\nlast\n"));
+    clickCell(window, 2, 2);
+    QCOMPARE(name->text(), QStringLiteral("two"));
+    window.click("splitButton");
+    QCOMPARE(name->text(), QStringLiteral("nine"));
+    QCOMPARE(window.child<QLabel>("rowNumberLabel")->text(), QStringLiteral("9"));
+}
+
+// Return and Enter press a button that has the focus, as Space does.
+void WindowChartTest::returnPressesTheFocusedButton() {
+    WindowFixture window;
+    window.openChart("h\n1;a;;;;;;;;one\nlast\n", false);
+    auto* split = window.child<QPushButton>("splitButton");
+    split->setFocus();
+    QTest::keyClick(split, Qt::Key_Return);
+    QVERIFY(window.form.session().splitCurrent());
+    window.openChart("h\n1;a;;;;;;;;one\nlast\n", false);
+    QTest::keyClick(split, Qt::Key_Enter);
+    QVERIFY(window.form.session().splitCurrent());
 }
 
 // Markup and Generate on a grid that does not follow the text ask for the split and change
