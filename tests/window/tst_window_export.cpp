@@ -101,6 +101,7 @@ class WindowExportTest : public QObject {
     void exportAsksBeforeReplacing();
     void exportAsksWhenTheBoxNamesAnotherVendor_data();
     void exportAsksWhenTheBoxNamesAnotherVendor();
+    void exportAsksWhenTheChartChangedSince_data();
     void exportAsksWhenTheChartChangedSince();
     void exportsTheChartAsTheBoxShowsIt_data();
     void exportsTheChartAsTheBoxShowsIt();
@@ -392,16 +393,37 @@ void WindowExportTest::exportAsksWhenTheBoxNamesAnotherVendor() {
 }
 
 // A set made before the chart was opened again is not saved as the chart's without a word.
+void WindowExportTest::exportAsksWhenTheChartChangedSince_data() {
+    QTest::addColumn<std::function<void(ExportWindow&)>>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("opened again") << std::function<void(ExportWindow&)>([](ExportWindow& window) {
+        window.openChart(exportChart());
+    }) << "a chart was opened or split since";
+    QTest::newRow("another picture folder")
+        << std::function<void(ExportWindow&)>([](ExportWindow& window) {
+               window.workspace.write("other/a.png", testing::rgbPng());
+               window.clickChoosing("pictureFolderButton", window.workspace.path("other/a.png"));
+           })
+        << "another picture folder was chosen since";
+    QTest::newRow("a vendor cell edited")
+        << std::function<void(ExportWindow&)>(
+               [](ExportWindow& window) { window.form.session().grid().setCell(3, 1, u"g2.png"); })
+        << "cells of its vendor column were changed since";
+}
+
 void WindowExportTest::exportAsksWhenTheChartChangedSince() {
+    QFETCH(std::function<void(ExportWindow&)>, change);
+    QFETCH(QString, reason);
     ExportWindow window;
     window.chooseVendor(1);
     window.click("generateButton");
-    window.openChart(exportChart());
+    change(window);
     testing::QuestionBoxes questions;
     questions.answers = {"Cancel"};
     window.click("exportButton");
-    QCOMPARE(questions.asked, QStringList{"The record set holds the Goog records as made "
-                                          "before: a chart was opened or split since."});
+    QCOMPARE(questions.asked,
+             QStringList{QStringLiteral("The record set holds the Goog records as made before: %1.")
+                             .arg(reason)});
     QVERIFY(window.dialogs.answers.empty());
     QVERIFY(window.errors.take().isEmpty());
 }
