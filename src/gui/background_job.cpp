@@ -4,6 +4,8 @@
 
 #include <QThreadPool>
 
+#include <deque>
+
 namespace zephrane {
 
 void TaskProgress::report(qint64 done, qint64 total) {
@@ -37,6 +39,32 @@ QThreadPool& windowWorkPool() {
     return pool;
 }
 
+namespace {
+
+// Tasks wait here for a thread of the pool, each taken under this lock: the pool's own queue is
+// ordered by Qt's locks, which ThreadSanitizer cannot see, so that what a task holds would look
+// unordered with the thread that made it.
+std::mutex handOverMutex;
+std::deque<std::function<void()>> handedOver;
+
+void handOver(std::function<void()> task) {
+    {
+        const std::lock_guard lock(handOverMutex);
+        handedOver.push_back(std::move(task));
+    }
+    windowWorkPool().start([] {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(handOverMutex);
+            next = std::move(handedOver.front());
+            handedOver.pop_front();
+        }
+        next();
+    });
+}
+
+}  // namespace
+
 BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {
     connect(&watcher_, &QFutureWatcher<void>::progressValueChanged, this, [this] {
         runSteps();
@@ -61,7 +89,7 @@ void BackgroundJob::start(Work work, Ended ended) {
         progress_->promise_ = &shared_->promise;
     }
     watcher_.setFuture(shared_->promise.future());
-    windowWorkPool().start([shared = shared_, progress = progress_] {
+    handOver([shared = shared_, progress = progress_] {
         shared->promise.start();
         Work taken;
         {
