@@ -101,7 +101,7 @@ void BM_Generate_Window(benchmark::State& state) {
     Window window;
     for (auto _ : state) {
         window.click("generateButton");
-        benchmark::DoNotOptimize(window.form.session().exportSet.rowCount());
+        benchmark::DoNotOptimize(window.form.session().exportSet().rowCount());
     }
     state.SetItemsProcessed(state.iterations() * rowCount);
 }
@@ -126,7 +126,7 @@ void BM_Load_Window(benchmark::State& state) {
     for (auto _ : state) {
         window.answers.paths = {set().saved};
         window.click("loadButton");
-        benchmark::DoNotOptimize(window.form.session().viewerSet.rowCount());
+        benchmark::DoNotOptimize(window.form.session().viewerSet().rowCount());
     }
 }
 

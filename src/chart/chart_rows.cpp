@@ -14,6 +14,30 @@ void GridRows::forEach(const std::function<void(const ChartRow&)>& visit) const 
     }
 }
 
+CopiedRows::CopiedRows(const ChartRows& rows) {
+    rows.forEach([this](const ChartRow& row) {
+        numbers_.push_back(row.number);
+        for (QStringView cell : row.cells) {
+            texts_.append(cell);
+            cellEnds_.push_back(texts_.size());
+        }
+    });
+}
+
+void CopiedRows::forEach(const std::function<void(const ChartRow&)>& visit) const {
+    ChartRow row;
+    qsizetype begin = 0;
+    size_t end = 0;
+    for (int number : numbers_) {
+        row.number = number;
+        for (QStringView& cell : row.cells) {
+            cell = QStringView(texts_).sliced(begin, cellEnds_[end] - begin);
+            begin = cellEnds_[end++];
+        }
+        visit(row);
+    }
+}
+
 ChartFileRows::ChartFileRows(QByteArray bytes, std::optional<Markup> markup)
     : lines_(std::move(bytes)),
       rowBound_(chart::rowBoundOf(lines_.lineCount())),

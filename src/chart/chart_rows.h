@@ -5,6 +5,7 @@
 #include "chart/source_grid.h"
 #include "chart/text_table.h"
 
+#include <QString>
 #include <QStringView>
 
 #include <array>
@@ -39,6 +40,19 @@ class GridRows : public ChartRows {
   private:
     const SourceGrid& grid_;
     int rowBound_;
+};
+
+// A copy of other rows, owned, for work on another thread while the rows it was copied from
+// change: every cell's text in one block.
+class CopiedRows : public ChartRows {
+  public:
+    explicit CopiedRows(const ChartRows& rows);
+    void forEach(const std::function<void(const ChartRow&)>& visit) const override;
+
+  private:
+    QString texts_;
+    std::vector<int> numbers_;
+    std::vector<qsizetype> cellEnds_;  // chart::columnCount a row
 };
 
 // The rows of a chart file straight from its bytes, as the window would split them: a line is

@@ -10,15 +10,16 @@
 #include "core/error.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace zephrane {
 
-ChartSession::ChartSession() : exportSet(makeExportSet()), viewerSet(makeViewerSet()) {
-    exportSet.addObserver(this);
+ChartSession::ChartSession() : exportSet_(makeExportSet()), viewerSet_(makeViewerSet()) {
+    exportSet_.addObserver(this);
 }
 
 ChartSession::~ChartSession() {
-    exportSet.removeObserver(this);
+    exportSet_.removeObserver(this);
 }
 
 void ChartSession::openChart(const QString& path) {
@@ -33,7 +34,10 @@ void ChartSession::openChartText(const QString& path, const std::function<TextTa
     textEdited_ = false;
     splitCurrent_ = false;
     ++splits_;
+    rowBound_ = 0;
     grid_.clearRowsFrom(0);
+    // Told even when reading fails: the chart shown is then the empty one of that name.
+    const auto told = qScopeGuard([this] { tell(Change::Chart); });
     TextTable table = read();
     chartText_ = std::move(table.text);
     chartLines_ = table.lineCount;
@@ -62,6 +66,7 @@ std::vector<int> ChartSession::splitChart(const std::function<QString()>& shownT
     std::vector<int> cutRows = splitIntoGrid(lines, grid_);
     splitCurrent_ = true;
     ++splits_;
+    tell(Change::Grid);
     return cutRows;
 }
 
@@ -71,13 +76,17 @@ void ChartSession::requireSplit() const {
 
 QStringList ChartSession::markUpEmptyCells(const CodeFolders& folders) {
     requireSplit();
-    return folders.warnings() +
-           markupSummary(markupEmptyCells(grid_, rowBound_, Markup(folders)), folders);
+    const QStringList lines =
+        folders.warnings() +
+        markupSummary(markupEmptyCells(grid_, rowBound_, Markup(folders)), folders);
+    tell(Change::Grid);
+    return lines;
 }
 
 void ChartSession::choosePictureFolder(const QString& chosen) {
     const QFileInfo info(chosen);
     pictureFolder_ = info.isDir() ? info.absoluteFilePath() + u'/' : folderPrefix(chosen);
+    tell(Change::PictureFolder);
 }
 
 PictureFolder ChartSession::openPictureFolder() const {
@@ -85,33 +94,60 @@ PictureFolder ChartSession::openPictureFolder() const {
     return PictureFolder(*pictureFolder_);
 }
 
+QStringList ChartSession::vendorCells(int vendor) const {
+    QStringList cells;
+    for (int row = 1; row < rowBound_; ++row)
+        cells.append(grid_.cell(chart::firstVendorColumn + vendor, row));
+    return cells;
+}
+
 ChartSession::Generation ChartSession::prepareGeneration(int vendor) const {
     requireSplit();
-    return Generation{GridRows(grid_, rowBound_), openPictureFolder(), vendor};
+    openPictureFolder();  // fails when none was chosen
+    return Generation{CopiedRows(GridRows(grid_, rowBound_)), *pictureFolder_, vendor, splits_,
+                      vendorCells(vendor)};
 }
 
 std::optional<VendorRecords> ChartSession::Generation::run(const ChartListener& listener) const {
     std::optional<std::vector<VendorRecords>> generated =
-        generateRecords(rows, folder, {vendor}, listener);
+        generateRecords(rows, PictureFolder(folder), {vendor}, listener);
     if (!generated) return std::nullopt;
     return std::move(generated->front());
 }
 
-VendorTally ChartSession::adoptGeneration(int vendor, VendorRecords records) {
-    exportSet.openFrom(DataPacket{emojiFields(), std::move(records.records)});
-    exportSet.last();  // the edits show the last record made, as after adding them one by one
-    exportVendor_ = vendor;
-    exportSplit_ = splits_;
+VendorTally ChartSession::adoptGeneration(const Generation& generation, VendorRecords records) {
+    exportSet_.openFrom(DataPacket{emojiFields(), std::move(records.records)});
+    exportSet_.last();  // the edits show the last record made, as after adding them one by one
+    exportVendor_ = generation.vendor;
+    exportSplit_ = generation.split;
+    exportFolder_ = generation.folder;
+    exportVendorCells_ = generation.vendorCells;
     unexported_ = true;
+    tell(Change::ExportSet);
     return std::move(records.tally);
 }
 
+QString ChartSession::exportOutdated() const {
+    if (!exportVendor_) return QString();
+    if (exportSplit_ != splits_) return QStringLiteral("a chart was opened or split since");
+    if (exportFolder_ != pictureFolder_)
+        return QStringLiteral("another picture folder was chosen since");
+    if (exportVendorCells_ != vendorCells(*exportVendor_))
+        return QStringLiteral("cells of its vendor column were changed since");
+    return QString();
+}
+
+void ChartSession::exported() {
+    unexported_ = false;
+    tell(Change::ExportSet);
+}
+
 ChartSession::Export ChartSession::prepareExport(const QString& path) {
-    if (!exportSet.isActive())
+    if (!exportSet_.isActive())
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
-    exportSet.postPending();
-    return Export{path, exportSet.fields(), exportSet.storedRecords()};
+    exportSet_.postPending();
+    return Export{path, exportSet_.fields(), exportSet_.storedRecords()};
 }
 
 // An edit made after an Export is work that Export has not saved.

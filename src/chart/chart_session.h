@@ -28,6 +28,16 @@ class ChartSession : private RecordSetObserver {
     ChartSession(const ChartSession&) = delete;
     ChartSession& operator=(const ChartSession&) = delete;
 
+    // What changed, as the session tells whoever shows it.
+    enum class Change {
+        Chart,          // a chart was opened, or failed to open: its path, text and grid
+        Grid,           // the grid was split or marked up
+        PictureFolder,  // another picture folder was chosen
+        ExportSet,      // the export set was generated or exported
+    };
+    // Told after every change, once the session is whole again.
+    void setChangeListener(std::function<void(Change)> listener) { changed_ = std::move(listener); }
+
     // The chart: its path once one was opened, and its text as the text box shows it, its lines
     // separated by "\n". The text the user types is taken in when the grid is split.
     const std::optional<QString>& chartPath() const { return chartPath_; }
@@ -74,27 +84,33 @@ class ChartSession : private RecordSetObserver {
     PictureFolder openPictureFolder() const;
 
     // The export set, and the vendor whose records it holds once generated.
-    RecordSet exportSet;
+    RecordSet& exportSet() { return exportSet_; }
+    const RecordSet& exportSet() const { return exportSet_; }
     const std::optional<int>& exportVendor() const { return exportVendor_; }
-    // The export set was made from the grid as it is split now: no chart was opened or split
-    // since.
-    bool exportFollowsGrid() const { return exportSplit_ == splits_; }
+    // What changed since the export set was generated from the split, the picture folder and
+    // the vendor column's cells it was made from: "a chart was opened or split since"; an
+    // empty text when nothing did.
+    QString exportOutdated() const;
     // A generated or edited export set that no Export has saved since.
     bool unexported() const { return unexported_; }
 
     // "Generate record set", in two steps, so that the long one can run on a worker: what it
-    // reads is taken first, failing when the grid does not follow the text or no picture folder
-    // was chosen; run anywhere, all or nothing, it gives the vendor's records, or tells every
-    // problem to the listener and gives nothing. The grid must not change while it runs.
+    // reads is taken first, as its own copy, failing when the grid does not follow the text or
+    // no picture folder was chosen; run anywhere, all or nothing, it gives the vendor's records,
+    // or tells every problem to the listener and gives nothing. The session may change
+    // meanwhile: the generation holds everything it reads.
     struct Generation {
-        GridRows rows;
-        PictureFolder folder;
+        CopiedRows rows;
+        QString folder;
         int vendor;
+        int split;                // the split it was made from
+        QStringList vendorCells;  // its vendor column as it was, rows 1 on
         std::optional<VendorRecords> run(const ChartListener& listener) const;
     };
     Generation prepareGeneration(int vendor) const;
-    // The export set then holds the records; gives their tally.
-    VendorTally adoptGeneration(int vendor, VendorRecords records);
+    // The export set then holds the records, as made from what the generation started from;
+    // gives their tally.
+    VendorTally adoptGeneration(const Generation& generation, VendorRecords records);
 
     // "Export record set to XML", in two steps as well: the set as it stands is taken (a record
     // being edited posted first), then written anywhere into a file that replaces the one at
@@ -106,13 +122,22 @@ class ChartSession : private RecordSetObserver {
     };
     Export prepareExport(const QString& path);
     // The set as exported is what it holds.
-    void exported() { unexported_ = false; }
+    void exported();
 
     // The viewer set, which "Load XML with smiles" opens from a file's packet.
-    RecordSet viewerSet;
+    RecordSet& viewerSet() { return viewerSet_; }
+    const RecordSet& viewerSet() const { return viewerSet_; }
 
   private:
     void fieldChanged(int field) override;
+    void tell(Change change) const {
+        if (changed_) changed_(change);
+    }
+    QStringList vendorCells(int vendor) const;
+
+    RecordSet exportSet_;
+    RecordSet viewerSet_;
+    std::function<void(Change)> changed_;
 
     std::optional<QString> chartPath_;
     QString chartText_;
@@ -126,6 +151,8 @@ class ChartSession : private RecordSetObserver {
     SourceGrid grid_ = SourceGrid::forChart();
     std::optional<QString> pictureFolder_;
     std::optional<int> exportVendor_;
+    std::optional<QString> exportFolder_;
+    QStringList exportVendorCells_;
     bool unexported_ = false;
 };
 

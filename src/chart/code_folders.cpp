@@ -104,7 +104,7 @@ QStringList filesOf(int folder, const QString& folderName, QStringList& warnings
         warnings.append(QStringLiteral("Left out of the folder \"%1\": %2 files whose names are "
                                        "not UTF-8, such as \"%3\"")
                             .arg(quoted(folderName))
-                            .arg(notUtf8.size())
+                            .arg(counted(qsizetype(notUtf8.size())))
                             .arg(escapedText(notUtf8.front())));
     }
     return names;

@@ -21,8 +21,9 @@ constexpr std::array<std::pair<int, int>, 2> textFields = {
 // A shortened list names this many runs of consecutive rows.
 constexpr size_t shortListRuns = 10;
 
-QString counted(qsizetype count, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1StringView(count == 1 ? one : many));
+// "3,953 records": a count as every message writes it, with its noun.
+QString countedNoun(qsizetype count, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(counted(count), QLatin1StringView(count == 1 ? one : many));
 }
 
 // Rows as runs of consecutive numbers, "3", "20-25", at most `most` of them; `listed` tells how
@@ -49,7 +50,7 @@ QString listedRows(const std::vector<int>& rows, RowList length) {
             .join(QStringLiteral(", "));
     if (listed == rows.size()) return runs;
     return QStringLiteral("%1, \u2026 and %2")
-        .arg(runs, counted(qsizetype(rows.size() - listed), "more row", "more rows"));
+        .arg(runs, countedNoun(qsizetype(rows.size() - listed), "more row", "more rows"));
 }
 
 // A row met on the walk, until its batch's pictures are checked.
@@ -69,9 +70,20 @@ std::vector<VendorTally> walk(const ChartRows& rows, NamedPictures& pictures,
     const std::vector<FieldDef> fields = emojiFields();
     std::vector<WalkedRow> walked;
     std::vector<QString> unchecked;
+    int toldRow = 0;
     auto tell = [&] {
-        pictures.check(unchecked);
-        if (listener.progress && !walked.empty()) listener.progress(walked.back().number);
+        if (listener.progress && !walked.empty()) {
+            // The bar moves as the batch's pictures are read and decoded, not only after.
+            const int from = toldRow;
+            const int to = walked.back().number;
+            pictures.check(unchecked, [&](size_t checked, size_t of) {
+                listener.progress(from + int(qint64(to - from) * qint64(checked) / qint64(of)));
+            });
+            listener.progress(to);
+            toldRow = to;
+        } else {
+            pictures.check(unchecked);
+        }
         for (const WalkedRow& row : walked) {
             for (int field : row.longFields) {
                 if (listener.longValue) listener.longValue(row.number, field);
@@ -148,19 +160,21 @@ std::optional<std::vector<VendorRecords>> generateRecords(const ChartRows& rows,
 
 QString generationSummary(const VendorTally& tally, RowList length) {
     const QString vendor = chart::vendorName(tally.vendor).toString();
-    const QString records = counted(tally.withPicture, "record", "records");
+    const QString records = countedNoun(tally.withPicture, "record", "records");
     if (tally.rowsWithoutPicture.empty())
         return QStringLiteral("%1: %2, no rows without a picture").arg(vendor, records);
     return QStringLiteral("%1: %2, %3 without a picture: %4")
-        .arg(vendor, records, counted(qsizetype(tally.rowsWithoutPicture.size()), "row", "rows"),
+        .arg(vendor, records,
+             countedNoun(qsizetype(tally.rowsWithoutPicture.size()), "row", "rows"),
              listedRows(tally.rowsWithoutPicture, length));
 }
 
 QString checkSummary(const VendorTally& tally) {
     return QStringLiteral("%1: %2 with a picture, %3 without, %4")
-        .arg(chart::vendorName(tally.vendor).toString(), counted(tally.withPicture, "row", "rows"))
-        .arg(tally.rowsWithoutPicture.size())
-        .arg(counted(tally.problems, "problem", "problems"));
+        .arg(chart::vendorName(tally.vendor).toString(),
+             countedNoun(tally.withPicture, "row", "rows"))
+        .arg(counted(qsizetype(tally.rowsWithoutPicture.size())))
+        .arg(countedNoun(tally.problems, "problem", "problems"));
 }
 
 QString cutValueLine(int row, int field) {

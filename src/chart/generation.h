@@ -25,8 +25,9 @@ struct PictureProblem {
 struct ChartListener {
     std::function<void(const PictureProblem&)> problem;
     std::function<void(int row, int field)> longValue;  // codeField or nameField
-    // The rows up to this one are checked; told a batch at a time. It may throw to stop the
-    // walk, which then changes nothing.
+    // The rows up to this one are checked, about; told as a batch's pictures are checked, on
+    // any of the threads that check them. It may throw to stop the walk, which then changes
+    // nothing.
     std::function<void(int row)> progress;
 };
 

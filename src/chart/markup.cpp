@@ -1,5 +1,7 @@
 #include "chart/markup.h"
 
+#include "core/error.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -102,9 +104,8 @@ QStringList markupSummary(const Markup& markup, const CodeFolders& folders) {
         const MarkupTally& tally = markup.tallies()[size_t(vendor)];
         lines.append(QStringLiteral("%1: %2 empty cells named by code, %3 without a picture "
                                     "(\u2014)")
-                         .arg(chart::vendorName(vendor).toString())
-                         .arg(tally.foundByCode)
-                         .arg(tally.notFound));
+                         .arg(chart::vendorName(vendor).toString(), counted(tally.foundByCode),
+                              counted(tally.notFound)));
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "chart/named_pictures.h"
 
 #include "core/file_reader.h"
+#include "core/job_control.h"
 #include "pictures/picture_formats.h"
 
 #include <atomic>
@@ -29,6 +30,8 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
     }
     try {
         checkPicture(name, verdict.bytes);
+    } catch (const Cancelled&) {
+        throw;
     } catch (const std::exception& failure) {
         return {{}, QStringLiteral("not a picture: ") + messageOf(failure)};
     }
@@ -40,7 +43,7 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
 NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes)
     : folder_(folder), keepBytes_(keepBytes) {}
 
-void NamedPictures::check(const std::vector<QString>& names) {
+void NamedPictures::check(const std::vector<QString>& names, const CheckProgress& progress) {
     problems_.clear();
     std::vector<QString> unknown;
     for (const QString& name : names) {
@@ -52,10 +55,19 @@ void NamedPictures::check(const std::vector<QString>& names) {
     // Each thread holds one picture at a time, within the decoders' limits.
     std::vector<Verdict> verdicts(unknown.size());
     std::atomic<size_t> next = 0;
+    std::atomic<size_t> checked = 0;
+    std::atomic<bool> cancelled = false;
+    // The helpers work for the job that asked: its Cancel stops them too.
+    JobControl* const job = JobScope::current();
     auto work = [&] {
-        for (size_t index; (index = next++) < unknown.size();) {
+        const JobScope scope(job);
+        for (size_t index; !cancelled && (index = next++) < unknown.size();) {
             try {
                 verdicts[index] = verdictOn(folder_, unknown[index]);
+                if (progress) progress(++checked, unknown.size());
+            } catch (const Cancelled&) {
+                cancelled = true;
+                return;
             } catch (const std::exception& failure) {
                 verdicts[index] = {{}, messageOf(failure)};
             }
@@ -68,6 +80,7 @@ void NamedPictures::check(const std::vector<QString>& names) {
             helpers.emplace_back(work);
         work();
     }
+    if (cancelled) throw Cancelled();
     for (size_t index = 0; index < unknown.size(); ++index) {
         if (!verdicts[index].problem.isEmpty()) {
             problems_[unknown[index]] = verdicts[index].problem;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace zephrane {
@@ -22,8 +23,11 @@ class NamedPictures {
     // `keepBytes`: whether sound pictures' bytes are kept, to be embedded.
     NamedPictures(const PictureFolder& folder, bool keepBytes);
 
-    // Reads and checks those of the names not yet known to be sound.
-    void check(const std::vector<QString>& names);
+    // Told, on any of the checking threads, that `checked` of `of` pictures are done.
+    using CheckProgress = std::function<void(size_t checked, size_t of)>;
+    // Reads and checks those of the names not yet known to be sound. Stops, throwing
+    // Cancelled, when the calling thread's job is cancelled.
+    void check(const std::vector<QString>& names, const CheckProgress& progress = {});
     // Whether a name is known to be sound.
     bool isSound(const QString& name) const { return sound_.contains(name); }
     // What is wrong with a name of the last check: "missing file", "not readable: ...",

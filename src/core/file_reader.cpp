@@ -1,5 +1,7 @@
 #include "core/file_reader.h"
 
+#include "core/job_control.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +206,7 @@ void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
 }
 
 QByteArray InputFile::readRest(qint64 maxBytes) {
+    constexpr qint64 readPiece = 4 << 20;
     auto refuse = [&] {
         fail(QStringLiteral("The file is larger than %1").arg(megabytes(maxBytes)));
     };
@@ -221,11 +224,15 @@ QByteArray InputFile::readRest(qint64 maxBytes) {
             content.resize(
                 qsizetype(qMin<qint64>(qMax<qsizetype>(4096, content.size() * 2), maxBytes + 1)));
         }
-        const qint64 got = read(content.data() + filled, content.size() - filled);
+        // Read a piece at a time, so that a job reading a large file can be stopped and shows
+        // how far it has come.
+        const qint64 asked = qMin<qint64>(content.size() - filled, readPiece);
+        const qint64 got = read(content.data() + filled, asked);
         if (got < 0) fail(errorString());
         filled += qsizetype(got);
+        tellBytesRead(filled, expected);
         // A regular file ends where a read comes back short; a pipe where it gives nothing.
-        if (got == 0 || (expected >= 0 && filled < content.size())) break;
+        if (got == 0 || (expected >= 0 && got < asked)) break;
     }
     content.truncate(filled);
     return content;

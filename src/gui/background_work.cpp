@@ -6,113 +6,105 @@
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace zephrane {
-
-void TaskProgress::stopIfCancelled() const {
-    if (cancelled_) throw Cancelled();
-}
 
 BackgroundWork::BackgroundWork(ActionRunner& runner, QProgressBar& bar, QPushButton& cancel)
     : runner_(runner), bar_(bar), cancelButton_(cancel) {
     bar_.hide();
     cancelButton_.hide();
     connect(&cancelButton_, &QPushButton::clicked, this, &BackgroundWork::cancel);
-    // The bar is brought up to date a few times a second: the worker only counts.
-    poll_.setInterval(100);
-    connect(&poll_, &QTimer::timeout, this, &BackgroundWork::showProgress);
+    connect(&job_, &BackgroundJob::progressed, this, &BackgroundWork::showProgress);
 }
 
 BackgroundWork::~BackgroundWork() {
     cancelAndWait();
 }
 
+void BackgroundWork::requireIdle() const {
+    if (isBusy())
+        throw Error(QStringLiteral("Wait until \"%1\" has ended, or cancel it").arg(what_));
+}
+
 void BackgroundWork::start(const QString& what, const QString& format, Work work) {
-    if (busy_) throw Error(QStringLiteral("Wait until \"%1\" has ended, or cancel it").arg(what_));
-    if (worker_.joinable()) worker_.join();  // a task that ended, whose result was delivered
-    busy_ = true;
+    requireIdle();
     what_ = what;
     format_ = format;
-    progress_.done_ = 0;
-    progress_.total_ = 0;
-    progress_.cancelled_ = false;
+    job_.start(std::move(work),
+               [this](BackgroundJob::Ending ending) { finish(std::move(ending)); });
     showProgress();
     bar_.show();
     cancelButton_.setEnabled(true);
     cancelButton_.show();
-    poll_.start();
     emit busyChanged(true);
-    worker_ = std::jthread([this, work = std::move(work)] {
-        std::function<void()> done;
-        std::exception_ptr failure;
-        try {
-            done = work(progress_);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            this, [this, done = std::move(done), failure] { finish(done, failure); },
-            Qt::QueuedConnection);
-    });
 }
 
 void BackgroundWork::cancel() {
-    if (!busy_) return;
-    progress_.cancelled_ = true;
+    if (!isBusy()) return;
+    job_.cancel();
     cancelButton_.setEnabled(false);
-    bar_.setFormat(QStringLiteral("Cancelling: %1\u2026").arg(what_));
+    bar_.setFormat(QStringLiteral("Cancelling\u2026"));
 }
 
 void BackgroundWork::cancelAndWait() {
-    progress_.cancelled_ = true;
-    if (worker_.joinable()) worker_.join();
+    job_.cancelAndWait();
 }
 
 // Waits in an event loop of its own, which sleeps until an event comes; a task that another
 // task's result starts keeps it waiting.
 bool BackgroundWork::waitForEnd(int milliseconds) {
-    if (!busy_) return true;
+    if (!isBusy()) return true;
     QEventLoop loop;
-    connect(this, &BackgroundWork::busyChanged, &loop, [this, &loop] {
-        // The result is handled after busyChanged: the loop ends once that has run.
-        QTimer::singleShot(0, &loop, [this, &loop] {
-            if (!busy_) loop.quit();
-        });
+    connect(this, &BackgroundWork::ended, &loop, [this, &loop] {
+        if (!isBusy()) loop.quit();
     });
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-    return !busy_;
+    return !isBusy();
 }
 
+// The bar's text is short, so that it fits the bar at any resolution; the whole of it is the
+// bar's tool tip.
 void BackgroundWork::showProgress() {
-    const qint64 total = progress_.total_;
-    if (progress_.cancelled_) return;
+    const TaskProgress* progress = job_.progress();
+    if (!progress || progress->cancelRequested()) return;
+    const qint64 total = progress->total();
+    QString text = what_ + u'\u2026';
     if (total <= 0) {
         bar_.setRange(0, 0);  // an amount not known: the bar shows that work goes on
-        bar_.setFormat(what_ + u'\u2026');
-        return;
+    } else {
+        // The bar counts in int; a count beyond it is shown in proportion.
+        const qint64 scale = total > INT_MAX ? total / INT_MAX + 1 : 1;
+        const qint64 done = qMin(progress->done(), total);
+        bar_.setRange(0, int(total / scale));
+        bar_.setValue(int(done / scale));
+        QString amount = format_;
+        amount.replace(QStringLiteral("%v"), counted(done))
+            .replace(QStringLiteral("%m"), counted(total))
+            .replace(QStringLiteral("%p"), QString::number(done * 100 / total));
+        text = amount.isEmpty() ? what_ : what_ + QStringLiteral(": ") + amount;
     }
-    // The bar counts in int; a count beyond it is shown in proportion.
-    const qint64 scale = total > INT_MAX ? total / INT_MAX + 1 : 1;
-    bar_.setRange(0, int(total / scale));
-    bar_.setValue(int(qMin(progress_.done_.load(), total) / scale));
-    bar_.setFormat(what_ + QStringLiteral(": ") + format_);
+    bar_.setToolTip(text);
+    // "%" is the bar's own mark: a path that holds one is shown as it is.
+    QString shown = bar_.fontMetrics().elidedText(text, Qt::ElideMiddle, bar_.width() - 8);
+    bar_.setFormat(shown.replace(u'%', QStringLiteral("%%")));
 }
 
-void BackgroundWork::finish(std::function<void()> done, std::exception_ptr failure) {
-    poll_.stop();
+void BackgroundWork::finish(BackgroundJob::Ending ending) {
     bar_.hide();
     cancelButton_.hide();
-    busy_ = false;
     emit busyChanged(false);
     runner_.run([&] {
         try {
-            if (failure) std::rethrow_exception(failure);
-            if (done) done();
+            if (ending.failure) std::rethrow_exception(ending.failure);
+            if (ending.cancelled) throw Cancelled();
+            if (ending.adopt) ending.adopt();
         } catch (const Cancelled&) {
             emit cancelled(what_);
         }
     });
+    emit ended();
 }
 
 }  // namespace zephrane

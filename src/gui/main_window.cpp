@@ -107,6 +107,7 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     cancelShortcut_->setEnabled(false);
     wireEvents();
     acceptFileDrops();
+    pressButtonsWithReturn();
     updateReopen();
 }
 
@@ -123,7 +124,8 @@ MainWindow::~MainWindow() {
 
 void MainWindow::makeBindings() {
     for (const FieldBinding& binding : fieldBindings) {
-        RecordSet& set = binding.set == BoundSet::Export ? session_.exportSet : session_.viewerSet;
+        RecordSet& set =
+            binding.set == BoundSet::Export ? session_.exportSet() : session_.viewerSet();
         const QString field = QString::fromLatin1(binding.field);
         const QString control = QString::fromLatin1(binding.control);
         BoundEdit* edit = nullptr;
@@ -134,9 +136,9 @@ void MainWindow::makeBindings() {
                                  binding.enterWrites, runner_);
         edit->setObjectName(QString::fromLatin1(binding.name));
     }
-    viewerNoLink =
-        std::make_unique<PropertyLink>(session_.viewerSet, QStringLiteral("No"), *ui_->viewerNoBox);
-    viewerGridModel = new RecordTableModel(session_.viewerSet, this);
+    viewerNoLink = std::make_unique<PropertyLink>(session_.viewerSet(), QStringLiteral("No"),
+                                                  *ui_->viewerNoBox);
+    viewerGridModel = new RecordTableModel(session_.viewerSet(), this);
     viewerGridModel->setObjectName(QStringLiteral("viewerGridModel"));
     ui_->viewerGrid->setRecordModel(viewerGridModel, &runner_);
 }
@@ -176,7 +178,13 @@ void MainWindow::wireEvents() {
     wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);
     // The Test section's picture follows the current record, however it became current.
     wire(ui_->viewerGrid, &RecordGridView::recordClicked, &MainWindow::showRecordPicture);
-    connect(work_, &BackgroundWork::busyChanged, this, &MainWindow::setBusy);
+    connect(work_, &BackgroundWork::busyChanged, cancelShortcut_, &QShortcut::setEnabled);
+    connect(work_, &BackgroundWork::ended, this, &MainWindow::closeOnceExported);
+    session_.setChangeListener([this](ChartSession::Change change) { sessionChanged(change); });
+    for (PictureBox* box : previewBoxes())
+        connect(box, &PictureBox::ownSizeWanted, this, [this, box] { showOwnSize(box); });
+    connect(ui_->viewerPicture, &PictureBox::ownSizeWanted, this,
+            [this] { showOwnSize(ui_->viewerPicture); });
     connect(work_, &BackgroundWork::cancelled, this, [this](const QString& what) {
         log(QStringLiteral("Cancelled: %1; nothing was changed").arg(what));
     });
@@ -191,7 +199,6 @@ void MainWindow::wireEvents() {
     connect(ui_->chartText, &QPlainTextEdit::textChanged, this, [this] {
         if (showingChart_) return;
         session_.chartTextEdited();
-        updateReopen();
     });
 }
 
@@ -208,22 +215,26 @@ bool MainWindow::settle(int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
     if (!work_->waitForEnd(milliseconds)) return false;
     return previewLoader_.settle(int(deadline.remainingTime())) &&
-           recordLoader_.settle(int(deadline.remainingTime()));
+           recordLoader_.settle(int(deadline.remainingTime())) &&
+           ownSizeLoader_.settle(int(deadline.remainingTime()));
 }
 
-void MainWindow::setBusy(bool busy) {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             ui_->openChartButton, ui_->pictureFolderButton, ui_->splitButton, ui_->markupButton,
-             ui_->showButton, ui_->loadButton, ui_->vendorBox, ui_->exportNoEdit,
-             ui_->exportCodeEdit, ui_->exportNameEdit, ui_->viewerCodeEdit, ui_->viewerNameEdit,
-             ui_->viewerNoBox, ui_->viewerGrid})
-        control->setEnabled(!busy);
-    // The text and the grid stay in view, to be read and scrolled, but not changed.
-    ui_->chartText->setReadOnly(busy);
-    ui_->sourceGrid->setReadOnly(busy);
-    cancelShortcut_->setEnabled(busy);
-    updateReopen();
-    vendorChanged();
+// Return and Enter press a button that has the focus, as Space does.
+void MainWindow::pressButtonsWithReturn() {
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter) && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // The log's newest line is always in view.
@@ -249,13 +260,12 @@ QString MainWindow::droppedFile(const QMimeData* data) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFile(event->mimeData()).isEmpty() && !work_->isBusy())
-        event->acceptProposedAction();
+    if (!droppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
     const QString path = droppedFile(event->mimeData());
-    if (path.isEmpty() || work_->isBusy()) return;
+    if (path.isEmpty()) return;
     event->acceptProposedAction();
     runner_.run([&] { openDroppedFile(path); });
 }

@@ -64,6 +64,7 @@ class MainWindow : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -73,7 +74,9 @@ class MainWindow : public QWidget {
     void openChart(const QString& path);
     void openTestFile(const QString& path);
     void importPage(const QString& path);
+    void sessionChanged(ChartSession::Change change);
     void showChart();
+    void showPictureFolder();
     QString shownChartText() const;
     void updateReopen();
     void showRowBound();
@@ -86,6 +89,7 @@ class MainWindow : public QWidget {
     void showNumber(const QString& number);
     void showName(const QString& name);
     void clearPictures();
+    void showOwnSize(PictureBox* box);
     std::array<PictureBox*, 7> previewBoxes() const;
 
     // The export section.
@@ -93,6 +97,7 @@ class MainWindow : public QWidget {
     bool exportsVendorShown();
     void exportTo(const QString& path);
     bool askToExportBeforeClosing();
+    void closeOnceExported();
     void log(const QString& line);
 
     // The test section.
@@ -107,8 +112,7 @@ class MainWindow : public QWidget {
     void wireEvents();
     void makeBindings();
     void scaleGrids();
-    // Long work conflicts with every action and every edit of what it reads or replaces.
-    void setBusy(bool busy);
+    void pressButtonsWithReturn();
 
     ChartSession session_;
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
@@ -126,6 +130,8 @@ class MainWindow : public QWidget {
     QShortcut* cancelShortcut_;
     PictureLoader previewLoader_;
     PictureLoader recordLoader_;
+    PictureLoader ownSizeLoader_;      // one picture at its own size at a time
+    bool closeWhenExported_ = false;   // the close question's Export runs
     bool showingChart_ = false;        // the text box is being given the session's text
     std::optional<int> previewedRow_;  // the row the preview shows, to draw again
 };

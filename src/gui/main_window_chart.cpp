@@ -48,7 +48,6 @@ void MainWindow::openChart(const QString& path) {
         importPage(path);
         return;
     }
-    const auto show = qScopeGuard([this] { showChart(); });
     if (kind == lists::ListKind::TestFile)
         openTestFile(path);
     else
@@ -70,15 +69,17 @@ void MainWindow::openTestFile(const QString& path) {
 
 // A saved page is unpacked on the worker into a new folder that the user names, beside the page
 // at first; the chart written then opens and its pictures become the picture folder. Cancelled,
-// it leaves nothing.
+// or its window closed, it leaves nothing, even when the import had just ended: the folder it
+// made is removed.
 void MainWindow::importPage(const QString& path) {
+    work_->requireIdle();
     const QFileInfo page(path);
     const std::optional<QString> out =
         dialogs_.askNewFolder(this, page.absolutePath() + u'/' + page.completeBaseName());
     if (!out) return;
     const QString shown = QDir::toNativeSeparators(fullPath(path));
     work_->start(QStringLiteral("Importing %1").arg(shown), QStringLiteral("%p%"),
-                 [this, path, folder = *out](TaskProgress& progress) -> std::function<void()> {
+                 [this, path, folder = *out](TaskProgress& progress) {
                      lists::ImportRequest request;
                      request.lists = {path};
                      request.out = folder;
@@ -89,12 +90,14 @@ void MainWindow::importPage(const QString& path) {
                      auto summary = std::make_shared<std::optional<lists::ImportSummary>>(
                          lists::importLists(request));
                      if (!*summary) throw Cancelled();
-                     return [this, summary] {
-                         for (const QString& line : lists::importSummaryLines(**summary))
-                             log(line);
-                         openChart((*summary)->chart);
-                         selectPictureFolder((*summary)->pictureFolder);
-                     };
+                     return BackgroundJob::Outcome{
+                         [this, summary] {
+                             for (const QString& line : lists::importSummaryLines(**summary))
+                                 log(line);
+                             openChart((*summary)->chart);
+                             selectPictureFolder((*summary)->pictureFolder);
+                         },
+                         [folder] { QDir(folder).removeRecursively(); }};
                  });
 }
 
@@ -119,6 +122,26 @@ bool MainWindow::mayLoseEdits(const QString& action, const QString& button) {
     question.setEscapeButton(cancel);
     question.exec();
     return question.clickedButton() == go;
+}
+
+// The window follows the session: whatever changed in it is shown again, the preview included,
+// so that it always shows the grid's row as it now is.
+void MainWindow::sessionChanged(ChartSession::Change change) {
+    switch (change) {
+        case ChartSession::Change::Chart:
+            showChart();
+            break;
+        case ChartSession::Change::Grid:
+            showRowBound();
+            if (previewedRow_) previewCurrentRow();
+            break;
+        case ChartSession::Change::PictureFolder:
+            showPictureFolder();
+            if (previewedRow_) previewCurrentRow();
+            break;
+        case ChartSession::Change::ExportSet:
+            break;
+    }
 }
 
 // The chart as the session holds it: its path, its text and its row bound; the preview emptied.
@@ -163,7 +186,6 @@ QString MainWindow::shownChartText() const {
 void MainWindow::splitChart() {
     for (int row : session_.splitChart([this] { return shownChartText(); }))
         log(lineCutMessage(row));
-    showRowBound();
     const int rows = qMax(0, session_.rowBound() - 1);
     const QString& text = session_.chartText();
     const QString last = text.mid(text.lastIndexOf(u'\n') + 1);
@@ -182,18 +204,18 @@ void MainWindow::markUpEmptyCells() {
         return;
     }
     const QString folder = *session_.pictureFolder();
+    work_->requireIdle();
     work_->start(QStringLiteral("Listing the picture folder"), QString(),
-                 [this, folder](TaskProgress& progress) -> std::function<void()> {
+                 [this, folder](TaskProgress& progress) {
                      auto folders = std::make_shared<CodeFolders>(CodeFolders::in(folder));
                      progress.stopIfCancelled();
-                     return [this, folders] { applyMarkup(*folders); };
+                     return BackgroundJob::Outcome{[this, folders] { applyMarkup(*folders); }, {}};
                  });
 }
 
 void MainWindow::applyMarkup(const CodeFolders& folders) {
     for (const QString& line : session_.markUpEmptyCells(folders))
         log(line);
-    if (previewedRow_) previewCurrentRow();
 }
 
 // Select folder with PNG files: a folder, or any file in it. The row shown is drawn again from
@@ -205,10 +227,12 @@ void MainWindow::choosePictureFolder() {
 
 void MainWindow::selectPictureFolder(const QString& chosenPath) {
     session_.choosePictureFolder(chosenPath);
-    const QString& folder = *session_.pictureFolder();
+}
+
+void MainWindow::showPictureFolder() {
+    const QString folder = session_.pictureFolder().value_or(QString());
     showLabelText(ui_->pictureFolderLabel, folder);
     ui_->pictureFolderLabel->setToolTip(plainToolTip(folder));
-    if (previewedRow_) previewCurrentRow();
 }
 
 // Show. Before a folder is chosen the row's number and name are shown, and the Show button
@@ -276,6 +300,32 @@ void MainWindow::showName(const QString& name) {
 std::array<PictureBox*, 7> MainWindow::previewBoxes() const {
     return {ui_->applPicture, ui_->googPicture, ui_->fbPicture,  ui_->windPicture,
             ui_->twtrPicture, ui_->joyPicture,  ui_->samsPicture};
+}
+
+// The picture at its own size is decoded again as a job, one at a time: a second double-click
+// replaces the first.
+void MainWindow::showOwnSize(PictureBox* box) {
+    ownSizeLoader_.request(
+        [own = box->ownPicture(), source = box->source()](const PictureLoader::Ready& ready) {
+            BoxPicture picture;
+            try {
+                const Picture decoded = own();
+                picture.image = toImage(decoded);
+                picture.ownSize = picture.image.size();
+                picture.source = source;
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const std::exception& failure) {
+                picture.problem = messageOf(failure);  // the file changed since it was shown
+            }
+            ready(0, std::move(picture));
+        },
+        [box](int, const BoxPicture& picture) {
+            if (picture.problem.isEmpty())
+                box->showOwnSize(picture.image);
+            else
+                box->showProblem(picture.problem);
+        });
 }
 
 void MainWindow::clearPictures() {

@@ -11,6 +11,7 @@
 #include "pictures/record_picture.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 // The test section in the window: loading a data-packet file, moving through its records and
 // showing the current record's picture.
@@ -18,6 +19,7 @@ namespace zephrane {
 
 // Load XML with smiles.
 void MainWindow::loadRecordSet() {
+    work_->requireIdle();
     if (const std::optional<QString> path = loadDialog_.execute(this)) loadRecordSetFile(*path);
 }
 
@@ -26,45 +28,48 @@ void MainWindow::loadRecordSet() {
 // window is read as a regular file only: a named pipe would never end.
 void MainWindow::loadRecordSetFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(fullPath(path));
-    work_->start(
-        QStringLiteral("Loading %1").arg(shown), QString(),
-        [this, path, shown](TaskProgress& progress) -> std::function<void()> {
-            auto packet =
-                std::make_shared<DataPacket>(readPacketFile(path, InputFile::Kind::RegularOnly));
-            progress.stopIfCancelled();
-            return [this, packet, shown] {
-                session_.viewerSet.openFrom(std::move(*packet));
-                // Equal bounds take every value as it is, so the box shows each
-                // record's number exactly.
-                ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
-                const int records = session_.viewerSet.rowCount();
-                log(QStringLiteral("Loaded %1 %2 from %3")
-                        .arg(counted(records),
-                             records == 1 ? QStringLiteral("record") : QStringLiteral("records"),
-                             shown));
-            };
-        });
+    work_->start(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()),
+                 QStringLiteral("%p%"), [this, path, shown](TaskProgress& progress) {
+                     progress.followReads();
+                     auto packet = std::make_shared<DataPacket>(
+                         readPacketFile(path, InputFile::Kind::RegularOnly));
+                     progress.stopIfCancelled();
+                     return BackgroundJob::Outcome{
+                         [this, packet, shown] {
+                             session_.viewerSet().openFrom(std::move(*packet));
+                             // Equal bounds take every value as it is, so the box shows each
+                             // record's number exactly.
+                             ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
+                             const int records = session_.viewerSet().rowCount();
+                             log(QStringLiteral("Loaded %1 %2 from %3")
+                                     .arg(counted(records),
+                                          records == 1 ? QStringLiteral("record")
+                                                       : QStringLiteral("records"),
+                                          shown));
+                         },
+                         {}};
+                 });
 }
 
 // The No box reaches records: a step goes to the next or previous record, a number typed and
 // entered to the first record that has it.
 void MainWindow::stepViewerRecord(int steps) {
-    if (!session_.viewerSet.isActive() || session_.viewerSet.rowCount() == 0) return;
-    session_.viewerSet.moveTo(
-        qBound(0, session_.viewerSet.currentRow() + steps, session_.viewerSet.rowCount() - 1));
+    if (!session_.viewerSet().isActive() || session_.viewerSet().rowCount() == 0) return;
+    session_.viewerSet().moveTo(
+        qBound(0, session_.viewerSet().currentRow() + steps, session_.viewerSet().rowCount() - 1));
 }
 
 void MainWindow::goToViewerNumber(int number) {
-    if (!session_.viewerSet.isActive()) return;
-    for (int row = 0; row < session_.viewerSet.rowCount(); ++row) {
-        const Value& no = session_.viewerSet.valueAt(row, noField);
+    if (!session_.viewerSet().isActive()) return;
+    for (int row = 0; row < session_.viewerSet().rowCount(); ++row) {
+        const Value& no = session_.viewerSet().valueAt(row, noField);
         if (no.isInteger() && no.integer() == number) {
-            session_.viewerSet.moveTo(row);
+            session_.viewerSet().moveTo(row);
             return;
         }
     }
     const Value& current =
-        session_.viewerSet.currentRow() < 0 ? Value() : session_.viewerSet.fieldValue(noField);
+        session_.viewerSet().currentRow() < 0 ? Value() : session_.viewerSet().fieldValue(noField);
     ui_->viewerNoBox->showValue(current.isInteger() ? current.integer() : 0);
     throw Error(QStringLiteral("No loaded record has the number %1").arg(number));
 }
@@ -74,7 +79,7 @@ void MainWindow::goToViewerNumber(int number) {
 // of raising a box on every move.
 void MainWindow::showRecordPicture() {
     PictureBox* box = ui_->viewerPicture;
-    RecordSet& set = session_.viewerSet;
+    RecordSet& set = session_.viewerSet();
     if (!set.isActive() || set.currentRow() < 0) {
         recordLoader_.forget();
         box->clear();

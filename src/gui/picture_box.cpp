@@ -8,22 +8,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
-#include <QThreadPool>
 
 namespace zephrane {
-
-QImage toImage(const Picture& picture) {
-    if (picture.isEmpty()) return QImage();
-    // The image shares the picture's bytes for as long as it lives.
-    auto* keeper = new QByteArray(picture.rgba);
-    return QImage(
-        reinterpret_cast<const uchar*>(keeper->constData()), picture.width, picture.height,
-        qsizetype(picture.width) * 4, QImage::Format_RGBA8888,
-        [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, keeper);
-}
 
 QString pixelSizeText(QSize size) {
     return QStringLiteral("%1 \u00D7 %2 pixels").arg(size.width()).arg(size.height());
@@ -103,31 +91,12 @@ void PictureBox::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(0, 0), drawnImage());
 }
 
-// The picture at its own size is decoded again for the window, on a pooled thread, as a large
-// one takes a while: the box keeps only what it shows.
 void PictureBox::mouseDoubleClickEvent(QMouseEvent*) {
     if (image_.isNull()) return;
-    if (!ownPicture_) {
+    if (ownPicture_)
+        emit ownSizeWanted();
+    else
         showOwnSize(image_);
-        return;
-    }
-    QThreadPool::globalInstance()->start([box = QPointer<PictureBox>(this), own = ownPicture_] {
-        QImage image;
-        QString problem;
-        try {
-            image = toImage(own());
-        } catch (const std::exception& failure) {
-            problem = messageOf(failure);  // the file changed since it was shown
-        }
-        // Handed to the window's thread, where the box may have gone meanwhile.
-        QMetaObject::invokeMethod(qApp, [box, image, problem] {
-            if (!box) return;
-            if (problem.isEmpty())
-                box->showOwnSize(image);
-            else
-                box->showProblem(problem);
-        });
-    });
 }
 
 // A window of its own, which scrolls where the picture is larger than the screen's room.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/picture_loader.h"
+#include "gui/box_picture.h"
 #include "pictures/picture.h"
 
 #include <QImage>
@@ -15,7 +15,8 @@ namespace zephrane {
 // picture is always seen whole. Transparent pixels show the window behind, partly transparent
 // ones blend with it. A picture that could not be shown is marked by a cross, with the reason as
 // the tool tip. The tool tip begins with the box's name ("Appl picture"). A double-click shows
-// the picture at its own size in a window of its own.
+// the picture at its own size in a window of its own: the box asks for it (ownSizeWanted), as
+// decoding it again may take long and runs as the window's job.
 class PictureBox : public QWidget {
     Q_OBJECT
     // A picture of the program's resources that the box starts with.
@@ -36,11 +37,20 @@ class PictureBox : public QWidget {
     QSize room() const;
     const QImage& image() const { return image_; }
     bool showsProblem() const { return !problem_.isEmpty(); }
+    // Decodes the picture shown at its own size; null when the box holds all there is of it.
+    const std::function<Picture()>& ownPicture() const { return ownPicture_; }
+    const QString& source() const { return source_; }
+    // A window of its own that shows a picture at its own size.
+    void showOwnSize(const QImage& own);
 
     QString initialPicture() const { return initialPicture_; }
     void setInitialPicture(const QString& resource);
     bool isTransparent() const { return transparent_; }
     void setTransparent(bool transparent) { transparent_ = transparent; }
+
+  signals:
+    // A double-click on a picture whose own size must be decoded again.
+    void ownSizeWanted();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,7 +58,6 @@ class PictureBox : public QWidget {
 
   private:
     void setShown(QImage image, QSize ownSize, const QString& source, const QString& problem);
-    void showOwnSize(const QImage& own);
     // The picture as drawn: its own pixels, or scaled down to the box's device pixels.
     QImage drawnImage() const;
 
@@ -60,9 +69,6 @@ class PictureBox : public QWidget {
     QString initialPicture_;
     bool transparent_ = false;
 };
-
-// A decoded picture as an image that Qt can draw.
-QImage toImage(const Picture& picture);
 
 // "72 × 72 pixels" for a picture's size.
 QString pixelSizeText(QSize size);

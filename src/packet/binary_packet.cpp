@@ -4,6 +4,8 @@
 #include "packet/packet_limits.h"
 #include "packet/packet_output.h"
 
+#include "core/job_control.h"
+
 #include <QtEndian>
 
 namespace zephrane {
@@ -162,6 +164,7 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
 
     QByteArray nullMap((qsizetype(fields.size()) + 7) / 8, Qt::Uninitialized);
     for (const Record& record : records) {
+        stopIfCancelled();  // a job saving a large set stops within a record
         nullMap.fill(0);
         for (size_t index = 0; index < fields.size(); ++index) {
             if (record[index].isNull()) nullMap[index / 8] |= char(1 << (index % 8));

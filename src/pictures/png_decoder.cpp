@@ -1,6 +1,7 @@
 #include "pictures/png_decoder.h"
 
 #include "core/error.h"
+#include "core/job_control.h"
 
 #include <png.h>
 
@@ -62,6 +63,12 @@ class ReadStruct {
     png_infop info_;
 };
 
+// A job decoding a large picture stops within a few rows when asked to; checked outside
+// libpng's calls, so that no exception passes through its frames.
+void stopEveryFewRows(png_uint_32 row) {
+    if (row % 64 == 0) stopIfCancelled();
+}
+
 // What is kept of the rows: the whole picture, or only the row just read; or no row is read.
 enum class Keep { Picture, Nothing, HeaderOnly };
 
@@ -116,8 +123,10 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
         picture.rgba.resize(qsizetype(width) * 4);
         auto* row = reinterpret_cast<png_bytep>(picture.rgba.data());
         for (int pass = 0; pass < passes; ++pass) {
-            for (png_uint_32 y = 0; y < height; ++y)
+            for (png_uint_32 y = 0; y < height; ++y) {
+                stopEveryFewRows(y);
                 png_read_row(png, row, nullptr);
+            }
         }
         return true;
     }
@@ -126,7 +135,13 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
     auto* base = reinterpret_cast<png_bytep>(picture.rgba.data());
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = base + size_t(y) * width * 4;
-    png_read_image(png, rows.data());
+    // Row by row, as png_read_image would, so that a large picture's job can be stopped.
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            stopEveryFewRows(y);
+            png_read_row(png, rows[y], nullptr);
+        }
+    }
     return true;
 }
 

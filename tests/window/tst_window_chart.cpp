@@ -89,6 +89,8 @@ class WindowChartTest : public QObject {
     void previewsARow();
     void previewMarksFailingPicturesAndGoesOn();
     void gridReportsClicksAndMoves();
+    void previewFollowsTheSplit();
+    void returnPressesTheFocusedButton();
     void roadAsksForTheSplitFirst();
     void reopenAsksBeforeDroppingEdits();
     void choosesAFolderOfVendorFolders();
@@ -151,7 +153,8 @@ void WindowChartTest::failedOpenKeepsTheNewPath() {
              QStringList{message.contains(u"%1") ? message.arg(path) : message});
     QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), path);
     QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
-    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 5);
+    // The row bound is the empty chart's, as the text is: no row of the earlier chart is in reach.
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 0);
     QCOMPARE(gridRows(window), 5);
 }
 
@@ -389,6 +392,37 @@ void WindowChartTest::gridReportsClicksAndMoves() {
     QCOMPARE(name->text(), QStringLiteral("three"));
 }
 
+// The row shown is drawn again from the grid as every split leaves it: a chart whose rows moved
+// never shows the old row under the new one's number.
+void WindowChartTest::previewFollowsTheSplit() {
+    WindowFixture window;
+    window.openChart("h\n1;a;;;;;;;;one\n2;b;;;;;;;;two\n3;c;;;;;;;;three\nlast\n");
+    clickCell(window, 2, 3);
+    auto* name = window.child<QLabel>("rowNameLabel");
+    QCOMPARE(name->text(), QStringLiteral("three"));
+    auto* text = window.child<QPlainTextEdit>("chartText");
+    text->setPlainText(
+        QStringLiteral("h\n1;a;;;;;;;;one\n9;z;;;;;;;;nine\n3;c;;;;;;;;three\nlast\n"));
+    clickCell(window, 2, 2);
+    QCOMPARE(name->text(), QStringLiteral("two"));
+    window.click("splitButton");
+    QCOMPARE(name->text(), QStringLiteral("nine"));
+    QCOMPARE(window.child<QLabel>("rowNumberLabel")->text(), QStringLiteral("9"));
+}
+
+// Return and Enter press a button that has the focus, as Space does.
+void WindowChartTest::returnPressesTheFocusedButton() {
+    WindowFixture window;
+    window.openChart("h\n1;a;;;;;;;;one\nlast\n", false);
+    auto* split = window.child<QPushButton>("splitButton");
+    split->setFocus();
+    QTest::keyClick(split, Qt::Key_Return);
+    QVERIFY(window.form.session().splitCurrent());
+    window.openChart("h\n1;a;;;;;;;;one\nlast\n", false);
+    QTest::keyClick(split, Qt::Key_Enter);
+    QVERIFY(window.form.session().splitCurrent());
+}
+
 // Markup and Generate on a grid that does not follow the text ask for the split and change
 // nothing: no picture name ever lands in the number, code or name columns of an unsplit grid.
 void WindowChartTest::roadAsksForTheSplitFirst() {
@@ -403,7 +437,7 @@ void WindowChartTest::roadAsksForTheSplitFirst() {
     window.click("generateButton");
     QCOMPARE(window.errors.take(), askSplit);
     QCOMPARE(cell(window, 0, 1), QString());
-    QVERIFY(!window.form.session().exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet().isActive());
     // Split, then an edit of the text: the grid no longer follows it.
     window.click("splitButton");
     auto* memo = window.child<QPlainTextEdit>("chartText");
@@ -469,7 +503,7 @@ void WindowChartTest::choosesAFolderOfVendorFolders() {
     window.child<QComboBox>("vendorBox")->setCurrentIndex(1);
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
-    const std::vector<Record>& records = window.form.session().exportSet.storedRecords();
+    const std::vector<Record>& records = window.form.session().exportSet().storedRecords();
     QCOMPARE(records.size(), size_t(2));
     QCOMPARE(records[0][imageField].bytes(), grinning);
     QCOMPARE(records[1][imageField].bytes(), smiling);

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -51,7 +52,7 @@ struct ExportWindow : WindowFixture {
     void chooseVendor(int index) { vendorBox()->setCurrentIndex(index); }
     QList<int> numbers() const {
         QList<int> found;
-        for (const Record& record : form.session().exportSet.storedRecords())
+        for (const Record& record : form.session().exportSet().storedRecords())
             found.append(record[noField].isNull() ? -1 : record[noField].integer());
         return found;
     }
@@ -100,11 +101,13 @@ class WindowExportTest : public QObject {
     void exportAsksBeforeReplacing();
     void exportAsksWhenTheBoxNamesAnotherVendor_data();
     void exportAsksWhenTheBoxNamesAnotherVendor();
+    void exportAsksWhenTheChartChangedSince_data();
     void exportAsksWhenTheChartChangedSince();
     void exportsTheChartAsTheBoxShowsIt_data();
     void exportsTheChartAsTheBoxShowsIt();
     void longWorkCanBeCancelled_data();
     void longWorkCanBeCancelled();
+    void everyActionWhileGenerateRunsLeavesItsResult();
     void systemDialogAsksBeforeReplacing();
     void closingAsksAboutAnUnexportedSet_data();
     void closingAsksAboutAnUnexportedSet();
@@ -180,7 +183,7 @@ void WindowExportTest::vendorBoxCompletesTyping() {
     // Generate takes the chosen vendor's pictures.
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.session().exportSet.storedRecords().front()[imageField].bytes(),
+    QCOMPARE(window.form.session().exportSet().storedRecords().front()[imageField].bytes(),
              pictureNamed(firstPicture));
 }
 
@@ -224,7 +227,7 @@ void WindowExportTest::generatesOneRecordPerPicture() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 4}));
-    const Record& clouds = window.form.session().exportSet.storedRecords()[1];
+    const Record& clouds = window.form.session().exportSet().storedRecords()[1];
     QCOMPARE(clouds[codeField].bytes(), QByteArray("U+1F636 U+200D U+1F32B"));
     QCOMPARE(clouds[imageField].bytes(), pictureNamed("g2.png"));
     QCOMPARE(window.logLines().mid(2),
@@ -274,7 +277,7 @@ void WindowExportTest::generationRunsAgain() {
     window.click("generateButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
-    QCOMPARE(window.form.session().exportSet.storedRecords()[2][imageField].bytes(),
+    QCOMPARE(window.form.session().exportSet().storedRecords()[2][imageField].bytes(),
              pictureNamed("a3.png"));
     QCOMPARE(window.edit("exportCodeEdit")->text(), QStringLiteral("U+1F601"));
     QCOMPARE(window.logLines().mid(3),
@@ -312,7 +315,7 @@ void WindowExportTest::exportsInTheFormTheNameChooses() {
     QCOMPARE(bytes.startsWith("<?xml"), xml);
     RecordSet viewer = makeViewerSet();
     loadFromFile(viewer, window.workspace.path(written));
-    QCOMPARE(viewer.storedRecords(), window.form.session().exportSet.storedRecords());
+    QCOMPARE(viewer.storedRecords(), window.form.session().exportSet().storedRecords());
     QCOMPARE(window.logLines().last(),
              QStringLiteral("Saved 3 Goog records to %1").arg(window.workspace.path(written)));
 }
@@ -390,17 +393,37 @@ void WindowExportTest::exportAsksWhenTheBoxNamesAnotherVendor() {
 }
 
 // A set made before the chart was opened again is not saved as the chart's without a word.
+void WindowExportTest::exportAsksWhenTheChartChangedSince_data() {
+    QTest::addColumn<std::function<void(ExportWindow&)>>("change");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("opened again") << std::function<void(ExportWindow&)>([](ExportWindow& window) {
+        window.openChart(exportChart());
+    }) << "a chart was opened or split since";
+    QTest::newRow("another picture folder")
+        << std::function<void(ExportWindow&)>([](ExportWindow& window) {
+               window.workspace.write("other/a.png", testing::rgbPng());
+               window.clickChoosing("pictureFolderButton", window.workspace.path("other/a.png"));
+           })
+        << "another picture folder was chosen since";
+    QTest::newRow("a vendor cell edited")
+        << std::function<void(ExportWindow&)>(
+               [](ExportWindow& window) { window.form.session().grid().setCell(3, 1, u"g2.png"); })
+        << "cells of its vendor column were changed since";
+}
+
 void WindowExportTest::exportAsksWhenTheChartChangedSince() {
+    QFETCH(std::function<void(ExportWindow&)>, change);
+    QFETCH(QString, reason);
     ExportWindow window;
     window.chooseVendor(1);
     window.click("generateButton");
-    window.openChart(exportChart());
+    change(window);
     testing::QuestionBoxes questions;
     questions.answers = {"Cancel"};
     window.click("exportButton");
-    QCOMPARE(questions.asked, QStringList{"The record set holds the Goog records of the chart as "
-                                          "it was split before: a chart was opened or split "
-                                          "since."});
+    QCOMPARE(questions.asked,
+             QStringList{QStringLiteral("The record set holds the Goog records as made before: %1.")
+                             .arg(reason)});
     QVERIFY(window.dialogs.answers.empty());
     QVERIFY(window.errors.take().isEmpty());
 }
@@ -466,10 +489,6 @@ void WindowExportTest::longWorkCanBeCancelled() {
     window.chooseVendor(0);
     QTest::mouseClick(window.child<QPushButton>("generateButton"), Qt::LeftButton);
     QVERIFY(window.form.isBusy());
-    for (const char* idle : {"openChartButton", "splitButton", "markupButton", "generateButton",
-                             "exportButton", "loadButton", "exportCodeEdit"})
-        QVERIFY2(!window.child<QWidget>(idle)->isEnabled(), idle);
-    QVERIFY(window.child<QPlainTextEdit>("chartText")->isReadOnly());
     auto* cancel = window.child<QPushButton>("cancelButton");
     QVERIFY(cancel->isVisible());
     if (byEsc)
@@ -479,12 +498,85 @@ void WindowExportTest::longWorkCanBeCancelled() {
         QTest::mouseClick(cancel, Qt::LeftButton);
     window.settle();
     QVERIFY(window.errors.take().isEmpty());
-    QVERIFY(!window.form.session().exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet().isActive());
     QCOMPARE(window.logLines().last(),
              QStringLiteral("Cancelled: Generating Appl records; nothing was changed"));
     QVERIFY(!cancel->isVisible());
     QVERIFY(window.child<QWidget>("generateButton")->isEnabled());
-    QVERIFY(!window.child<QPlainTextEdit>("chartText")->isReadOnly());
+}
+
+// While Generate runs, every action a user can reach is tried: every button (its dialogs
+// answered with another chart, another folder, a data-packet file), keys in every box and a
+// dropped chart. Each either is refused with a message or changes what the window shows, never
+// what the running job reads: the set made is exactly the first chart's, and Export then asks,
+// as the chart it was made from is no longer the one split.
+void WindowExportTest::everyActionWhileGenerateRunsLeavesItsResult() {
+    ExportWindow window;
+    // Large pictures, each decoded in full to be checked: the job runs for seconds.
+    const QByteArray large = testing::rgbPng(3000, 3000);
+    QByteArray chart = "h\n";
+    const int rows = 12;
+    for (int row = 1; row <= rows; ++row) {
+        const QByteArray name = QByteArray::number(row) + ".png";
+        window.workspace.write(QStringLiteral("many/") + QString::fromLatin1(name), large);
+        chart +=
+            QByteArray::number(row) + ";U+" + QByteArray::number(row) + ";" + name + ";;;;;;;n\n";
+    }
+    window.clickChoosing("pictureFolderButton", window.workspace.path("many/1.png"));
+    window.openChart(chart + "end\n");
+    const QString other = window.workspace.write("other.csv", "h\n1;U+41;x.png;;;;;;;A\nend\n");
+    const QString packet = window.workspace.path("loaded.xml");
+    {
+        RecordSet set = makeViewerSet();
+        set.openFrom(DataPacket{emojiFields(), {}});
+        saveToFile(set, packet);
+    }
+    window.chooseVendor(0);
+    QTest::mouseClick(window.child<QPushButton>("generateButton"), Qt::LeftButton);
+    QVERIFY(window.form.isBusy());
+
+    testing::QuestionBoxes questions;
+    for (QPushButton* button : window.form.findChildren<QPushButton*>()) {
+        if (button->objectName() == QLatin1String("cancelButton") || !button->isVisible()) continue;
+        window.dialogs.answers = {other, window.workspace.path("pics/any.png"), packet};
+        questions.answers = {QStringLiteral("Cancel")};
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::qWait(1);
+    }
+    for (const char* box : {"chartText", "exportNoEdit", "exportCodeEdit", "exportNameEdit",
+                            "viewerCodeEdit", "viewerNameEdit", "sourceGrid", "vendorBox"}) {
+        QWidget* widget = window.child<QWidget>(box);
+        widget->setFocus();
+        QTest::keyClicks(widget, QStringLiteral("7x"));
+        QTest::keyClick(widget, Qt::Key_Return);
+    }
+    window.chooseVendor(0);
+    window.dialogs.answers.clear();
+    questions.answers = {QStringLiteral("Open")};
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(other)});
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window.form, &dropped);
+    }
+    QVERIFY2(window.form.isBusy(), "the job ended before every action was tried");
+    window.settle();
+
+    // The refusals said why; the set is the first chart's, whole.
+    for (const QString& text : window.errors.take())
+        QVERIFY2(text.contains(QStringLiteral("Wait until")) ||
+                     text.contains(QStringLiteral("nothing to export")) ||
+                     text.contains(QStringLiteral("Split the chart first")),
+                 qPrintable(text));
+    const std::vector<Record> made = window.form.session().exportSet().storedRecords();
+    QCOMPARE(qsizetype(made.size()), qsizetype(rows));
+    for (int row = 1; row <= rows; ++row) {
+        const Record& record = made[size_t(row - 1)];
+        QCOMPARE(record[noField].integer(), row);
+        QVERIFY(!record[codeField].isNull());
+        QCOMPARE(record[imageField].bytes(), large);
+    }
+    QVERIFY(!window.form.session().exportOutdated().isEmpty());
 }
 
 // The system's dialog itself asks, about the name with its extension added.
@@ -534,35 +626,41 @@ void WindowExportTest::closingAsksAboutAnUnexportedSet_data() {
     QTest::addColumn<QString>("typed");   // what is typed at the end of its text
     QTest::addColumn<bool>("enter");      // whether Enter writes it
     QTest::addColumn<QString>("answer");  // empty: no question is expected
+    QTest::addColumn<QString>("then");    // the answer to Export's own question, if it asks
     QTest::addColumn<QString>("saveAs");  // what the save dialog is told; null: cancelled
     QTest::addColumn<bool>("closes");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QStringList>("errors");
     const QString none;
-    QTest::newRow("nothing generated")
-        << false << false << none << none << false << "" << none << true << false << QStringList();
-    QTest::newRow("exported since")
-        << true << true << none << none << false << "" << none << true << false << QStringList();
-    QTest::newRow("export") << true << false << none << none << false << "Export"
+    QTest::newRow("nothing generated") << false << false << none << none << false << "" << none
+                                       << none << true << false << QStringList();
+    QTest::newRow("exported since") << true << true << none << none << false << "" << none << none
+                                    << true << false << QStringList();
+    QTest::newRow("export") << true << false << none << none << false << "Export" << none
                             << "last.xml" << true << true << QStringList();
     QTest::newRow("export, then cancel the dialog")
-        << true << false << none << none << false << "Export" << none << false << false
+        << true << false << none << none << false << "Export" << none << none << false << false
         << QStringList();
-    QTest::newRow("discard") << true << false << none << none << false << "Discard" << none << true
-                             << false << QStringList();
-    QTest::newRow("cancel") << true << false << none << none << false << "Cancel" << none << false
-                            << false << QStringList();
-    QTest::newRow("edited after the export") << true << true << "exportNameEdit"
-                                             << " face" << true << "Export"
-                                             << "last.xml" << true << true << QStringList();
+    QTest::newRow("discard") << true << false << none << none << false << "Discard" << none << none
+                             << true << false << QStringList();
+    QTest::newRow("cancel") << true << false << none << none << false << "Cancel" << none << none
+                            << false << false << QStringList();
+    QTest::newRow("edited after the export")
+        << true << true << "exportNameEdit"
+        << " face" << true << "Export" << none << "last.xml" << true << true << QStringList();
     QTest::newRow("typed after the export, not yet written")
         << true << true << "exportNameEdit"
-        << " face" << false << "Export"
-        << "last.xml" << true << true << QStringList();
+        << " face" << false << "Export" << none << "last.xml" << true << true << QStringList();
     QTest::newRow("typed text that does not fit")
         << true << true << "exportNoEdit"
-        << "9999999999" << false << "" << none << false << false
+        << "9999999999" << false << "" << none << none << false << false
         << QStringList{"'49999999999' is not a valid integer value for field 'No'"};
+    // The set was made for Goog and the box names Appl: Export asks, the user has it generated
+    // for Appl first and saved; the window then closes, as the user asked.
+    QTest::newRow("export after generating again")
+        << true << false << none << none << false << "Export"
+        << "Generate for Appl first"
+        << "last.xml" << true << true << QStringList();
 }
 
 void WindowExportTest::closingAsksAboutAnUnexportedSet() {
@@ -572,6 +670,7 @@ void WindowExportTest::closingAsksAboutAnUnexportedSet() {
     QFETCH(QString, typed);
     QFETCH(bool, enter);
     QFETCH(QString, answer);
+    QFETCH(QString, then);
     QFETCH(QString, saveAs);
     QFETCH(bool, closes);
     QFETCH(bool, saved);
@@ -590,8 +689,15 @@ void WindowExportTest::closingAsksAboutAnUnexportedSet() {
                                                          : window.workspace.path(saveAs));
     testing::QuestionBoxes questions;
     if (!answer.isEmpty()) questions.answers.push_back(answer);
-    QCOMPARE(window.form.close(), closes);
-    QCOMPARE(questions.asked.size(), answer.isEmpty() ? 0 : 1);
+    if (!then.isEmpty()) {
+        window.chooseVendor(0);
+        questions.answers.push_back(then);
+    }
+    window.form.close();
+    window.settle();
+    // A save through the question closes the window once it has ended.
+    QTRY_COMPARE(window.form.isVisible(), !closes);
+    QCOMPARE(questions.asked.size(), (answer.isEmpty() ? 0 : 1) + (then.isEmpty() ? 0 : 1));
     QCOMPARE(QFile::exists(window.workspace.path("last.xml")), saved);
     QCOMPARE(window.errors.take(), errors);
     if (saved && !edit.isEmpty()) {
@@ -692,7 +798,7 @@ void WindowExportTest::boundEdits() {
     window.chooseVendor(1);
     window.click("generateButton");
     script(window);
-    const RecordSet& set = window.form.session().exportSet;
+    const RecordSet& set = window.form.session().exportSet();
     QCOMPARE(window.errors.take(), errors);
     QCOMPARE(int(set.state()), state);
     QCOMPARE(set.fieldText(noField), no);
@@ -707,16 +813,16 @@ void WindowExportTest::typingIntoAnEmptySetInsertsARecord() {
     window.clickChoosing("pictureFolderButton", chart);
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
     window.click("generateButton");
-    QCOMPARE(window.form.session().exportSet.rowCount(), 0);
+    QCOMPARE(window.form.session().exportSet().rowCount(), 0);
     auto* code = window.child<QLineEdit>("exportCodeEdit");
     typeInto(code, "new");
-    QCOMPARE(window.form.session().exportSet.state(), RecordSetState::Insert);
+    QCOMPARE(window.form.session().exportSet().state(), RecordSetState::Insert);
     QCOMPARE(code->text(), QStringLiteral("new"));
     QTest::keyClick(code, Qt::Key_Return);
     window.clickChoosing("exportButton", window.workspace.path("one.xml"));
-    QCOMPARE(window.form.session().exportSet.rowCount(), 1);
-    QCOMPARE(window.form.session().exportSet.fieldText(codeField), QStringLiteral("new"));
-    QVERIFY(window.form.session().exportSet.fieldValue(noField).isNull());
+    QCOMPARE(window.form.session().exportSet().rowCount(), 1);
+    QCOMPARE(window.form.session().exportSet().fieldText(codeField), QStringLiteral("new"));
+    QVERIFY(window.form.session().exportSet().fieldValue(noField).isNull());
 }
 
 void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
@@ -725,7 +831,7 @@ void WindowExportTest::editsAreInactiveBeforeTheSetOpens() {
     typeInto(code, "free");
     QTest::keyClick(code, Qt::Key_Return);
     QCOMPARE(code->text(), QStringLiteral("free"));
-    QVERIFY(!window.form.session().exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet().isActive());
     QVERIFY(window.errors.take().isEmpty());
 }
 

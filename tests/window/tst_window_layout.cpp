@@ -178,7 +178,7 @@ void WindowLayoutTest::startsWithItsSettings() {
     QTest::keyClick(spin, Qt::Key_Up);
     QTest::keyClick(window.child<BoundedSpinBox>("viewerNoBox"), Qt::Key_Up);
     QVERIFY(window.errors.take().isEmpty());
-    QVERIFY(!window.form.session().exportSet.isActive());
+    QVERIFY(!window.form.session().exportSet().isActive());
 }
 
 // Every control has a name that assistive technology reads out.

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
 
 using namespace zephrane;
 using testing::WindowFixture;
@@ -41,6 +43,8 @@ class WindowListsTest : public QObject {
     void unpacksAPageAndGoesOnAsForAnyChart_data();
     void unpacksAPageAndGoesOnAsForAnyChart();
     void aCancelledUnpackLeavesNothing();
+    void anUnpackCancelledAsItEndsLeavesNothing_data();
+    void anUnpackCancelledAsItEndsLeavesNothing();
     void opensATestFileAsItsChart();
 };
 
@@ -84,7 +88,7 @@ void WindowListsTest::unpacksAPageAndGoesOnAsForAnyChart() {
         if (!picture.isEmpty()) expected.append(picture);
     }
     QList<QByteArray> generated;
-    for (const Record& record : window.form.session().exportSet.storedRecords())
+    for (const Record& record : window.form.session().exportSet().storedRecords())
         generated.append(record[imageField].bytes());
     QCOMPARE(generated, expected);
 }
@@ -97,6 +101,34 @@ void WindowListsTest::aCancelledUnpackLeavesNothing() {
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(entriesOf(window.workspace.root()), QStringList{"page.html"});
     QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
+}
+
+void WindowListsTest::anUnpackCancelledAsItEndsLeavesNothing_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("window closed") << true;
+}
+
+// The unpack has ended on the worker, but its result has not yet been taken in when Cancel is
+// pressed or the window closes: it counts as cancelled, and the folder it made goes.
+void WindowListsTest::anUnpackCancelledAsItEndsLeavesNothing() {
+    QFETCH(bool, closed);
+    WindowFixture window;
+    const QString page = window.workspace.write("page.html", testing::listPage({.rows = 3}));
+    window.dialogs.answers = {page, window.workspace.path("unpacked")};
+    QTest::mouseClick(window.child<QPushButton>("openChartButton"), Qt::LeftButton);
+    QVERIFY(window.form.isBusy());
+    // Long enough for the worker to end; no event of the window's thread is handled meanwhile.
+    QThread::msleep(1500);
+    if (closed)
+        QVERIFY(window.form.close());
+    else
+        QTest::mouseClick(window.child<QPushButton>("cancelButton"), Qt::LeftButton);
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(entriesOf(window.workspace.root()), QStringList{"page.html"});
+    const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
+    QVERIFY2(log.contains(u"Cancelled") && !log.contains(u"Imported"), qPrintable(log));
 }
 
 // Nothing is written: the fully-qualified emoji become rows whose vendor cells wait for markup.

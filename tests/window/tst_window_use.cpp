@@ -224,7 +224,7 @@ void WindowUseTest::editsShowTheStartOfALongValue() {
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
     window.click("generateButton");
-    window.form.session().exportSet.first();
+    window.form.session().exportSet().first();
     auto* name = window.child<QLineEdit>("exportNameEdit");
     QCOMPARE(name->text(), longName);
     QCOMPARE(name->cursorPosition(), 0);

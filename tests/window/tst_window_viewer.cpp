@@ -194,7 +194,7 @@ void WindowViewerTest::everyMoveShowsTheCurrentRecordsPicture() {
     window.clickRow(1);
     move(window);
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.session().viewerSet.currentRow(), row);
+    QCOMPARE(window.form.session().viewerSet().currentRow(), row);
     QCOMPARE(window.grid()->currentIndex().row(), row);
     QCOMPARE(window.shown().size(), QSize(row + 1, 2));
     QCOMPARE(window.child<BoundedSpinBox>("viewerNoBox")->value(), (row + 1) * 10);
@@ -266,7 +266,7 @@ void WindowViewerTest::beforeAnythingIsLoaded() {
     window.dialogs.answers.push_back(QString());
     window.click("loadButton");
     QVERIFY(window.errors.take().isEmpty());
-    QVERIFY(!window.form.session().viewerSet.isActive());
+    QVERIFY(!window.form.session().viewerSet().isActive());
     QVERIFY(!window.child<PictureBox>("viewerPicture")->showsProblem());
 }
 
@@ -296,9 +296,9 @@ void WindowViewerTest::failedLoadKeepsTheLoadedSet() {
             errors.first(),
             QStringLiteral("The file \"%1\" is not a data-packet file: %2.").arg(path, reason));
     }
-    QVERIFY(window.form.session().viewerSet.isActive());
+    QVERIFY(window.form.session().viewerSet().isActive());
     QCOMPARE(window.grid()->model()->rowCount(), 3);
-    QCOMPARE(window.form.session().viewerSet.currentRow(), 1);
+    QCOMPARE(window.form.session().viewerSet().currentRow(), 1);
     QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F603"));
     QCOMPARE(window.shown().size(), QSize(6, 5));
 }
@@ -369,9 +369,9 @@ void WindowViewerTest::numberBoxFollowsTheRecord() {
     QTest::keyClicks(QApplication::focusWidget(), "8");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(window.errors.take(), QStringList{"No loaded record has the number 8."});
-    QCOMPARE(window.form.session().viewerSet.currentRow(), 2);
+    QCOMPARE(window.form.session().viewerSet().currentRow(), 2);
     QCOMPARE(number->value(), 123456);
-    QCOMPARE(window.form.session().viewerSet.fieldValue(noField).integer(), 123456);
+    QCOMPARE(window.form.session().viewerSet().fieldValue(noField).integer(), 123456);
 }
 
 // The picture's text box says what the picture is; typing there changes nothing.
@@ -385,8 +385,8 @@ void WindowViewerTest::pictureInfoCannotBeEdited() {
     window.child<QLineEdit>("viewerCodeEdit")->setFocus();
     window.clickRow(2);
     QVERIFY(window.errors.take().isEmpty());
-    QCOMPARE(window.form.session().viewerSet.state(), RecordSetState::Browse);
-    QCOMPARE(window.form.session().viewerSet.currentRow(), 2);
+    QCOMPARE(window.form.session().viewerSet().state(), RecordSetState::Browse);
+    QCOMPARE(window.form.session().viewerSet().currentRow(), 2);
     QCOMPARE(info->toPlainText(), QStringLiteral("PNG 7 \u00D7 7"));
 }
 

@@ -1,0 +1,175 @@
+#include "gui/background_job.h"
+
+#include "core/error.h"
+
+#include <QThreadPool>
+
+#include <deque>
+
+namespace zephrane {
+
+void TaskProgress::report(qint64 done, qint64 total) {
+    total_ = total;
+    done_ = done;
+    // A tick wakes the window's thread; Qt sends at most a few a second.
+    if (promise_) promise_->setProgressValue(++ticks_);
+}
+
+void TaskProgress::bytesRead(qint64 done, qint64 total) {
+    if (followsReads_ && total > 0) report(done, total);
+}
+
+void TaskProgress::stopIfCancelled() const {
+    if (cancelled_) throw Cancelled();
+}
+
+void TaskProgress::deliver(std::function<void()> step) {
+    {
+        const std::lock_guard lock(mutex_);
+        steps_.push_back(std::move(step));
+    }
+    if (promise_) promise_->setProgressValue(++ticks_);
+}
+
+QThreadPool& windowWorkPool() {
+    // Its own pool, so that nothing else's work waits behind the window's, nor the window's
+    // behind it: a long job, a row's pictures and a full-size picture at once.
+    static QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    return pool;
+}
+
+namespace {
+
+// Tasks wait here for a thread of the pool, each taken under this lock: the pool's own queue is
+// ordered by Qt's locks, which ThreadSanitizer cannot see, so that what a task holds would look
+// unordered with the thread that made it.
+std::mutex handOverMutex;
+std::deque<std::function<void()>> handedOver;
+
+void handOver(std::function<void()> task) {
+    {
+        const std::lock_guard lock(handOverMutex);
+        handedOver.push_back(std::move(task));
+    }
+    windowWorkPool().start([] {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(handOverMutex);
+            next = std::move(handedOver.front());
+            handedOver.pop_front();
+        }
+        next();
+    });
+}
+
+}  // namespace
+
+BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {
+    connect(&watcher_, &QFutureWatcher<void>::progressValueChanged, this, [this] {
+        runSteps();
+        emit progressed();
+    });
+    connect(&watcher_, &QFutureWatcher<void>::finished, this, &BackgroundJob::finish);
+}
+
+BackgroundJob::~BackgroundJob() {
+    cancelAndWait();
+}
+
+void BackgroundJob::start(Work work, Ended ended) {
+    if (isRunning()) throw Error(QStringLiteral("A job is running already"));
+    progress_ = std::make_shared<TaskProgress>();
+    shared_ = std::make_shared<Shared>();
+    ended_ = std::move(ended);
+    {
+        // Handed over under the job's own lock, so that the worker sees it whole.
+        const std::lock_guard lock(shared_->mutex);
+        shared_->work = std::move(work);
+        progress_->promise_ = &shared_->promise;
+    }
+    watcher_.setFuture(shared_->promise.future());
+    handOver([shared = shared_, progress = progress_] {
+        shared->promise.start();
+        Work taken;
+        {
+            const std::lock_guard lock(shared->mutex);
+            taken = std::move(shared->work);
+        }
+        Outcome outcome;
+        std::exception_ptr failure;
+        {
+            const JobScope scope(progress.get());
+            try {
+                outcome = taken(*progress);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            taken = nullptr;  // what it captured goes here, with the job's own data
+        }
+        {
+            const std::lock_guard lock(shared->mutex);
+            shared->outcome = std::move(outcome);
+            shared->failure = failure;
+        }
+        shared->promise.finish();
+    });
+}
+
+void BackgroundJob::cancel() {
+    if (progress_) progress_->cancelled_ = true;
+}
+
+void BackgroundJob::cancelAndWait() {
+    if (!isRunning()) return;
+    cancel();
+    watcher_.waitForFinished();
+    finish();
+}
+
+void BackgroundJob::runSteps() {
+    if (!progress_) return;
+    std::vector<std::function<void()>> steps;
+    {
+        const std::lock_guard lock(progress_->mutex_);
+        steps.swap(progress_->steps_);
+    }
+    for (const std::function<void()>& step : steps) {
+        if (progress_ && !progress_->cancelled_) step();
+    }
+}
+
+// Decided here, on the window's thread: a Cancel that came before this moment wins over a
+// result that came with it.
+void BackgroundJob::finish() {
+    if (!isRunning()) return;  // finished already, through cancelAndWait
+    runSteps();
+    Ending ending;
+    Outcome outcome;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        outcome = std::move(shared_->outcome);
+        ending.failure = shared_->failure;
+    }
+    ending.cancelled = progress_->cancelled_;
+    if (ending.failure) {
+        try {
+            std::rethrow_exception(ending.failure);
+        } catch (const Cancelled&) {
+            ending.cancelled = true;
+        } catch (...) {
+        }
+    }
+    if (ending.cancelled) {
+        ending.failure = nullptr;
+        if (outcome.discard) outcome.discard();
+    } else if (!ending.failure) {
+        ending.adopt = std::move(outcome.adopt);
+    }
+    progress_.reset();
+    shared_.reset();
+    Ended ended = std::move(ended_);
+    if (ended) ended(std::move(ending));
+}
+
+}  // namespace zephrane
