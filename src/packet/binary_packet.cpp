@@ -76,6 +76,7 @@ class Reader {
     }
 
     void takeRecord(int fields) {
+        tellBytesRead(position(), seenSize());  // a job loading a large file stops within a record
         if (budgeted_ && !budget_.takeRecord(fields, seenSize()))
             fail(QLatin1StringView(overBudget));
     }

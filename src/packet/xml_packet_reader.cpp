@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/integer_text.h"
+#include "core/job_control.h"
 #include "core/utf8.h"
 
 #include <QBuffer>
@@ -74,6 +75,7 @@ class PacketReader {
             pending.resize(held + got);
             scanner_.scan(QByteArrayView(pending).sliced(held));
             readSoFar_ += got;
+            tellBytesRead(readSoFar_, fileBytes());  // a job loading a large file stops here
             refuseOtherDocuments();
             if (got == 0) {
                 readPiece(pending, pendingAt == 0, true);

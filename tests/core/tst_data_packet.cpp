@@ -3,6 +3,7 @@
 
 #include "core/emoji_fields.h"
 #include "core/error.h"
+#include "core/job_control.h"
 #include "core/record_set.h"
 #include "fixtures.h"
 #include "packet/binary_packet.h"
@@ -129,6 +130,7 @@ class DataPacketTest : public QObject {
     void readsLargeAndTruncatedFiles();
     void failedLoadKeepsTheSet_data();
     void failedLoadKeepsTheSet();
+    void aStoppedLoadKeepsTheSet();
 };
 
 void DataPacketTest::roundTrips_data() {
@@ -714,6 +716,37 @@ void DataPacketTest::failedLoadKeepsTheSet() {
     QVERIFY(viewer.isActive());
     QCOMPARE(viewer.storedRecords(), (std::vector<Record>{eight, nine}));
     QCOMPARE(viewer.currentRow(), 1);
+}
+
+// A job asked to stop while it loads a large file stops inside the read, in either form, and the
+// set keeps what it held.
+void DataPacketTest::aStoppedLoadKeepsTheSet() {
+    class StopAfterBytes : public JobControl {
+      public:
+        bool stopRequested() const override { return read_ > 0; }
+        void bytesRead(qint64 done, qint64) override { read_ = done; }
+        qint64 read_ = 0;
+    };
+    testing::Workspace workspace;
+    RecordSet set = makeExportSet();
+    set.create();
+    for (int number = 0; number < 64; ++number) {
+        set.insert();
+        set.setFieldInteger(noField, number);
+        set.setFieldBytes(imageField, everyByte(256));  // 64 KB
+        set.post();
+    }
+    for (const QString& name : {QStringLiteral("large.cds"), QStringLiteral("large.xml")}) {
+        saveToFile(set, workspace.path(name));
+        RecordSet viewer = makeViewerSet();
+        const Record eight{Value::ofInteger(8), Value(), Value(), Value()};
+        viewer.openFrom(DataPacket{earlierEmojiFields(), {eight}});
+        StopAfterBytes control;
+        const JobScope scope(&control);
+        QVERIFY_THROWS_EXCEPTION(Cancelled, loadFromFile(viewer, workspace.path(name)));
+        QVERIFY2(control.read_ < QFileInfo(workspace.path(name)).size(), qPrintable(name));
+        QCOMPARE(viewer.storedRecords(), std::vector<Record>{eight});
+    }
 }
 
 QTEST_GUILESS_MAIN(DataPacketTest)
