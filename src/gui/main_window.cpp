@@ -9,6 +9,7 @@
 #include "gui/background_work.h"
 #include "gui/bound_edit.h"
 #include "gui/cell_tool_tip.h"
+#include "gui/chart_text_box.h"
 #include "gui/design_font.h"
 #include "gui/dpi_scaler.h"
 #include "gui/dropped_file.h"
@@ -195,6 +196,8 @@ void MainWindow::wireEvents() {
             [this](int steps) { runner_.run([=, this] { stepViewerRecord(steps); }); });
     connect(ui_->viewerNoBox, &BoundedSpinBox::valueEntered, this,
             [this](int number) { runner_.run([=, this] { goToViewerNumber(number); }); });
+    connect(ui_->chartText, &ChartTextBox::largePaste, this,
+            [this](const QString& text) { runner_.run([&] { pasteLongText(text); }); });
     // A change typed into the chart's text leaves the grid behind it until the next split.
     connect(ui_->chartText, &QPlainTextEdit::textChanged, this, [this] {
         if (showingChart_) return;

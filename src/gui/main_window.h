@@ -78,6 +78,7 @@ class MainWindow : public QWidget {
     void showChart();
     void showPictureFolder();
     QString shownChartText() const;
+    void pasteLongText(const QString& text);
     void updateReopen();
     void showRowBound();
     bool mayLoseEdits(const QString& action, const QString& button);

@@ -9,6 +9,7 @@
 #include "core/file_reader.h"
 #include "gui/background_work.h"
 #include "gui/cell_tool_tip.h"
+#include "gui/chart_text_box.h"
 #include "gui/picture_box.h"
 #include "lists/list_import.h"
 #include "lists/list_kind.h"
@@ -22,6 +23,7 @@
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTextDocument>
+#include <QThread>
 
 // The chart's road in the window: opening it, splitting and marking it up, the picture folder
 // and the row preview.
@@ -151,7 +153,7 @@ void MainWindow::showChart() {
     ui_->chartPathLabel->setToolTip(plainToolTip(path));
     {
         const QScopedValueRollback showing(showingChart_, true);
-        ui_->chartText->setPlainText(session_.chartText());
+        ui_->chartText->showText(session_.chartText());
     }
     showRowBound();
     previewedRow_.reset();
@@ -170,6 +172,31 @@ void MainWindow::showRowBound() {
 
 void MainWindow::updateReopen() {
     ui_->reopenButton->setEnabled(session_.chartPath().has_value());
+}
+
+// A long paste is laid into a document on the worker, as laying a chart of megabytes into the
+// box would leave the window unanswered; the box takes it unless its text changed meanwhile.
+void MainWindow::pasteLongText(const QString& text) {
+    const QTextDocument* pastedInto = ui_->chartText->document();
+    const int revision = pastedInto->revision();
+    const QFont font = ui_->chartText->font();
+    QThread* window = thread();
+    work_->start(QStringLiteral("Pasting %1 characters").arg(counted(text.size())), QString(),
+                 [=, this](TaskProgress&) {
+                     auto document = std::make_shared<std::unique_ptr<QTextDocument>>(
+                         ChartTextBox::buildDocument(text, font, window));
+                     return BackgroundJob::Outcome{
+                         [this, document, pastedInto, revision] {
+                             if (ui_->chartText->document() != pastedInto ||
+                                 pastedInto->revision() != revision) {
+                                 throw Error(
+                                     QStringLiteral("The chart's text was changed while the paste "
+                                                    "was taken in: nothing was pasted"));
+                             }
+                             ui_->chartText->takeDocument(std::move(*document));
+                         },
+                         {}};
+                 });
 }
 
 // The text as the box shows it: its blocks, one a line. The box would take a U+2028 inside a

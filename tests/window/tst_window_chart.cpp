@@ -10,7 +10,9 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +98,8 @@ class WindowChartTest : public QObject {
     void choosesAFolderOfVendorFolders();
     void previewFollowsTheFolderAndTheMarkup();
     void logShowsItsNewestLine();
+    void takesALongPasteOffItsThread_data();
+    void takesALongPasteOffItsThread();
 };
 
 void WindowChartTest::opensAChart() {
@@ -539,4 +543,50 @@ void WindowChartTest::logShowsItsNewestLine() {
 }
 
 QTEST_MAIN(WindowChartTest)
+// A chart of megabytes pasted into the box is laid out on the worker, so that the window keeps
+// answering; the box then holds it as a paste would, and Undo brings back the text from before.
+// A key typed while the paste is taken in wins: the box keeps what the user left, and says so.
+void WindowChartTest::takesALongPasteOffItsThread_data() {
+    QTest::addColumn<bool>("typedMeanwhile");
+    QTest::newRow("taken in") << false;
+    QTest::newRow("a key typed meanwhile") << true;
+}
+
+void WindowChartTest::takesALongPasteOffItsThread() {
+    QFETCH(bool, typedMeanwhile);
+    WindowFixture window;
+    window.openChart(chartOf(3), false);
+    auto* box = window.child<QPlainTextEdit>("chartText");
+    const QString opened = box->toPlainText();
+    QByteArray chart = "h\n";
+    for (int row = 1; row <= 20000; ++row)
+        chart += QByteArray::number(row) + ";U+1F600;;;;;;;;grinning face\n";
+    chart += "end";
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(chart));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(window.form.isBusy());
+    if (typedMeanwhile) {
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_X);
+    }
+    window.settle();
+    if (typedMeanwhile) {
+        QCOMPARE(box->toPlainText(), opened + u'x');
+        QCOMPARE(window.errors.take(),
+                 QStringList{QStringLiteral("The chart's text was changed while the paste was "
+                                            "taken in: nothing was pasted.")});
+        return;
+    }
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(box->toPlainText(), QString::fromUtf8(chart));
+    window.click("splitButton");
+    QVERIFY(window.child<QPlainTextEdit>("generatorLog")
+                ->toPlainText()
+                .contains(QStringLiteral("Split 20,000 rows")));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), opened);
+}
+
 #include "tst_window_chart.moc"
