@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
@@ -20,6 +21,9 @@ std::unique_ptr<QTextDocument> ChartTextBox::buildDocument(const QString& text, 
     document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
     document->setDefaultFont(font);
     document->setPlainText(text);
+    // The box's first look at a document visits every line's layout: each is made here instead.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout();
     document->moveToThread(owner);
     return document;
 }
@@ -42,7 +46,8 @@ void ChartTextBox::showText(const QString& text) {
 }
 
 void ChartTextBox::show(std::unique_ptr<QTextDocument> document) {
-    document->setDefaultFont(font());
+    // A new font lays out every line again: only when the box's font changed since.
+    if (document->defaultFont() != font()) document->setDefaultFont(font());
     setDocument(document.get());
     shown_ = std::move(document);
     moveCursor(QTextCursor::End);
@@ -50,12 +55,15 @@ void ChartTextBox::show(std::unique_ptr<QTextDocument> document) {
 }
 
 void ChartTextBox::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || !source->hasText() || source->text().size() < largePasteChars)
-        return QPlainTextEdit::insertFromMimeData(source);
+    if (isReadOnly() || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
+    // Taken once: each look at a clipboard's text may fetch it from its owner again.
+    const QString pasted = source->text();
+    if (pasted.size() < largePasteChars) return QPlainTextEdit::insertFromMimeData(source);
     const QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1)
+        return emit largePaste(pasted);  // in place of the whole text, as a chart is pasted
     QString text = document()->toRawText();
-    text.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(),
-                 source->text());
+    text.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), pasted);
     emit largePaste(text);
 }
 
