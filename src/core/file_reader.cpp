@@ -198,11 +198,20 @@ void InputFile::adopt(int descriptor, Kind kind, Reads reads) {
     // each read returning as soon as some bytes are there.
     pipe_ = !S_ISREG(status.st_mode);
     const OpenMode mode = reads == Reads::Small ? ReadOnly : ReadOnly | Unbuffered;
-    if (refusal.isEmpty() && !open(descriptor, mode, AutoCloseHandle)) refusal = errorString();
+    if (refusal.isEmpty() && !open(descriptor, mode, DontCloseHandle)) refusal = errorString();
     if (!refusal.isEmpty()) {
         ::close(descriptor);
         throw zephrane::FileError(path_, refusal, false);
     }
+    descriptor_ = descriptor;
+}
+
+// The descriptor is closed here rather than by QFile, so that the close is seen wherever the
+// program's own calls on descriptors are watched (ThreadSanitizer does not look inside Qt): a
+// descriptor number used again on another thread is then known to be a new file.
+InputFile::~InputFile() {
+    QFile::close();
+    if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 QByteArray InputFile::readRest(qint64 maxBytes) {

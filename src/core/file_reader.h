@@ -48,6 +48,9 @@ class InputFile : public QFile {
     enum class Reads { Small, Whole };
 
     InputFile(const QString& path, Kind kind, Reads reads);
+    ~InputFile() override;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
     // How a name is looked up beneath a folder.
     enum class Lookup {
@@ -82,6 +85,7 @@ class InputFile : public QFile {
     void adopt(int descriptor, Kind kind, Reads reads);
 
     QString path_;
+    int descriptor_ = -1;
     bool pipe_ = false;  // a pipe or socket: each read takes what is there
 };
 
