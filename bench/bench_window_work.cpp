@@ -32,8 +32,14 @@ class Answers : public FileDialogBackend {
   public:
     std::deque<QString> paths;
     std::optional<QString> askOpenFile(QWidget*, const QString&) override { return next(); }
-    std::optional<QString> askFolderOrFile(QWidget*, const QString&) override { return next(); }
-    std::optional<QString> askNewFolder(QWidget*, const QString&) override { return next(); }
+    std::optional<QStringList> askFolderOrFiles(QWidget*, const QString&) override {
+        const std::optional<QString> path = next();
+        if (!path) return std::nullopt;
+        return QStringList{*path};
+    }
+    std::optional<QString> askNewFolder(QWidget*, const NewFolderRequest&) override {
+        return next();
+    }
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest&) override { return next(); }
 
   private:

@@ -1,6 +1,7 @@
 #include "gui/dropped_file.h"
 
 #include "core/file_reader.h"
+#include "fonts/font_start.h"
 #include "lists/list_kind.h"
 #include "packet/packet_file.h"
 #include "pictures/picture_formats.h"
@@ -19,6 +20,7 @@ DroppedFile kindOfDroppedFile(const QString& path) {
         return DroppedFile::Chart;  // opening it as a chart says what is wrong with it
     }
     // A saved page begins with "<" as the XML form does, and opens where a chart opens.
+    if (fonts::isFontStart(start)) return DroppedFile::Font;
     if (lists::listKindOf(start) != lists::ListKind::Neither) return DroppedFile::Chart;
     if (formOfStart(start)) return DroppedFile::DataPacket;
     if (pictureInfo(start)) return DroppedFile::Picture;

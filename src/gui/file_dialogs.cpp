@@ -22,13 +22,13 @@ std::optional<QString> chosenFile(QFileDialog& dialog) {
 
 // Qt's own file dialog, where a folder selected in the list, typed and entered, or the folder
 // shown when nothing is selected is the answer; the plain dialog would open such a folder
-// instead. A double-click still opens a folder.
-class FolderOrFileDialog : public QFileDialog {
+// instead. A double-click still opens a folder. Several files may be chosen at once.
+class FolderOrFilesDialog : public QFileDialog {
   public:
-    explicit FolderOrFileDialog(QWidget* parent) : QFileDialog(parent) {
+    explicit FolderOrFilesDialog(QWidget* parent) : QFileDialog(parent) {
         setOption(QFileDialog::DontUseNativeDialog);
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFileMode(QFileDialog::AnyFile);
+        setFileMode(QFileDialog::ExistingFiles);
         setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
     }
 
@@ -58,22 +58,24 @@ std::optional<QString> QtFileDialogBackend::askOpenFile(QWidget* parent,
     return chosenFile(dialog);
 }
 
-std::optional<QString> QtFileDialogBackend::askFolderOrFile(QWidget* parent,
-                                                            const QString& initialPath) {
-    FolderOrFileDialog dialog(parent);
+std::optional<QStringList> QtFileDialogBackend::askFolderOrFiles(QWidget* parent,
+                                                                 const QString& initialPath) {
+    FolderOrFilesDialog dialog(parent);
     placeDialog(dialog, initialPath);
-    return chosenFile(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles();
 }
 
 // Qt's own dialog, so that a name typed for a folder that does not exist yet is taken as it is.
-std::optional<QString> QtFileDialogBackend::askNewFolder(QWidget* parent, const QString& proposed) {
-    QFileDialog dialog(parent, QStringLiteral("Unpack into a new folder"));
+std::optional<QString> QtFileDialogBackend::askNewFolder(QWidget* parent,
+                                                         const NewFolderRequest& request) {
+    QFileDialog dialog(parent, request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Unpack"));
+    dialog.setLabelText(QFileDialog::Accept, request.accept);
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("New folder:"));
-    placeDialog(dialog, proposed);
+    placeDialog(dialog, request.proposed);
     return chosenFile(dialog);
 }
 
@@ -113,10 +115,14 @@ void DialogPlace::remember(const QString& path) {
 }
 
 std::optional<QString> OpenDialog::execute(QWidget* parent) {
-    std::optional<QString> chosen = choice_ == OpenChoice::File
-                                        ? backend_.askOpenFile(parent, place_.initialPath())
-                                        : backend_.askFolderOrFile(parent, place_.initialPath());
+    std::optional<QString> chosen = backend_.askOpenFile(parent, place_.initialPath());
     if (chosen) place_.remember(*chosen);
+    return chosen;
+}
+
+std::optional<QStringList> OpenDialog::executeForFolderOrFiles(QWidget* parent) {
+    std::optional<QStringList> chosen = backend_.askFolderOrFiles(parent, place_.initialPath());
+    if (chosen && !chosen->isEmpty()) place_.remember(chosen->constFirst());
     return chosen;
 }
 

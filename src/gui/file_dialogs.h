@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,6 +23,13 @@ struct SaveFileRequest {
     QList<SaveFileKind> kinds;
 };
 
+// What the new-folder dialog asks: a name for a folder that is to be made, `proposed` at first.
+struct NewFolderRequest {
+    QString proposed;
+    QString title;   // "Unpack into a new folder"
+    QString accept;  // the button that takes the name: "Unpack"
+};
+
 // A name as the save dialog completes it: without an extension it gets `extension`.
 QString withDefaultExtension(const QString& path, const QString& extension);
 
@@ -32,10 +40,12 @@ class FileDialogBackend {
     virtual ~FileDialogBackend() = default;
     // The chosen path, or nothing when the user cancelled. The file need not exist.
     virtual std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) = 0;
-    // The same, where a folder may be chosen as well as a file.
-    virtual std::optional<QString> askFolderOrFile(QWidget* parent, const QString& initialPath) = 0;
-    // A name for a new folder, `proposed` at first, or nothing when the user cancelled.
-    virtual std::optional<QString> askNewFolder(QWidget* parent, const QString& proposed) = 0;
+    // A folder, or one or more files in one folder; nothing when the user cancelled.
+    virtual std::optional<QStringList> askFolderOrFiles(QWidget* parent,
+                                                        const QString& initialPath) = 0;
+    // A name for a new folder, or nothing when the user cancelled.
+    virtual std::optional<QString> askNewFolder(QWidget* parent,
+                                                const NewFolderRequest& request) = 0;
     // The chosen path, completed with the chosen kind's extension, or nothing when the user
     // cancelled. A file that exists is chosen only once the user has agreed to replace it,
     // answering the dialog's question; declining returns to the dialog.
@@ -46,8 +56,9 @@ class FileDialogBackend {
 class QtFileDialogBackend : public FileDialogBackend {
   public:
     std::optional<QString> askOpenFile(QWidget* parent, const QString& initialPath) override;
-    std::optional<QString> askFolderOrFile(QWidget* parent, const QString& initialPath) override;
-    std::optional<QString> askNewFolder(QWidget* parent, const QString& proposed) override;
+    std::optional<QStringList> askFolderOrFiles(QWidget* parent,
+                                                const QString& initialPath) override;
+    std::optional<QString> askNewFolder(QWidget* parent, const NewFolderRequest& request) override;
     std::optional<QString> askSaveFile(QWidget* parent, const SaveFileRequest& request) override;
 };
 
@@ -64,23 +75,22 @@ class DialogPlace {
     QString fileName_;
 };
 
-// What an open dialog chooses.
-enum class OpenChoice { File, FolderOrFile };
-
 // A file-open dialog: no filter, and it opens where it was last used; each of the window's open
 // dialogs keeps its own place, under its own setting.
 class OpenDialog {
   public:
-    OpenDialog(FileDialogBackend& backend, QString setting, OpenChoice choice = OpenChoice::File)
-        : backend_(backend), place_(std::move(setting)), choice_(choice) {}
+    OpenDialog(FileDialogBackend& backend, QString setting)
+        : backend_(backend), place_(std::move(setting)) {}
+    // One file.
     std::optional<QString> execute(QWidget* parent);
+    // A folder, or files in one.
+    std::optional<QStringList> executeForFolderOrFiles(QWidget* parent);
     // A file chosen another way (dropped on the window) counts as the dialog's last choice.
     void remember(const QString& path) { place_.remember(path); }
 
   private:
     FileDialogBackend& backend_;
     DialogPlace place_;
-    OpenChoice choice_;
 };
 
 // The file-save dialog: it offers the kinds given, the first at first, and asks before an

@@ -85,7 +85,7 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
       runner_(this),
       dialogs_(dialogs),
       chartDialog_(dialogs, QStringLiteral("dialogs/openFolder")),
-      pictureDialog_(dialogs, QStringLiteral("dialogs/pictureFolder"), OpenChoice::FolderOrFile),
+      pictureDialog_(dialogs, QStringLiteral("dialogs/pictureFolder")),
       loadDialog_(dialogs, QStringLiteral("dialogs/loadFolder")),
       exportDialog_(dialogs, {{QStringLiteral("XML form (*.xml)"), QStringLiteral("xml")},
                               {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}) {
@@ -248,7 +248,8 @@ void MainWindow::log(const QString& line) {
 }
 
 // Files dropped on the window are taken for what they hold, wherever they land: a chart opens
-// as "1. Open CSV" opens it, a folder or a picture selects the picture folder, and a
+// as "1. Open CSV" opens it, a folder or a picture selects the picture folder, a font draws
+// one as a font chosen with the picture folder's button does, and a
 // data-packet file loads as "Load XML with smiles" loads it. The text boxes take no drops, so
 // that no file's address is typed into one.
 void MainWindow::acceptFileDrops() {
@@ -279,6 +280,10 @@ void MainWindow::openDroppedFile(const QString& path) {
         case DroppedFile::Picture:
             pictureDialog_.remember(path);
             selectPictureFolder(path);
+            break;
+        case DroppedFile::Font:
+            pictureDialog_.remember(path);
+            drawFontPictures({path});
             break;
         case DroppedFile::DataPacket:
             loadDialog_.remember(path);

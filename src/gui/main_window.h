@@ -83,6 +83,8 @@ class MainWindow : public QWidget {
     void showRowBound();
     bool mayLoseEdits(const QString& action, const QString& button);
     void selectPictureFolder(const QString& chosenPath);
+    void drawFontPictures(const QStringList& fontPaths);
+    std::optional<int> askFontVendor(const QString& fontPath);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.

@@ -5,12 +5,15 @@
 #include "chart/row_preview.h"
 #include "chart/table_split.h"
 #include "chart/text_table.h"
+#include "chart/vendor.h"
 #include "core/error.h"
 #include "core/file_reader.h"
 #include "gui/background_work.h"
 #include "gui/cell_tool_tip.h"
 #include "gui/chart_text_box.h"
+#include "gui/dropped_file.h"
 #include "gui/picture_box.h"
+#include "lists/font_pictures.h"
 #include "lists/list_import.h"
 #include "lists/list_kind.h"
 #include "lists/test_file_chart.h"
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QTextDocument>
 #include <QThread>
 
@@ -76,8 +80,9 @@ void MainWindow::openTestFile(const QString& path) {
 void MainWindow::importPage(const QString& path) {
     work_->requireIdle();
     const QFileInfo page(path);
-    const std::optional<QString> out =
-        dialogs_.askNewFolder(this, page.absolutePath() + u'/' + page.completeBaseName());
+    const std::optional<QString> out = dialogs_.askNewFolder(
+        this, {page.absolutePath() + u'/' + page.completeBaseName(),
+               QStringLiteral("Unpack into a new folder"), QStringLiteral("Unpack")});
     if (!out) return;
     const QString shown = QDir::toNativeSeparators(fullPath(path));
     work_->start(QStringLiteral("Importing %1").arg(shown), QStringLiteral("%p%"),
@@ -245,11 +250,125 @@ void MainWindow::applyMarkup(const CodeFolders& folders) {
         log(line);
 }
 
-// Select folder with PNG files: a folder, or any file in it. The row shown is drawn again from
-// the new folder.
+// Select folder with PNG files: a folder, or any file in it; or colour emoji fonts, which draw
+// a new folder. The row shown is drawn again from the new folder.
 void MainWindow::choosePictureFolder() {
-    if (const std::optional<QString> path = pictureDialog_.execute(this))
-        selectPictureFolder(*path);
+    const std::optional<QStringList> chosen = pictureDialog_.executeForFolderOrFiles(this);
+    if (!chosen) return;
+    QStringList fontPaths;
+    for (const QString& path : *chosen) {
+        if (kindOfDroppedFile(path) == DroppedFile::Font) fontPaths.append(path);
+    }
+    if (fontPaths.isEmpty()) {
+        selectPictureFolder(chosen->constFirst());
+    } else if (fontPaths.size() < chosen->size()) {
+        throw Error(QStringLiteral("Choose either colour emoji fonts alone, or a picture folder "
+                                   "or a picture in it: %1 of the %2 files chosen are fonts")
+                        .arg(fontPaths.size())
+                        .arg(chosen->size()));
+    } else {
+        drawFontPictures(fontPaths);
+    }
+}
+
+// Colour emoji fonts as the picture folder: each font draws one vendor's pictures, the user says
+// which, into a new folder beside the chart, a folder per vendor with each picture named after
+// its row's code, so that markup by code names the cells. The rows are those the chart's text
+// gives as the box shows it, copied for the worker. Cancelled, or the window closed, it leaves
+// nothing.
+void MainWindow::drawFontPictures(const QStringList& fontPaths) {
+    work_->requireIdle();
+    const QString text = shownChartText();
+    if (text.trimmed().isEmpty()) {
+        throw Error(
+            QStringLiteral("Open a chart first (button 1): a font's pictures are named "
+                           "after the codes of the chart's rows"));
+    }
+    std::vector<lists::FontSource> fonts;
+    for (const QString& path : fontPaths) {
+        const std::optional<int> vendor = askFontVendor(path);
+        if (!vendor) return;
+        for (const lists::FontSource& earlier : fonts) {
+            if (earlier.vendor == *vendor) {
+                throw Error(QStringLiteral("Both \"%1\" and \"%2\" were given for %3: choose one "
+                                           "font a vendor")
+                                .arg(quoted(QFileInfo(earlier.path).fileName()),
+                                     quoted(QFileInfo(path).fileName()),
+                                     chart::vendorName(*vendor).toString()));
+            }
+        }
+        fonts.push_back({*vendor, path, 0});
+    }
+    const std::optional<QString>& chart = session_.chartPath();
+    const QFileInfo beside(chart ? *chart : fontPaths.constFirst());
+    const std::optional<QString> out = dialogs_.askNewFolder(
+        this,
+        {beside.absolutePath() + u'/' + beside.completeBaseName() + QStringLiteral("-pictures"),
+         QStringLiteral("Write the fonts' pictures into a new folder"), QStringLiteral("Write")});
+    if (!out) return;
+    lists::FontPicturesRequest request;
+    request.chartText = text;
+    request.chartName =
+        chart ? QDir::toNativeSeparators(fullPath(*chart)) : QStringLiteral("the chart's text");
+    request.fonts = fonts;
+    request.out = *out;
+    QStringList names;
+    for (const QString& path : fontPaths)
+        names.append(QFileInfo(path).fileName());
+    work_->start(QStringLiteral("Drawing pictures from %1").arg(names.join(QStringLiteral(", "))),
+                 QStringLiteral("%v of %m rows"), [this, request](TaskProgress& progress) mutable {
+                     request.progress = [&progress](qsizetype done, qsizetype rows) {
+                         progress.report(done, rows);
+                     };
+                     request.cancel = progress.cancelFlag();
+                     auto summary = std::make_shared<std::optional<lists::FontPicturesSummary>>(
+                         lists::writeFontPictures(request));
+                     if (!*summary) throw Cancelled();
+                     const QString folder = request.out;
+                     return BackgroundJob::Outcome{
+                         [this, summary] {
+                             for (const QString& line : lists::fontSummaryLines((*summary)->fonts))
+                                 log(line);
+                             const QString& written = (*summary)->folder;
+                             log(QStringLiteral("Wrote the pictures into %1; \"4. Markup empty "
+                                                "cells\" names the chart's empty cells after them")
+                                     .arg(QDir::toNativeSeparators(fullPath(written))));
+                             selectPictureFolder(written);
+                         },
+                         [folder] { QDir(folder).removeRecursively(); }};
+                 });
+}
+
+// Which vendor a font draws, asked each time: none is proposed, so that a key pressed by
+// mistake picks none, unless the user said it of this font before.
+std::optional<int> MainWindow::askFontVendor(const QString& fontPath) {
+    const QString settingsKey = QStringLiteral("fonts/vendors");
+    QVariantMap known = QSettings().value(settingsKey).toMap();
+    const QString font = fullPath(fontPath);
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
+                         QStringLiteral("Which vendor's pictures does the font \"%1\" draw?")
+                             .arg(quoted(QFileInfo(fontPath).fileName())),
+                         QMessageBox::NoButton, this);
+    question.setTextFormat(Qt::PlainText);
+    question.setInformativeText(
+        QStringLiteral("Its pictures fill that vendor's column of the chart."));
+    std::array<QPushButton*, chart::vendorCount> vendors{};
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        vendors[size_t(vendor)] =
+            question.addButton(chart::vendorName(vendor).toString(), QMessageBox::AcceptRole);
+    }
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    const std::optional<int> before = vendorIndexOf(known.value(font).toString());
+    question.setDefaultButton(before ? vendors[size_t(*before)] : cancel);
+    question.setEscapeButton(cancel);
+    question.exec();
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (question.clickedButton() != vendors[size_t(vendor)]) continue;
+        known.insert(font, chart::vendorName(vendor).toString());
+        QSettings().setValue(settingsKey, known);
+        return vendor;
+    }
+    return std::nullopt;
 }
 
 void MainWindow::selectPictureFolder(const QString& chosenPath) {

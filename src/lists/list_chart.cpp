@@ -48,6 +48,10 @@ QString chartLine(const ListRow& row) {
     return line + u';' + row.name;
 }
 
+QString pictureFileName(const QString& codeSpelling) {
+    return codeSpelling + pictureExtension;
+}
+
 QString chartTotalLine(qsizetype rows) {
     return QStringLiteral("Total: %1 emoji").arg(rows);
 }
@@ -100,7 +104,7 @@ std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
         }
     }
     if (!sound) return std::nullopt;
-    return *spelling + pictureExtension;
+    return pictureFileName(*spelling);
 }
 
 }  // namespace zephrane::lists

@@ -15,6 +15,10 @@ QString chartCaptionLine();
 QString chartLine(const ListRow& row);
 QString chartTotalLine(qsizetype rows);
 
+// The name that pictures of an emoji are written under, from its code's spelling
+// ("1f468-200d-1f469" gives "1f468-200d-1f469.png"), so that markup by code finds them.
+QString pictureFileName(const QString& codeSpelling);
+
 // Holds each row of the lists read together against the chart's form and against the rows
 // before it: a row needs a code that spells code points, which names its pictures, and no
 // two rows may name the same; no cell may hold ";", a line break or NUL, and the line must fit

@@ -36,7 +36,6 @@ const QString chartFileName = QStringLiteral("chart.csv");
 const QString picturesFolderName = QStringLiteral("pictures");
 // What the pictures of a row without a file name are checked as.
 const QString uncheckedName = QStringLiteral("picture.png");
-const QString pictureExtension = QStringLiteral(".png");
 // What stays of a picture in its row once the writer has it: the chart needs to know only that
 // there is one.
 const QByteArray pictureSent = QByteArrayLiteral("sent");
@@ -94,7 +93,7 @@ class Importer {
           fonts_(request.fonts, request.fontSize),
           folder_(request.out),
           chart_(folder_.descriptor(), request.out),
-          writer_(folder_.descriptor(), request.out, request.lists) {}
+          writer_(folder_.descriptor(), request.out, request.lists, picturesFolderName) {}
 
     std::optional<ImportSummary> run();
 

@@ -20,7 +20,6 @@ namespace {
 // Enough pictures to keep the writer busy while the reader parses, few enough to be small
 // beside the limit on memory.
 constexpr qsizetype maxQueuedBytes = 8 * 1024 * 1024;
-const QString picturesFolderName = QStringLiteral("pictures");
 
 QString folderMessage(const QString& name, int failure) {
     return QStringLiteral("Cannot create folder \"%1\". %2")
@@ -42,15 +41,16 @@ void writeAll(int file, QByteArrayView bytes, const QString& name) {
 
 }  // namespace
 
-PictureWriter::PictureWriter(int folder, const QString& shownFolder, const QStringList& lists)
-    : shownFolder_(shownFolder), lists_(lists) {
+PictureWriter::PictureWriter(int folder, const QString& shownFolder, const QStringList& lists,
+                             const QString& picturesFolder)
+    : shownFolder_(QDir(shownFolder).filePath(picturesFolder)), lists_(lists) {
     vendorFolders_.fill(-1);
-    if (::mkdirat(folder, QFile::encodeName(picturesFolderName).constData(), 0777) != 0)
-        throw Error(folderMessage(QDir(shownFolder_).filePath(picturesFolderName), errno));
-    pictures_ = ::openat(folder, QFile::encodeName(picturesFolderName).constData(),
-                         O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
-    if (pictures_ < 0)
-        throw Error(folderMessage(QDir(shownFolder_).filePath(picturesFolderName), errno));
+    const QByteArray name =
+        QFile::encodeName(picturesFolder.isEmpty() ? QStringLiteral(".") : picturesFolder);
+    if (!picturesFolder.isEmpty() && ::mkdirat(folder, name.constData(), 0777) != 0)
+        throw Error(folderMessage(shownFolder_, errno));
+    pictures_ = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    if (pictures_ < 0) throw Error(folderMessage(shownFolder_, errno));
     thread_ = std::jthread([this] { work(); });
 }
 
@@ -115,9 +115,7 @@ void PictureWriter::work() {
                 const int file =
                     ::openat(vendorFolder(job.vendor), QFile::encodeName(job.fileName).constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-                const QString name =
-                    QDir(shownFolder_)
-                        .filePath(picturesFolderName + u'/' + vendor + u'/' + job.fileName);
+                const QString name = QDir(shownFolder_).filePath(vendor + u'/' + job.fileName);
                 // A picture already there is an earlier row's of the same code, which is a
                 // problem told anyway.
                 if (file >= 0)
@@ -149,14 +147,10 @@ int PictureWriter::vendorFolder(int vendor) {
     if (descriptor >= 0) return descriptor;
     const QByteArray name = chart::vendorName(vendor).toString().toUtf8();
     if (::mkdirat(pictures_, name.constData(), 0777) != 0)
-        throw Error(folderMessage(
-            QDir(shownFolder_).filePath(picturesFolderName + u'/' + QString::fromUtf8(name)),
-            errno));
+        throw Error(folderMessage(QDir(shownFolder_).filePath(QString::fromUtf8(name)), errno));
     descriptor = ::openat(pictures_, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
-        throw Error(folderMessage(
-            QDir(shownFolder_).filePath(picturesFolderName + u'/' + QString::fromUtf8(name)),
-            errno));
+        throw Error(folderMessage(QDir(shownFolder_).filePath(QString::fromUtf8(name)), errno));
     return descriptor;
 }
 

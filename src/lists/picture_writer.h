@@ -30,15 +30,16 @@ struct PictureJob {
 // Decodes, checks and writes the pictures of the rows read, on a thread of its own, so that
 // reading the page and writing its thousands of small files share the work between two
 // cores. The base64 is decoded strictly, the picture's header read by the program's picture
-// reader, and the bytes written into pictures/<Vendor>/ of the folder as a new file. Pictures
+// reader, and the bytes written into <pictures folder>/<Vendor>/ as a new file. Pictures
 // wait in a queue of bounded size, so that memory stays the same however large the lists are.
 // Once any problem is found, pictures are still checked but no longer written.
 class PictureWriter {
   public:
-    // Writes into the folder "pictures" that it makes inside the open folder `folder`. A failure
-    // to write names the file inside `shownFolder`, the folder the user asked for, and the row
-    // of `lists` the picture is of.
-    PictureWriter(int folder, const QString& shownFolder, const QStringList& lists);
+    // Writes into the folder `picturesFolder` that it makes inside the open folder `folder`, or
+    // into `folder` itself when that is empty. A failure to write names the file inside
+    // `shownFolder`, the folder the user asked for, and the row of `lists` the picture is of.
+    PictureWriter(int folder, const QString& shownFolder, const QStringList& lists,
+                  const QString& picturesFolder);
     // Stops the thread; pictures still waiting are dropped.
     ~PictureWriter();
     PictureWriter(const PictureWriter&) = delete;

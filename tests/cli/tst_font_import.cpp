@@ -40,13 +40,6 @@ QStringList folderEntries(const QString& path) {
 }
 
 // Runs a Python script of the source tree with Debian's Python, which has fontTools.
-void runPython(const QStringList& arguments) {
-    QProcess python;
-    python.start(QStringLiteral(ZEPHRANE_PYTHON), arguments);
-    QVERIFY(python.waitForFinished(60'000));
-    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
-}
-
 QByteArray chartLineOf(const QString& chart, const QByteArray& code) {
     for (const QByteArray& line : testing::readFile(chart).split('\n')) {
         if (line.split(';').value(1) == code) return line;
@@ -78,7 +71,7 @@ class FontImportTest : public QObject {
 };
 
 void FontImportTest::initTestCase() {
-    runPython({testing::sourcePath("tests/fonts/make_test_fonts.py"), fonts_.root()});
+    testing::runPython({testing::sourcePath("tests/fonts/make_test_fonts.py"), fonts_.root()});
 }
 
 void FontImportTest::bitmapFontsGiveStoredPngs_data() {
@@ -298,7 +291,7 @@ void FontImportTest::realFontGivesEveryGlyphsPngExactly() {
     const Run run = batch({"import", unicodeTestFile, "--font", "Goog=" + notoFont, "--out", out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QString expected = workspace.path("expected");
-    runPython(
+    testing::runPython(
         {testing::sourcePath("bench/peers/font_pictures.py"), notoFont, unicodeTestFile, expected});
     const QStringList names = folderEntries(expected);
     QVERIFY(names.size() > 3000);

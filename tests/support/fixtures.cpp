@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 namespace zephrane::testing {
@@ -45,6 +46,13 @@ FieldDef field(const char* name, FieldKind kind, int width) {
 
 QString sourcePath(const QString& relative) {
     return qEnvironmentVariable("ZEPHRANE_SOURCE_DIR") + u'/' + relative;
+}
+
+void runPython(const QStringList& arguments) {
+    QProcess python;
+    python.start(QStringLiteral(ZEPHRANE_PYTHON), arguments);
+    QVERIFY(python.waitForFinished(60'000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
 }
 
 }  // namespace zephrane::testing

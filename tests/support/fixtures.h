@@ -35,4 +35,8 @@ FieldDef field(const char* name, FieldKind kind, int width = 0);
 // A file of the source tree, such as the bundled example chart.
 QString sourcePath(const QString& relative);
 
+// Runs Debian's Python on the arguments and fails the test unless it exits 0 within a minute:
+// the small fonts of tests/fonts/make_test_fonts.py, or a peer's output to compare with.
+void runPython(const QStringList& arguments);
+
 }  // namespace zephrane::testing

@@ -1,5 +1,6 @@
 // The published emoji lists in the window: a saved page unpacked into a chart and its pictures,
-// a test file opened as the chart it becomes, where a chart is opened.
+// a test file opened as the chart it becomes, where a chart is opened; colour emoji fonts drawn
+// into a picture folder, where a picture folder is chosen.
 
 #include "core/emoji_fields.h"
 #include "list_page.h"
@@ -7,6 +8,8 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -34,6 +37,18 @@ void dropOnWindow(WindowFixture& window, const QString& path) {
     window.settle();
 }
 
+// A chart of emoji that the test font draws as one glyph (a ZWJ sequence among them), one it
+// stores as JPEG, one it lacks, and a code given twice.
+const QByteArray fontChart =
+    "\xE2\x84\x96;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n"
+    "1;U+1F600;;;;;;;;grinning face\n"
+    "2;U+2764 U+FE0F;;;;;;;;red heart\n"
+    "3;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
+    "4;U+1F4A9;;;;;;;;pile of poo\n"
+    "5;U+1F601;;;;;;;;beaming face\n"
+    "6;U+1F600;;;;;;;;grinning face again\n"
+    "Total\n";
+
 }  // namespace
 
 class WindowListsTest : public QObject {
@@ -46,6 +61,16 @@ class WindowListsTest : public QObject {
     void anUnpackCancelledAsItEndsLeavesNothing_data();
     void anUnpackCancelledAsItEndsLeavesNothing();
     void opensATestFileAsItsChart();
+    void initTestCase();
+    void drawsAFontsPicturesAndGoesOnAsForAnyChart_data();
+    void drawsAFontsPicturesAndGoesOnAsForAnyChart();
+    void aVendorOnceSaidOfAFontIsProposed();
+    void fontRefusalsWriteNothing_data();
+    void fontRefusalsWriteNothing();
+    void aDrawingCancelledAsItEndsLeavesNothing();
+
+  private:
+    testing::Workspace fonts_;
 };
 
 void WindowListsTest::unpacksAPageAndGoesOnAsForAnyChart_data() {
@@ -156,6 +181,177 @@ void WindowListsTest::opensATestFileAsItsChart() {
     // Reopen reads it again the same way.
     window.click("reopenButton");
     QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText().split(u'\n'), lines);
+}
+
+void WindowListsTest::initTestCase() {
+    testing::runPython({testing::sourcePath("tests/fonts/make_test_fonts.py"), fonts_.root()});
+}
+
+void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("2. Select folder with PNG files") << false;
+    QTest::newRow("dropped") << true;
+}
+
+// The font is asked for its vendor, none proposed, and drawn into the new folder the user names
+// (one beside the chart is proposed), which becomes the picture folder; markup by code then
+// names the Goog cells after the font's pictures, and Generate embeds them as the font stores
+// them.
+void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
+    QFETCH(bool, dropped);
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    const QString chart = window.openChart(fontChart, false);
+    const QString out = window.workspace.path("drawn");
+    questions.answers = {QStringLiteral("Goog")};
+    if (dropped) {
+        window.dialogs.answers = {out};
+        dropOnWindow(window, fonts_.path("strikes.ttf"));
+    } else {
+        window.dialogs.answers = {fonts_.path("strikes.ttf"), out};
+        window.click("pictureFolderButton");
+        window.settle();
+    }
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(questions.asked,
+             QStringList{"Which vendor's pictures does the font \"strikes.ttf\" draw?"});
+    QCOMPARE(questions.defaults, QStringList{"Cancel"});
+    QCOMPARE(window.dialogs.initialPaths.last(), window.workspace.path("chart-pictures"));
+    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(), out + '/');
+    QCOMPARE(entriesOf(out), QStringList{"Goog"});
+    const QHash<QString, QString> stored{{"1f600.png", "grin-64.png"},
+                                         {"2764-fe0f.png", "heart-64.png"},
+                                         {"1f468-200d-1f469.png", "family-64.png"}};
+    QCOMPARE(entriesOf(out + "/Goog"),
+             (QStringList{"1f468-200d-1f469.png", "1f600.png", "2764-fe0f.png"}));
+    for (auto [name, font] : stored.asKeyValueRange())
+        QCOMPARE(testing::readFile(out + "/Goog/" + name), testing::readFile(fonts_.path(font)));
+    const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
+    QVERIFY2(log.contains(
+                 u"Goog from strikes.ttf (PNG bitmaps, 64 \u00d7 64): 3 pictures; 0 rows "
+                 u"drawn as more than one glyph; 1 not in the font; 1 a bitmap that is not PNG\n"),
+             qPrintable(log));
+
+    window.click("splitButton");
+    window.click("markupButton");
+    window.settle();
+    const SourceGrid& grid = window.form.session().grid();
+    QCOMPARE(grid.cell(3, 1), QStringLiteral("Goog/1f600.png"));
+    QCOMPARE(grid.cell(3, 3), QStringLiteral("Goog/1f468-200d-1f469.png"));
+    QCOMPARE(grid.cell(3, 4), QStringLiteral("\u2014"));
+    QCOMPARE(grid.cell(3, 5), QStringLiteral("\u2014"));
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(1);
+    window.click("generateButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QList<QByteArray> generated;
+    for (const Record& record : window.form.session().exportSet().storedRecords())
+        generated.append(record[imageField].bytes());
+    const QByteArray grin = testing::readFile(fonts_.path("grin-64.png"));
+    QCOMPARE(generated, (QList<QByteArray>{grin, testing::readFile(fonts_.path("heart-64.png")),
+                                           testing::readFile(fonts_.path("family-64.png")), grin}));
+    QVERIFY(QFileInfo(chart).exists());
+}
+
+// The vendor the user said a font draws is proposed the next time the font is chosen.
+void WindowListsTest::aVendorOnceSaidOfAFontIsProposed() {
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    window.openChart(fontChart, false);
+    questions.answers = {QStringLiteral("Twtr"), QStringLiteral("Cancel")};
+    window.dialogs.answers = {fonts_.path("strikes.ttf"), window.workspace.path("first"),
+                              fonts_.path("strikes.ttf")};
+    window.click("pictureFolderButton");
+    window.settle();
+    window.click("pictureFolderButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(questions.defaults, (QStringList{"Cancel", "Twtr"}));
+    QCOMPARE(entriesOf(window.workspace.path("first")), QStringList{"Twtr"});
+}
+
+void WindowListsTest::fontRefusalsWriteNothing_data() {
+    QTest::addColumn<bool>("chartOpen");
+    QTest::addColumn<QStringList>("chosen");   // the files chosen at once
+    QTest::addColumn<QStringList>("vendors");  // the answers to the vendor questions
+    // The new-folder dialog's answer: "new", a folder already there, cancelled, or not asked.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("error");  // the start of the error shown; empty: none
+    const QStringList strikes{"strikes.ttf"};
+    QTest::newRow("no vendor said")
+        << true << strikes << QStringList{"Cancel"} << "not asked" << QString();
+    QTest::newRow("no folder named")
+        << true << strikes << QStringList{"Goog"} << "cancelled" << QString();
+    QTest::newRow("no chart") << false << strikes << QStringList() << "not asked"
+                              << "Open a chart first (button 1)";
+    QTest::newRow("a font and a picture")
+        << true << QStringList{"strikes.ttf", "grin-64.png"} << QStringList() << "not asked"
+        << "Choose either colour emoji fonts alone";
+    QTest::newRow("one vendor twice")
+        << true << QStringList{"strikes.ttf", "layers.ttf"} << QStringList{"Goog", "Goog"}
+        << "not asked"
+        << "Both \"strikes.ttf\" and \"layers.ttf\" were given for Goog";
+    QTest::newRow("no colour glyphs")
+        << true << QStringList{"plain.ttf"} << QStringList{"Goog"} << "new"
+        << "The font \"" + fonts_.path("plain.ttf");
+    QTest::newRow("a folder already there") << true << strikes << QStringList{"Goog"} << "there"
+                                            << "Cannot";
+}
+
+// Whatever stops the drawing, nothing is written and the picture folder stays as it was.
+void WindowListsTest::fontRefusalsWriteNothing() {
+    QFETCH(bool, chartOpen);
+    QFETCH(QStringList, chosen);
+    QFETCH(QStringList, vendors);
+    QFETCH(QString, folder);
+    QFETCH(QString, error);
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    if (chartOpen) window.openChart(fontChart, false);
+    const QString kept = window.workspace.write("there/keep.txt", "kept");
+    QStringList paths;
+    for (const QString& name : chosen)
+        paths.append(fonts_.path(name));
+    window.dialogs.answers = {paths.join(u'\n')};
+    if (folder == u"new") window.dialogs.answers.push_back(window.workspace.path("out"));
+    if (folder == u"there") window.dialogs.answers.push_back(window.workspace.path("there"));
+    if (folder == u"cancelled") window.dialogs.answers.push_back(QString());
+    questions.answers.assign(vendors.begin(), vendors.end());
+    window.click("pictureFolderButton");
+    window.settle();
+    const QStringList errors = window.errors.take();
+    if (error.isEmpty()) {
+        QCOMPARE(errors, QStringList());
+    } else {
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(error), qPrintable(errors[0]));
+    }
+    QVERIFY(window.dialogs.answers.empty());
+    QVERIFY(questions.answers.empty());
+    QVERIFY(!window.form.session().pictureFolder());
+    QCOMPARE(entriesOf(window.workspace.path("there")), QStringList{"keep.txt"});
+    QCOMPARE(testing::readFile(kept), QByteArray("kept"));
+    QCOMPARE(entriesOf(window.workspace.root()),
+             (QStringList{"chart.csv", "there"}).mid(chartOpen ? 0 : 1));
+}
+
+// The drawing has ended on the worker but is not yet taken in when Cancel is pressed: it counts
+// as cancelled, and the folder it made goes.
+void WindowListsTest::aDrawingCancelledAsItEndsLeavesNothing() {
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    window.openChart(fontChart, false);
+    questions.answers = {QStringLiteral("Goog")};
+    window.dialogs.answers = {fonts_.path("strikes.ttf"), window.workspace.path("drawn")};
+    QTest::mouseClick(window.child<QPushButton>("pictureFolderButton"), Qt::LeftButton);
+    QVERIFY(window.form.isBusy());
+    // Long enough for the worker to end; no event of the window's thread is handled meanwhile.
+    QThread::msleep(1500);
+    QTest::mouseClick(window.child<QPushButton>("cancelButton"), Qt::LeftButton);
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QVERIFY(!QFileInfo::exists(window.workspace.path("drawn")));
+    QVERIFY(!window.form.session().pictureFolder());
+    const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
+    QVERIFY2(log.contains(u"Cancelled") && !log.contains(u"Wrote"), qPrintable(log));
 }
 
 QTEST_MAIN(WindowListsTest)

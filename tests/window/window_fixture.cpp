@@ -25,12 +25,15 @@ std::optional<QString> ScriptedDialogs::askOpenFile(QWidget*, const QString& ini
     return next(initialPath);
 }
 
-std::optional<QString> ScriptedDialogs::askFolderOrFile(QWidget*, const QString& initialPath) {
-    return next(initialPath);
+std::optional<QStringList> ScriptedDialogs::askFolderOrFiles(QWidget*, const QString& initialPath) {
+    const std::optional<QString> answer = next(initialPath);
+    if (!answer) return std::nullopt;
+    return answer->split(u'\n');
 }
 
-std::optional<QString> ScriptedDialogs::askNewFolder(QWidget*, const QString& proposed) {
-    return next(proposed);
+std::optional<QString> ScriptedDialogs::askNewFolder(QWidget*, const NewFolderRequest& request) {
+    newFolderTitles.append(request.title);
+    return next(request.proposed);
 }
 
 std::optional<QString> ScriptedDialogs::askSaveFile(QWidget*, const SaveFileRequest& request) {
@@ -95,6 +98,8 @@ void QuestionBoxes::answer() {
         // Error boxes are ErrorBoxes' to collect.
         if (!box || !box->isVisible() || box->icon() != QMessageBox::Question) continue;
         asked.append(box->text());
+        defaults.append(box->defaultButton() ? box->defaultButton()->text().remove(u'&')
+                                             : QString());
         if (answers.empty()) {
             qWarning("a question came up that the test did not expect: %s",
                      qPrintable(box->text()));

@@ -19,15 +19,17 @@ namespace zephrane::testing {
 // as the system's dialog does.
 class ScriptedDialogs : public FileDialogBackend {
   public:
-    std::deque<QString> answers;  // a null text cancels the dialog
-    std::deque<bool> replace;     // the answers to "replace it?"; none left: an unexpected question
-    QStringList initialPaths;     // what each dialog was opened with
+    // A null text cancels the dialog; several files chosen at once stand a line each.
+    std::deque<QString> answers;
+    std::deque<bool> replace;  // the answers to "replace it?"; none left: an unexpected question
+    QStringList initialPaths;  // what each dialog was opened with
     QStringList replaceQuestions;  // the files each replace question was about
     QStringList saveFilters;       // the kinds the last save dialog offered
+    QStringList newFolderTitles;   // what each new-folder dialog asked for
 
     std::optional<QString> askOpenFile(QWidget*, const QString& initialPath) override;
-    std::optional<QString> askFolderOrFile(QWidget*, const QString& initialPath) override;
-    std::optional<QString> askNewFolder(QWidget*, const QString& proposed) override;
+    std::optional<QStringList> askFolderOrFiles(QWidget*, const QString& initialPath) override;
+    std::optional<QString> askNewFolder(QWidget*, const NewFolderRequest& request) override;
     std::optional<QString> askSaveFile(QWidget*, const SaveFileRequest& request) override;
 
   private:
@@ -66,6 +68,7 @@ class QuestionBoxes : public QObject {
     QuestionBoxes();
     std::deque<QString> answers;
     QStringList asked;
+    QStringList defaults;  // each question's default button: what Return would press
 
   private:
     void answer();

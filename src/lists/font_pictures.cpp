@@ -1,0 +1,98 @@
+#include "lists/font_pictures.h"
+
+#include "chart/chart_layout.h"
+#include "chart/code_folders.h"
+#include "chart/table_split.h"
+#include "chart/text_table.h"
+#include "core/error.h"
+#include "lists/list_chart.h"
+#include "lists/list_problems.h"
+#include "lists/picture_writer.h"
+#include "lists/staged_folder.h"
+
+#include <QSet>
+
+#include <chrono>
+
+namespace zephrane::lists {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto progressInterval = std::chrono::milliseconds(200);
+
+// A chart row's code, and the line it stands on.
+struct ChartCode {
+    qint64 line;
+    QString code;
+};
+
+// The rows as a split makes them: every line but the first and the last.
+std::vector<ChartCode> chartCodes(const QString& chartText) {
+    const TextTable table = cutIntoLines(chartText);
+    ChartLines lines(table.text, table.lineCount);
+    std::vector<ChartCode> codes;
+    splitChartLines(lines, [&codes](int row, const std::vector<QStringView>& pieces) {
+        if (qsizetype(pieces.size()) > chart::codeColumn)
+            codes.push_back({row + 1, pieces[chart::codeColumn].toString()});
+    });
+    return codes;
+}
+
+}  // namespace
+
+std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& request) {
+    auto cancelled = [&request] { return request.cancel && request.cancel->load(); };
+    FontFill fonts(request.fonts, request.fontSize);  // a font that is none fails first
+    const std::vector<ChartCode> codes = chartCodes(request.chartText);
+    const QStringList lists{request.chartName};
+    StagedFolder folder(request.out);
+    std::vector<ListProblem> problems;
+    qsizetype unlisted = 0;
+    ListListener told;
+    told.problem = [&](ListProblem&& problem) {
+        if (qsizetype(problems.size()) < maxListedProblems)
+            problems.push_back(std::move(problem));
+        else
+            ++unlisted;
+    };
+    {
+        PictureWriter writer(folder.descriptor(), request.out, lists, QString());
+        QSet<QString> written;
+        Clock::time_point lastTold = Clock::now();
+        for (size_t done = 0; done < codes.size(); ++done) {
+            if (cancelled()) return std::nullopt;
+            if (request.progress && Clock::now() - lastTold >= progressInterval) {
+                lastTold = Clock::now();
+                request.progress(qsizetype(done), qsizetype(codes.size()));
+            }
+            const std::optional<QString> spelling = codeSpelling(codes[done].code);
+            if (!spelling || written.contains(*spelling)) continue;
+            written.insert(*spelling);
+            ListRow row;
+            row.code = codes[done].code;
+            row.line = codes[done].line;
+            row.tellsMissingPictures = false;
+            fonts.fill(row, 0, told);
+            for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+                QByteArray& picture = row.drawn[size_t(vendor)];
+                if (picture.isEmpty()) continue;
+                writer.add({vendor,
+                            pictureFileName(*spelling),
+                            std::move(picture),
+                            false,
+                            problems.empty(),
+                            {0, row.line, {}, {}}});
+            }
+        }
+        for (ListProblem& problem : writer.finish())
+            told.problem(std::move(problem));
+        unlisted += writer.unlistedProblems();
+    }
+    if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
+    if (cancelled()) return std::nullopt;
+    folder.place();
+    if (request.progress) request.progress(qsizetype(codes.size()), qsizetype(codes.size()));
+    return FontPicturesSummary{fonts.tallies(), request.out};
+}
+
+}  // namespace zephrane::lists

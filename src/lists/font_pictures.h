@@ -1,0 +1,42 @@
+#pragma once
+
+#include "lists/font_fill.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zephrane::lists {
+
+// Colour emoji fonts drawn into a new picture folder for a chart's rows, as the window chooses
+// fonts in place of a folder.
+struct FontPicturesRequest {
+    // The chart's text, its lines separated by "\n", as the user sees it; its rows are those a
+    // split makes of it, and the code of each is shaped with every font.
+    QString chartText;
+    QString chartName;              // names the chart in messages
+    std::vector<FontSource> fonts;  // one a vendor
+    int fontSize = 0;               // the strike or drawing size; 0: each form's default
+    QString out;                    // the folder to make; nothing may be there yet
+    // Told a few times a second, on the drawing thread: rows shaped of all the chart's rows.
+    std::function<void(qsizetype done, qsizetype rows)> progress;
+    // Set from any thread to stop; it then leaves nothing behind.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+struct FontPicturesSummary {
+    std::vector<FontTally> fonts;
+    QString folder;  // `out`: <Vendor>/<code>.png for each font, found by markup by code
+};
+
+// Writes `out`/<Vendor>/<code>.png for every row whose code the vendor's font draws as one
+// glyph with a picture, named as markup by code finds it; a row that spells no code, and a code
+// given again, are passed over. All or nothing, as an import is: a font that is none fails
+// before anything is made, a glyph that cannot be a picture fails naming its row, and the
+// folder appears only when whole. Nothing when cancelled. May run on any thread.
+std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& request);
+
+}  // namespace zephrane::lists
