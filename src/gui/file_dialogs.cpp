@@ -1,8 +1,11 @@
 #include "gui/file_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QSettings>
 
 namespace zephrane {
@@ -21,25 +24,35 @@ std::optional<QString> chosenFile(QFileDialog& dialog) {
 }
 
 // Qt's own file dialog, where a folder selected in the list, typed and entered, or the folder
-// shown when nothing is selected is the answer; the plain dialog would open such a folder
-// instead. A double-click still opens a folder. Several files may be chosen at once.
+// shown when Return is pressed in an empty name is the answer; the plain dialog would open such
+// a folder instead. A double-click still opens a folder. Several files may be chosen at once:
+// Qt's mode for that gives nothing for the folder shown, so the dialog stays in its mode for any
+// file and its lists of files take a selection of several.
 class FolderOrFilesDialog : public QFileDialog {
   public:
     explicit FolderOrFilesDialog(QWidget* parent) : QFileDialog(parent) {
         setOption(QFileDialog::DontUseNativeDialog);
         setAcceptMode(QFileDialog::AcceptOpen);
-        setFileMode(QFileDialog::ExistingFiles);
+        setFileMode(QFileDialog::AnyFile);
         setLabelText(QFileDialog::Accept, QStringLiteral("Choose"));
+        for (QAbstractItemView* view : findChildren<QAbstractItemView*>()) {
+            if (!qobject_cast<QHeaderView*>(view) && qobject_cast<QFileSystemModel*>(view->model()))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
     }
+    const QStringList& chosen() const { return chosen_; }
 
   protected:
     void accept() override {
-        const QStringList chosen = selectedFiles();
-        if (chosen.size() == 1 && QFileInfo(chosen.constFirst()).isDir())
+        chosen_ = selectedFiles();
+        if (chosen_.size() == 1 && QFileInfo(chosen_.constFirst()).isDir())
             QDialog::accept();
         else
             QFileDialog::accept();
     }
+
+  private:
+    QStringList chosen_;
 };
 
 }  // namespace
@@ -62,8 +75,8 @@ std::optional<QStringList> QtFileDialogBackend::askFolderOrFiles(QWidget* parent
                                                                  const QString& initialPath) {
     FolderOrFilesDialog dialog(parent);
     placeDialog(dialog, initialPath);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles();
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return std::nullopt;
+    return dialog.chosen();
 }
 
 // Qt's own dialog, so that a name typed for a folder that does not exist yet is taken as it is.

@@ -10,8 +10,12 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,6 +100,8 @@ class WindowChartTest : public QObject {
     void roadAsksForTheSplitFirst();
     void reopenAsksBeforeDroppingEdits();
     void choosesAFolderOfVendorFolders();
+    void folderOrFilesDialogChooses_data();
+    void folderOrFilesDialogChooses();
     void previewFollowsTheFolderAndTheMarkup();
     void logShowsItsNewestLine();
     void takesALongPasteOffItsThread_data();
@@ -540,6 +546,79 @@ void WindowChartTest::logShowsItsNewestLine() {
     const QScrollBar* scroll = window.child<QPlainTextEdit>("generatorLog")->verticalScrollBar();
     QVERIFY(scroll->maximum() > 0);
     QCOMPARE(scroll->value(), scroll->maximum());
+}
+
+void WindowChartTest::folderOrFilesDialogChooses_data() {
+    QTest::addColumn<QString>("selected");  // what the user selects or types in the folder shown
+    QTest::addColumn<QStringList>("chosen");
+    QTest::newRow("the folder shown, Return") << QString() << QStringList{"pictures"};
+    QTest::newRow("a folder in it") << "Goog" << QStringList{"pictures/Goog"};
+    QTest::newRow("a file") << "a.png" << QStringList{"pictures/a.png"};
+    QTest::newRow("two files typed")
+        << "\"a.png\" \"b.ttf\"" << QStringList{"pictures/a.png", "pictures/b.ttf"};
+    QTest::newRow("two files selected")
+        << "select a.png b.ttf" << QStringList{"pictures/a.png", "pictures/b.ttf"};
+}
+
+// The system's dialog of button 2, as a user answers it: selecting or typing, then Choose.
+void WindowChartTest::folderOrFilesDialogChooses() {
+    QFETCH(QString, selected);
+    QFETCH(QStringList, chosen);
+    testing::Workspace workspace;
+    workspace.write("pictures/a.png", "a");
+    workspace.write("pictures/b.ttf", "b");
+    workspace.write("pictures/Goog/1f600.png", "c");
+    QWidget parent;
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = parent.findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isActiveWindow());
+        if (selected.startsWith(u"select ")) {
+            // Clicked, then Ctrl+clicked, in the list of files shown.
+            QAbstractItemView* files = nullptr;
+            for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+                if (view->isVisible() && !qobject_cast<QHeaderView*>(view) &&
+                    qobject_cast<QFileSystemModel*>(view->model()))
+                    files = view;
+            }
+            QVERIFY(files);
+            auto* model = static_cast<QFileSystemModel*>(files->model());
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+            for (const QString& name : selected.mid(7).split(u' ')) {
+                QModelIndex index;
+                QTRY_VERIFY((index = model->index(workspace.path("pictures/" + name))).isValid() &&
+                            !files->visualRect(index).isEmpty());
+                QTest::mouseClick(files->viewport(), Qt::LeftButton, modifiers,
+                                  files->visualRect(index).center());
+                modifiers = Qt::ControlModifier;
+            }
+        } else if (!selected.isEmpty()) {
+            QTest::keyClicks(QApplication::focusWidget(), selected);
+        } else {
+            // Return in the empty name takes the folder shown.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            answered = true;
+            return;
+        }
+        // "Choose", or "Open" while what is chosen is a folder.
+        QAbstractButton* choose = nullptr;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QVERIFY(buttons);
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) choose = button;
+        }
+        QVERIFY(choose && choose->isEnabled());
+        choose->click();
+        answered = true;
+    });
+    const std::optional<QStringList> answer =
+        QtFileDialogBackend().askFolderOrFiles(&parent, workspace.path("pictures") + u'/');
+    QVERIFY(answered);
+    QStringList expected;
+    for (const QString& name : chosen)
+        expected.append(workspace.path(name));
+    QCOMPARE(answer, std::optional(expected));
 }
 
 QTEST_MAIN(WindowChartTest)
