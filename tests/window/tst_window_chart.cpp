@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 
@@ -573,6 +574,10 @@ void WindowChartTest::folderOrFilesDialogChooses() {
     QTimer::singleShot(0, [&] {
         auto* dialog = parent.findChild<QFileDialog*>();
         QVERIFY(dialog);
+        // A check that fails leaves no dialog waiting for the test's time to run out.
+        const auto closeOnFailure = qScopeGuard([&] {
+            if (!answered) dialog->reject();
+        });
         QTRY_VERIFY(dialog->isActiveWindow());
         if (selected.startsWith(u"select ")) {
             // Clicked, then Ctrl+clicked, in the list of files shown.
