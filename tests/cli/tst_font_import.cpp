@@ -53,7 +53,6 @@ class FontImportTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void bitmapFontsGiveStoredPngs_data();
     void bitmapFontsGiveStoredPngs();
     void layeredFontsAreDrawnWithStraightAlpha();
@@ -65,14 +64,7 @@ class FontImportTest : public QObject {
     void wrongArguments_data();
     void wrongArguments();
     void realFontGivesEveryGlyphsPngExactly();
-
-  private:
-    testing::Workspace fonts_;
 };
-
-void FontImportTest::initTestCase() {
-    testing::runPython({testing::sourcePath("tests/fonts/make_test_fonts.py"), fonts_.root()});
-}
 
 void FontImportTest::bitmapFontsGiveStoredPngs_data() {
     QTest::addColumn<QString>("font");
@@ -92,7 +84,8 @@ void FontImportTest::bitmapFontsGiveStoredPngs() {
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
     const QString out = workspace.path("emoji");
     const Run run = batch(
-        QStringList{"import", list, "--font", "goog=" + fonts_.path(font), "--out", out} + options);
+        QStringList{"import", list, "--font", "goog=" + testing::testFont(font), "--out", out} +
+        options);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QString pictures = out + "/pictures/Goog/";
     QCOMPARE(folderEntries(pictures),
@@ -100,8 +93,9 @@ void FontImportTest::bitmapFontsGiveStoredPngs() {
     const QString size = QString::number(strike);
     for (auto [file, glyph] : {std::pair{"1f600.png", "grin"}, std::pair{"2764-fe0f.png", "heart"},
                                std::pair{"1f468-200d-1f469.png", "family"}}) {
-        QCOMPARE(testing::readFile(pictures + file),
-                 testing::readFile(fonts_.path(QString::fromLatin1(glyph) + '-' + size + ".png")));
+        QCOMPARE(
+            testing::readFile(pictures + file),
+            testing::readFile(testing::testFont(QString::fromLatin1(glyph) + '-' + size + ".png")));
     }
     const QString chart = out + "/chart.csv";
     QCOMPARE(chartLineOf(chart, "U+1F600"), QByteArray("1;U+1F600;;;;;;;;grinning face"));
@@ -122,8 +116,9 @@ void FontImportTest::layeredFontsAreDrawnWithStraightAlpha() {
     testing::Workspace workspace;
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
     const QString out = workspace.path("emoji");
-    const Run run = batch({"import", list, "--font", "Twtr=" + fonts_.path("collection.ttc#1"),
-                           "--size", "50", "--out", out});
+    const Run run =
+        batch({"import", list, "--font", "Twtr=" + testing::testFont("collection.ttc#1"), "--size",
+               "50", "--out", out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.contains("Twtr from collection.ttc (COLR layers drawn 50 px high): 3 "
                               "pictures; 1 rows drawn as more than one glyph; 1 not in the font; "
@@ -162,8 +157,8 @@ void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
                         "9;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
                         "Total: 3 emoji\n");
     const QString out = workspace.path("emoji");
-    const Run run =
-        batch({"import", chart, "--font", "Goog=" + fonts_.path("strikes.ttf"), "--out", out});
+    const Run run = batch(
+        {"import", chart, "--font", "Goog=" + testing::testFont("strikes.ttf"), "--out", out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QCOMPARE(folderEntries(out + "/pictures/Goog"), QStringList{"1f468-200d-1f469.png"});
     QCOMPARE(testing::readFile(out + "/chart.csv"),
@@ -180,7 +175,7 @@ void FontImportTest::glyphsNotDrawnAreCountedByReason() {
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
     const QString out = workspace.path("emoji");
     const Run run =
-        batch({"import", list, "--font", "Appl=" + fonts_.path("svg.ttf"), "--out", out});
+        batch({"import", list, "--font", "Appl=" + testing::testFont("svg.ttf"), "--out", out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.contains("Appl from svg.ttf (SVG or COLR version 1 glyphs, not drawn here): "
                               "0 pictures; 1 rows drawn as more than one glyph; 1 not in the "
@@ -200,13 +195,13 @@ void FontImportTest::aPagesPicturesAreNeverReplaced() {
     const QString alone = workspace.path("alone");
     const QString withFont = workspace.path("with-font");
     QCOMPARE(batch({"import", page, "--out", alone}).exitCode, 0);
-    const Run run =
-        batch({"import", page, "--font", "Goog=" + fonts_.path("strikes.ttf"), "--out", withFont});
+    const Run run = batch(
+        {"import", page, "--font", "Goog=" + testing::testFont("strikes.ttf"), "--out", withFont});
     QVERIFY2(run.exitCode == 0, run.err.constData());
     const QStringList pagePictures = folderEntries(alone + "/pictures/Goog");
     QVERIFY(pagePictures.contains("1f600-fe0f.png"));
     QVERIFY(testing::readFile(alone + "/pictures/Goog/1f600-fe0f.png") !=
-            testing::readFile(fonts_.path("grin-64.png")));
+            testing::readFile(testing::testFont("grin-64.png")));
     for (const QString& name : pagePictures) {
         QCOMPARE(testing::readFile(withFont + "/pictures/Goog/" + name),
                  testing::readFile(alone + "/pictures/Goog/" + name));
@@ -241,13 +236,14 @@ void FontImportTest::badFontsWriteNothing() {
     QFETCH(QByteArray, said);
     testing::Workspace workspace;
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
-    workspace.write("cut.ttf", testing::readFile(fonts_.path("strikes.ttf")).first(2000));
+    workspace.write("cut.ttf", testing::readFile(testing::testFont("strikes.ttf")).first(2000));
     for (const QString& made : {QStringLiteral("collection.ttc"), QStringLiteral("plain.ttf")})
-        QFile::copy(fonts_.path(made), workspace.path(made));
+        QFile::copy(testing::testFont(made), workspace.path(made));
     const QStringList before = folderEntries(workspace.root());
     const QString fontPath = workspace.path(font);
-    const Run run = batch({"import", list, "--font", "Goog=" + fontPath, "--font",
-                           "Appl=" + fonts_.path("strikes.ttf"), "--out", workspace.path("out")});
+    const Run run =
+        batch({"import", list, "--font", "Goog=" + fontPath, "--font",
+               "Appl=" + testing::testFont("strikes.ttf"), "--out", workspace.path("out")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("The font \"" + fontPath.section('#', 0, 0).toUtf8() + "\" " + said),
              run.err.constData());

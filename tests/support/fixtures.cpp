@@ -48,6 +48,10 @@ QString sourcePath(const QString& relative) {
     return qEnvironmentVariable("ZEPHRANE_SOURCE_DIR") + u'/' + relative;
 }
 
+QString testFont(const QString& name) {
+    return QStringLiteral(ZEPHRANE_TEST_FONTS "/") + name;
+}
+
 void runPython(const QStringList& arguments) {
     QProcess python;
     python.start(QStringLiteral(ZEPHRANE_PYTHON), arguments);

@@ -35,8 +35,11 @@ FieldDef field(const char* name, FieldKind kind, int width = 0);
 // A file of the source tree, such as the bundled example chart.
 QString sourcePath(const QString& relative);
 
-// Runs Debian's Python on the arguments and fails the test unless it exits 0 within a minute:
-// the small fonts of tests/fonts/make_test_fonts.py, or a peer's output to compare with.
+// Runs Debian's Python on the arguments and fails the test unless it exits 0 within a minute,
+// as a peer's output to compare with is made.
 void runPython(const QStringList& arguments);
+
+// A file that tests/fonts/make_test_fonts.py made at build time: "strikes.ttf", "grin-64.png".
+QString testFont(const QString& name);
 
 }  // namespace zephrane::testing

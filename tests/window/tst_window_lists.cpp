@@ -61,16 +61,12 @@ class WindowListsTest : public QObject {
     void anUnpackCancelledAsItEndsLeavesNothing_data();
     void anUnpackCancelledAsItEndsLeavesNothing();
     void opensATestFileAsItsChart();
-    void initTestCase();
     void drawsAFontsPicturesAndGoesOnAsForAnyChart_data();
     void drawsAFontsPicturesAndGoesOnAsForAnyChart();
     void aVendorOnceSaidOfAFontIsProposed();
     void fontRefusalsWriteNothing_data();
     void fontRefusalsWriteNothing();
     void aDrawingCancelledAsItEndsLeavesNothing();
-
-  private:
-    testing::Workspace fonts_;
 };
 
 void WindowListsTest::unpacksAPageAndGoesOnAsForAnyChart_data() {
@@ -183,10 +179,6 @@ void WindowListsTest::opensATestFileAsItsChart() {
     QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText().split(u'\n'), lines);
 }
 
-void WindowListsTest::initTestCase() {
-    testing::runPython({testing::sourcePath("tests/fonts/make_test_fonts.py"), fonts_.root()});
-}
-
 void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart_data() {
     QTest::addColumn<bool>("dropped");
     QTest::newRow("2. Select folder with PNG files") << false;
@@ -206,9 +198,9 @@ void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
     questions.answers = {QStringLiteral("Goog")};
     if (dropped) {
         window.dialogs.answers = {out};
-        dropOnWindow(window, fonts_.path("strikes.ttf"));
+        dropOnWindow(window, testing::testFont("strikes.ttf"));
     } else {
-        window.dialogs.answers = {fonts_.path("strikes.ttf"), out};
+        window.dialogs.answers = {testing::testFont("strikes.ttf"), out};
         window.click("pictureFolderButton");
         window.settle();
     }
@@ -225,7 +217,8 @@ void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
     QCOMPARE(entriesOf(out + "/Goog"),
              (QStringList{"1f468-200d-1f469.png", "1f600.png", "2764-fe0f.png"}));
     for (auto [name, font] : stored.asKeyValueRange())
-        QCOMPARE(testing::readFile(out + "/Goog/" + name), testing::readFile(fonts_.path(font)));
+        QCOMPARE(testing::readFile(out + "/Goog/" + name),
+                 testing::readFile(testing::testFont(font)));
     const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
     QVERIFY2(log.contains(
                  u"Goog from strikes.ttf (PNG bitmaps, 64 \u00d7 64): 3 pictures; 0 rows "
@@ -246,9 +239,10 @@ void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
     QList<QByteArray> generated;
     for (const Record& record : window.form.session().exportSet().storedRecords())
         generated.append(record[imageField].bytes());
-    const QByteArray grin = testing::readFile(fonts_.path("grin-64.png"));
-    QCOMPARE(generated, (QList<QByteArray>{grin, testing::readFile(fonts_.path("heart-64.png")),
-                                           testing::readFile(fonts_.path("family-64.png")), grin}));
+    const QByteArray grin = testing::readFile(testing::testFont("grin-64.png"));
+    QCOMPARE(generated,
+             (QList<QByteArray>{grin, testing::readFile(testing::testFont("heart-64.png")),
+                                testing::readFile(testing::testFont("family-64.png")), grin}));
     QVERIFY(QFileInfo(chart).exists());
 }
 
@@ -258,8 +252,8 @@ void WindowListsTest::aVendorOnceSaidOfAFontIsProposed() {
     testing::QuestionBoxes questions;
     window.openChart(fontChart, false);
     questions.answers = {QStringLiteral("Twtr"), QStringLiteral("Cancel")};
-    window.dialogs.answers = {fonts_.path("strikes.ttf"), window.workspace.path("first"),
-                              fonts_.path("strikes.ttf")};
+    window.dialogs.answers = {testing::testFont("strikes.ttf"), window.workspace.path("first"),
+                              testing::testFont("strikes.ttf")};
     window.click("pictureFolderButton");
     window.settle();
     window.click("pictureFolderButton");
@@ -291,7 +285,7 @@ void WindowListsTest::fontRefusalsWriteNothing_data() {
         << "Both \"strikes.ttf\" and \"layers.ttf\" were given for Goog";
     QTest::newRow("no colour glyphs")
         << true << QStringList{"plain.ttf"} << QStringList{"Goog"} << "new"
-        << "The font \"" + fonts_.path("plain.ttf");
+        << "The font \"" + testing::testFont("plain.ttf");
     QTest::newRow("a folder already there") << true << strikes << QStringList{"Goog"} << "there"
                                             << "Cannot";
 }
@@ -309,7 +303,7 @@ void WindowListsTest::fontRefusalsWriteNothing() {
     const QString kept = window.workspace.write("there/keep.txt", "kept");
     QStringList paths;
     for (const QString& name : chosen)
-        paths.append(fonts_.path(name));
+        paths.append(testing::testFont(name));
     window.dialogs.answers = {paths.join(u'\n')};
     if (folder == u"new") window.dialogs.answers.push_back(window.workspace.path("out"));
     if (folder == u"there") window.dialogs.answers.push_back(window.workspace.path("there"));
@@ -340,7 +334,7 @@ void WindowListsTest::aDrawingCancelledAsItEndsLeavesNothing() {
     testing::QuestionBoxes questions;
     window.openChart(fontChart, false);
     questions.answers = {QStringLiteral("Goog")};
-    window.dialogs.answers = {fonts_.path("strikes.ttf"), window.workspace.path("drawn")};
+    window.dialogs.answers = {testing::testFont("strikes.ttf"), window.workspace.path("drawn")};
     QTest::mouseClick(window.child<QPushButton>("pictureFolderButton"), Qt::LeftButton);
     QVERIFY(window.form.isBusy());
     // Long enough for the worker to end; no event of the window's thread is handled meanwhile.
