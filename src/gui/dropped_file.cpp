@@ -9,8 +9,20 @@
 #include <QFileInfo>
 
 namespace zephrane {
+namespace {
+
+// A file named as a font is taken for one whatever it holds, so that opening it says what is
+// wrong with it rather than choosing its folder for pictures.
+bool namedAsFont(const QString& path) {
+    static const QStringList extensions{"ttf", "otf", "ttc", "otc", "woff", "woff2"};
+    return extensions.contains(QFileInfo(path).suffix(), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 DroppedFile kindOfDroppedFile(const QString& path) {
     if (QFileInfo(path).isDir()) return DroppedFile::Folder;
+    if (namedAsFont(path)) return DroppedFile::Font;
     QByteArray start;
     try {
         // Enough for any picture header that the readers know.

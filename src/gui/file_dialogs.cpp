@@ -57,6 +57,13 @@ class FolderOrFilesDialog : public QFileDialog {
 
 }  // namespace
 
+QString unusedPath(const QString& path) {
+    QString free = path;
+    for (int number = 2; QFileInfo::exists(free) || QFileInfo(free).isSymLink(); ++number)
+        free = path + u'-' + QString::number(number);
+    return free;
+}
+
 QString withDefaultExtension(const QString& path, const QString& extension) {
     if (extension.isEmpty() || QFileInfo(path).fileName().contains(u'.')) return path;
     return path + u'.' + extension;

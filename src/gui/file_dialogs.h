@@ -30,6 +30,10 @@ struct NewFolderRequest {
     QString accept;  // the button that takes the name: "Unpack"
 };
 
+// The path, or where something is there already the first of "<path>-2", "<path>-3", ... where
+// nothing is: a new folder's dialog proposes a name it can take as it stands.
+QString unusedPath(const QString& path);
+
 // A name as the save dialog completes it: without an extension it gets `extension`.
 QString withDefaultExtension(const QString& path, const QString& extension);
 

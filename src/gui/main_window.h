@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QMimeData;
@@ -84,7 +85,7 @@ class MainWindow : public QWidget {
     bool mayLoseEdits(const QString& action, const QString& button);
     void selectPictureFolder(const QString& chosenPath);
     void drawFontPictures(const QStringList& fontPaths);
-    std::optional<int> askFontVendor(const QString& fontPath);
+    std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.

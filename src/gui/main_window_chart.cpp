@@ -29,6 +29,8 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <algorithm>
+
 // The chart's road in the window: opening it, splitting and marking it up, the picture folder
 // and the row preview.
 namespace zephrane {
@@ -81,7 +83,7 @@ void MainWindow::importPage(const QString& path) {
     work_->requireIdle();
     const QFileInfo page(path);
     const std::optional<QString> out = dialogs_.askNewFolder(
-        this, {page.absolutePath() + u'/' + page.completeBaseName(),
+        this, {unusedPath(page.absolutePath() + u'/' + page.completeBaseName()),
                QStringLiteral("Unpack into a new folder"), QStringLiteral("Unpack")});
     if (!out) return;
     const QString shown = QDir::toNativeSeparators(fullPath(path));
@@ -263,9 +265,11 @@ void MainWindow::choosePictureFolder() {
         selectPictureFolder(chosen->constFirst());
     } else if (fontPaths.size() < chosen->size()) {
         throw Error(QStringLiteral("Choose either colour emoji fonts alone, or a picture folder "
-                                   "or a picture in it: %1 of the %2 files chosen are fonts")
+                                   "or a picture in it: %1 of the %2 files chosen %3")
                         .arg(fontPaths.size())
-                        .arg(chosen->size()));
+                        .arg(chosen->size())
+                        .arg(fontPaths.size() == 1 ? QStringLiteral("is a font")
+                                                   : QStringLiteral("are fonts")));
     } else {
         drawFontPictures(fontPaths);
     }
@@ -274,8 +278,8 @@ void MainWindow::choosePictureFolder() {
 // Colour emoji fonts as the picture folder: each font draws one vendor's pictures, the user says
 // which, into a new folder beside the chart, a folder per vendor with each picture named after
 // its row's code, so that markup by code names the cells. The rows are those the chart's text
-// gives as the box shows it, copied for the worker. Cancelled, or the window closed, it leaves
-// nothing.
+// gives as the box shows it, copied for the worker. A file that is no colour emoji font is
+// refused before anything is asked; cancelled, or the window closed, it leaves nothing.
 void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     work_->requireIdle();
     const QString text = shownChartText();
@@ -284,27 +288,24 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
             QStringLiteral("Open a chart first (button 1): a font's pictures are named "
                            "after the codes of the chart's rows"));
     }
+    for (const QString& path : fontPaths)
+        lists::checkColourFont(path);
     std::vector<lists::FontSource> fonts;
+    std::vector<int> taken;
     for (const QString& path : fontPaths) {
-        const std::optional<int> vendor = askFontVendor(path);
+        const std::optional<int> vendor = askFontVendor(path, taken);
         if (!vendor) return;
-        for (const lists::FontSource& earlier : fonts) {
-            if (earlier.vendor == *vendor) {
-                throw Error(QStringLiteral("Both \"%1\" and \"%2\" were given for %3: choose one "
-                                           "font a vendor")
-                                .arg(quoted(QFileInfo(earlier.path).fileName()),
-                                     quoted(QFileInfo(path).fileName()),
-                                     chart::vendorName(*vendor).toString()));
-            }
-        }
+        taken.push_back(*vendor);
         fonts.push_back({*vendor, path, 0});
     }
     const std::optional<QString>& chart = session_.chartPath();
     const QFileInfo beside(chart ? *chart : fontPaths.constFirst());
     const std::optional<QString> out = dialogs_.askNewFolder(
-        this,
-        {beside.absolutePath() + u'/' + beside.completeBaseName() + QStringLiteral("-pictures"),
-         QStringLiteral("Write the fonts' pictures into a new folder"), QStringLiteral("Write")});
+        this, {unusedPath(beside.absolutePath() + u'/' + beside.completeBaseName() +
+                          QStringLiteral("-pictures")),
+               fonts.size() == 1 ? QStringLiteral("Write the font's pictures into a new folder")
+                                 : QStringLiteral("Write the fonts' pictures into a new folder"),
+               QStringLiteral("Write")});
     if (!out) return;
     lists::FontPicturesRequest request;
     request.chartText = text;
@@ -315,7 +316,7 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     QStringList names;
     for (const QString& path : fontPaths)
         names.append(QFileInfo(path).fileName());
-    work_->start(QStringLiteral("Drawing pictures from %1").arg(names.join(QStringLiteral(", "))),
+    work_->start(QStringLiteral("Drawing %1").arg(names.join(QStringLiteral(", "))),
                  QStringLiteral("%v of %m rows"), [this, request](TaskProgress& progress) mutable {
                      request.progress = [&progress](qsizetype done, qsizetype rows) {
                          progress.report(done, rows);
@@ -326,44 +327,50 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
                      if (!*summary) throw Cancelled();
                      const QString folder = request.out;
                      return BackgroundJob::Outcome{
-                         [this, summary] {
+                         [this, summary, chartName = request.chartName] {
                              for (const QString& line : lists::fontSummaryLines((*summary)->fonts))
                                  log(line);
                              const QString& written = (*summary)->folder;
-                             log(QStringLiteral("Wrote the pictures into %1; \"4. Markup empty "
-                                                "cells\" names the chart's empty cells after them")
-                                     .arg(QDir::toNativeSeparators(fullPath(written))));
+                             log(QStringLiteral("Wrote the pictures of the rows of %1 into %2; "
+                                                "\"4. Markup empty cells\" names the chart's "
+                                                "empty cells after them")
+                                     .arg(chartName, QDir::toNativeSeparators(fullPath(written))));
                              selectPictureFolder(written);
                          },
                          [folder] { QDir(folder).removeRecursively(); }};
                  });
 }
 
-// Which vendor a font draws, asked each time: none is proposed, so that a key pressed by
-// mistake picks none, unless the user said it of this font before.
-std::optional<int> MainWindow::askFontVendor(const QString& fontPath) {
+// Which vendor a font draws, asked each time, without the vendors `taken` by fonts chosen with
+// it: none is proposed, so that a key pressed by mistake picks none, unless the user said it of
+// a font of this name before.
+std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
+                                             const std::vector<int>& taken) {
     const QString settingsKey = QStringLiteral("fonts/vendors");
     QVariantMap known = QSettings().value(settingsKey).toMap();
-    const QString font = fullPath(fontPath);
-    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
-                         QStringLiteral("Which vendor's pictures does the font \"%1\" draw?")
-                             .arg(quoted(QFileInfo(fontPath).fileName())),
-                         QMessageBox::NoButton, this);
+    const QString font = QFileInfo(fontPath).fileName();
+    QMessageBox question(
+        QMessageBox::Question, ActionRunner::boxTitle(),
+        QStringLiteral("Which vendor's pictures does the font \"%1\" draw?").arg(quoted(font)),
+        QMessageBox::NoButton, this);
     question.setTextFormat(Qt::PlainText);
     question.setInformativeText(
         QStringLiteral("Its pictures fill that vendor's column of the chart."));
     std::array<QPushButton*, chart::vendorCount> vendors{};
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (std::find(taken.begin(), taken.end(), vendor) != taken.end()) continue;
         vendors[size_t(vendor)] =
             question.addButton(chart::vendorName(vendor).toString(), QMessageBox::AcceptRole);
     }
     QPushButton* cancel = question.addButton(QMessageBox::Cancel);
     const std::optional<int> before = vendorIndexOf(known.value(font).toString());
-    question.setDefaultButton(before ? vendors[size_t(*before)] : cancel);
+    question.setDefaultButton(before && vendors[size_t(*before)] ? vendors[size_t(*before)]
+                                                                 : cancel);
     question.setEscapeButton(cancel);
     question.exec();
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (question.clickedButton() != vendors[size_t(vendor)]) continue;
+        if (!vendors[size_t(vendor)] || question.clickedButton() != vendors[size_t(vendor)])
+            continue;
         known.insert(font, chart::vendorName(vendor).toString());
         QSettings().setValue(settingsKey, known);
         return vendor;

@@ -25,6 +25,13 @@ std::vector<char32_t> codePointsOf(const QString& code) {
 
 FontFill::FontFill(const std::vector<FontSource>& sources, int size) {
     for (const FontSource& source : sources) {
+        for (const Font& earlier : fonts_) {
+            if (earlier.tally.source.vendor != source.vendor) continue;
+            throw Error(QStringLiteral("Two fonts were given for %1, \"%2\" and \"%3\": give "
+                                       "one font a vendor")
+                            .arg(chart::vendorName(source.vendor).toString(),
+                                 quoted(earlier.tally.source.path), quoted(source.path)));
+        }
         Font font{std::make_unique<fonts::GlyphPictures>(source.path, source.face, size), {}};
         font.tally.source = source;
         font.tally.form = font.pictures->formText();
@@ -33,6 +40,10 @@ FontFill::FontFill(const std::vector<FontSource>& sources, int size) {
 }
 
 FontFill::~FontFill() = default;
+
+void checkColourFont(const QString& path) {
+    fonts::GlyphPictures(path, 0, 0);
+}
 
 void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
     if (fonts_.empty()) return;

@@ -33,8 +33,9 @@ struct FontTally {
 // row's code, or the no-picture marker. A picture that a list gives is never replaced.
 class FontFill {
   public:
-    // Opens every font; fails with an Error naming the first that is no colour emoji font.
-    // `size`: the strike or drawing size (0: each form's own default).
+    // Opens every font; fails with an Error naming the first that is no colour emoji font, or
+    // both fonts given for one vendor. `size`: the strike or drawing size (0: each form's own
+    // default).
     FontFill(const std::vector<FontSource>& sources, int size);
     ~FontFill();
 
@@ -50,6 +51,9 @@ class FontFill {
     };
     std::vector<Font> fonts_;
 };
+
+// Fails with the Error FontFill would give when the file's first face is no colour emoji font.
+void checkColourFont(const QString& path);
 
 // A line per font: "Goog from NotoColorEmoji.ttf (PNG bitmaps, 136 × 128): 3,655 pictures; 0
 // rows drawn as more than one glyph", with each other reason for no picture that occurred.

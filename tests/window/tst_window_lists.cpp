@@ -64,6 +64,7 @@ class WindowListsTest : public QObject {
     void drawsAFontsPicturesAndGoesOnAsForAnyChart_data();
     void drawsAFontsPicturesAndGoesOnAsForAnyChart();
     void aVendorOnceSaidOfAFontIsProposed();
+    void twoFontsDrawAVendorEach();
     void fontRefusalsWriteNothing_data();
     void fontRefusalsWriteNothing();
     void aDrawingCancelledAsItEndsLeavesNothing();
@@ -246,20 +247,57 @@ void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
     QVERIFY(QFileInfo(chart).exists());
 }
 
-// The vendor the user said a font draws is proposed the next time the font is chosen.
+// The vendor the user said a font draws is proposed the next time a font of that name is
+// chosen, and the folder proposed is one not there yet.
 void WindowListsTest::aVendorOnceSaidOfAFontIsProposed() {
     WindowFixture window;
     testing::QuestionBoxes questions;
     window.openChart(fontChart, false);
-    questions.answers = {QStringLiteral("Twtr"), QStringLiteral("Cancel")};
-    window.dialogs.answers = {testing::testFont("strikes.ttf"), window.workspace.path("first"),
-                              testing::testFont("strikes.ttf")};
+    const QString copy = window.workspace.path("copy/strikes.ttf");
+    QVERIFY(QDir().mkpath(window.workspace.path("copy")));
+    QVERIFY(QFile::copy(testing::testFont("strikes.ttf"), copy));
+    questions.answers = {QStringLiteral("Twtr"), QStringLiteral("Twtr")};
+    const QString first = window.workspace.path("chart-pictures");
+    window.dialogs.answers = {testing::testFont("strikes.ttf"), first, copy, QString()};
     window.click("pictureFolderButton");
     window.settle();
     window.click("pictureFolderButton");
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(questions.defaults, (QStringList{"Cancel", "Twtr"}));
-    QCOMPARE(entriesOf(window.workspace.path("first")), QStringList{"Twtr"});
+    // The chart's dialog, then each time the picture folder's and the new folder's.
+    QCOMPARE(window.dialogs.initialPaths.size(), 5);
+    QCOMPARE(window.dialogs.initialPaths[2], first);
+    QCOMPARE(window.dialogs.initialPaths[4], first + "-2");
+    QCOMPARE(entriesOf(first), QStringList{"Twtr"});
+}
+
+// Two fonts chosen at once draw one vendor each: the second is not offered the first's vendor.
+void WindowListsTest::twoFontsDrawAVendorEach() {
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    window.openChart(fontChart, false);
+    const QString fonts =
+        testing::testFont("strikes.ttf") + u'\n' + testing::testFont("layers.ttf");
+    questions.answers = {QStringLiteral("Goog"), QStringLiteral("Goog")};
+    window.dialogs.answers = {fonts};
+    QTest::ignoreMessage(QtWarningMsg, "the question has no button Goog");
+    window.click("pictureFolderButton");
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(entriesOf(window.workspace.root()), QStringList{"chart.csv"});
+
+    const QString out = window.workspace.path("drawn");
+    questions.answers = {QStringLiteral("Goog"), QStringLiteral("Twtr")};
+    window.dialogs.answers = {fonts, out};
+    window.click("pictureFolderButton");
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.dialogs.newFolderTitles.last(),
+             QStringLiteral("Write the fonts' pictures into a new folder"));
+    QCOMPARE(entriesOf(out), (QStringList{"Goog", "Twtr"}));
+    // The layered font draws the grin, the couple and the poo, which the bitmap font stores as
+    // JPEG; the heart has no layers.
+    QCOMPARE(entriesOf(out + "/Twtr"),
+             (QStringList{"1f468-200d-1f469.png", "1f4a9.png", "1f600.png"}));
 }
 
 void WindowListsTest::fontRefusalsWriteNothing_data() {
@@ -268,7 +306,8 @@ void WindowListsTest::fontRefusalsWriteNothing_data() {
     QTest::addColumn<QStringList>("vendors");  // the answers to the vendor questions
     // The new-folder dialog's answer: "new", a folder already there, cancelled, or not asked.
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("error");  // the start of the error shown; empty: none
+    // The start of the error shown, "{first}" standing for the first file chosen; empty: none.
+    QTest::addColumn<QString>("error");
     const QStringList strikes{"strikes.ttf"};
     QTest::newRow("no vendor said")
         << true << strikes << QStringList{"Cancel"} << "not asked" << QString();
@@ -279,13 +318,12 @@ void WindowListsTest::fontRefusalsWriteNothing_data() {
     QTest::newRow("a font and a picture")
         << true << QStringList{"strikes.ttf", "grin-64.png"} << QStringList() << "not asked"
         << "Choose either colour emoji fonts alone";
-    QTest::newRow("one vendor twice")
-        << true << QStringList{"strikes.ttf", "layers.ttf"} << QStringList{"Goog", "Goog"}
-        << "not asked"
-        << "Both \"strikes.ttf\" and \"layers.ttf\" were given for Goog";
     QTest::newRow("no colour glyphs")
-        << true << QStringList{"plain.ttf"} << QStringList{"Goog"} << "new"
-        << "The font \"" + testing::testFont("plain.ttf");
+        << true << QStringList{"plain.ttf"} << QStringList() << "not asked"
+        << "The font \"{first}\" has no colour";
+    QTest::newRow("text named as a font")
+        << true << QStringList{"fake.ttf"} << QStringList() << "not asked"
+        << "The font \"{first}\" is not a font";
     QTest::newRow("a folder already there") << true << strikes << QStringList{"Goog"} << "there"
                                             << "Cannot";
 }
@@ -301,9 +339,11 @@ void WindowListsTest::fontRefusalsWriteNothing() {
     testing::QuestionBoxes questions;
     if (chartOpen) window.openChart(fontChart, false);
     const QString kept = window.workspace.write("there/keep.txt", "kept");
+    const QString fake = window.workspace.write("given/fake.ttf", "only a text");
     QStringList paths;
     for (const QString& name : chosen)
-        paths.append(testing::testFont(name));
+        paths.append(name == u"fake.ttf" ? fake : testing::testFont(name));
+    error.replace(QStringLiteral("{first}"), paths.constFirst());
     window.dialogs.answers = {paths.join(u'\n')};
     if (folder == u"new") window.dialogs.answers.push_back(window.workspace.path("out"));
     if (folder == u"there") window.dialogs.answers.push_back(window.workspace.path("there"));
@@ -324,7 +364,7 @@ void WindowListsTest::fontRefusalsWriteNothing() {
     QCOMPARE(entriesOf(window.workspace.path("there")), QStringList{"keep.txt"});
     QCOMPARE(testing::readFile(kept), QByteArray("kept"));
     QCOMPARE(entriesOf(window.workspace.root()),
-             (QStringList{"chart.csv", "there"}).mid(chartOpen ? 0 : 1));
+             (QStringList{"chart.csv", "given", "there"}).mid(chartOpen ? 0 : 1));
 }
 
 // The drawing has ended on the worker but is not yet taken in when Cancel is pressed: it counts
