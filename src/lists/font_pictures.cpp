@@ -58,10 +58,10 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
     {
         PictureWriter writer(folder.descriptor(), request.out, lists, QString());
         QSet<QString> written;
-        Clock::time_point lastTold = Clock::now();
+        std::optional<Clock::time_point> lastTold;  // none: told at the first row
         for (size_t done = 0; done < codes.size(); ++done) {
             if (cancelled()) return std::nullopt;
-            if (request.progress && Clock::now() - lastTold >= progressInterval) {
+            if (request.progress && (!lastTold || Clock::now() - *lastTold >= progressInterval)) {
                 lastTold = Clock::now();
                 request.progress(qsizetype(done), qsizetype(codes.size()));
             }

@@ -4,6 +4,7 @@
 #include "chart/code_folders.h"
 #include "fixtures.h"
 #include "list_page.h"
+#include "lists/font_pictures.h"
 #include "lists/list_chart.h"
 #include "lists/list_import.h"
 #include "lists/list_kind.h"
@@ -121,6 +122,9 @@ class ListsTest : public QObject {
     void importRefusesAnExistingFolder();
     void cancelLeavesNothing_data();
     void cancelLeavesNothing();
+    void fontsDrawThePicturesOfTheChartsCodes();
+    void fontPicturesAreAllOrNothing_data();
+    void fontPicturesAreAllOrNothing();
 };
 
 void ListsTest::base64IsDecodedStrictly_data() {
@@ -741,6 +745,104 @@ void ListsTest::cancelLeavesNothing() {
     QCOMPARE(
         QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList{"page.html"});
+}
+
+namespace {
+
+// A chart of emoji that the test fonts draw as one glyph, a ZWJ sequence among them, one stored
+// as JPEG, one they lack, a code given twice and a row that spells no code.
+const QString fontChart = QStringLiteral(
+    "\u2116;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n"
+    "1;U+1F600;;;;;;;;grinning face\n"
+    "2;U+2764 U+FE0F;own.png;;;;;;;red heart\n"
+    "3;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
+    "4;U+1F4A9;;;;;;;;pile of poo\n"
+    "5;U+1F601;;;;;;;;beaming face\n"
+    "6;U+1F600;;;;;;;;grinning face again\n"
+    "7;not a code\n"
+    "1;U+1F469;;;;;;;;the last line, never a row");
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+}  // namespace
+
+// Each font's vendor folder holds a picture for each code it draws as one glyph, named by the
+// code, whatever the row's cells hold; the bitmaps are the bytes the font stores.
+void ListsTest::fontsDrawThePicturesOfTheChartsCodes() {
+    testing::Workspace workspace;
+    FontPicturesRequest request;
+    request.chartText = fontChart;
+    request.chartName = QStringLiteral("chart.csv");
+    request.fonts = {{1, testing::testFont("strikes.ttf"), 0},
+                     {4, testing::testFont("layers.ttf"), 0}};
+    request.out = workspace.path("drawn");
+    const std::optional<FontPicturesSummary> summary = writeFontPictures(request);
+    QVERIFY(summary);
+    QCOMPARE(summary->folder, request.out);
+    QCOMPARE(entriesOf(workspace.root()), QStringList{"drawn"});
+    QCOMPARE(entriesOf(request.out), (QStringList{"Goog", "Twtr"}));
+    QCOMPARE(entriesOf(request.out + "/Goog"),
+             (QStringList{"1f468-200d-1f469.png", "1f600.png", "2764-fe0f.png"}));
+    for (auto [name, stored] :
+         {std::pair{"1f468-200d-1f469.png", "family-64.png"}, std::pair{"1f600.png", "grin-64.png"},
+          std::pair{"2764-fe0f.png", "heart-64.png"}}) {
+        QCOMPARE(testing::readFile(request.out + "/Goog/" + name),
+                 testing::readFile(testing::testFont(stored)));
+    }
+    QCOMPARE(entriesOf(request.out + "/Twtr"),
+             (QStringList{"1f468-200d-1f469.png", "1f4a9.png", "1f600.png"}));
+    QCOMPARE(fontSummaryLines(summary->fonts),
+             (QStringList{"Goog from strikes.ttf (PNG bitmaps, 64 \u00d7 64): 3 pictures; 0 rows "
+                          "drawn as more than one glyph; 1 not in the font; 1 a bitmap that is "
+                          "not PNG",
+                          "Twtr from layers.ttf (COLR layers drawn 72 px high): 3 pictures; 0 rows "
+                          "drawn as "
+                          "more than one glyph; 1 not in the font; 1 a glyph without a colour "
+                          "picture"}));
+}
+
+void ListsTest::fontPicturesAreAllOrNothing_data() {
+    QTest::addColumn<QStringList>("fonts");  // VENDOR=FILE
+    QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<QString>("cancelled");  // before it starts, when it tells how far it is
+    QTest::addColumn<QString>("error");      // the start of the error; empty: none
+    const QString strikes = QStringLiteral("1=strikes.ttf");
+    QTest::newRow("two fonts for one vendor") << QStringList{strikes, "1=layers.ttf"} << false
+                                              << QString() << "Two fonts were given for Goog";
+    QTest::newRow("no colour emoji font")
+        << QStringList{strikes, "4=plain.ttf"} << false << QString() << "The font \"";
+    QTest::newRow("a folder there") << QStringList{strikes} << true << QString() << "Cannot";
+    QTest::newRow("cancelled before it starts")
+        << QStringList{strikes} << false << "before" << QString();
+    QTest::newRow("cancelled as it goes") << QStringList{strikes} << false << "told" << QString();
+}
+
+// Whatever stops the drawing, nothing is left: no folder, no staged folder beside it.
+void ListsTest::fontPicturesAreAllOrNothing() {
+    QFETCH(QStringList, fonts);
+    QFETCH(bool, folderThere);
+    QFETCH(QString, cancelled);
+    QFETCH(QString, error);
+    testing::Workspace workspace;
+    FontPicturesRequest request;
+    request.chartText = fontChart;
+    for (const QString& font : fonts)
+        request.fonts.push_back(
+            {font.section(u'=', 0, 0).toInt(), testing::testFont(font.section(u'=', 1)), 0});
+    request.out = workspace.path("drawn");
+    if (folderThere) workspace.write("drawn/mine.txt", "mine");
+    std::atomic<bool> cancel = cancelled == u"before";
+    request.cancel = &cancel;
+    request.progress = [&](qsizetype, qsizetype) {
+        if (cancelled == u"told") cancel = true;
+    };
+    const QString failure = testing::failureOf([&] { QVERIFY(!writeFontPictures(request)); });
+    QVERIFY2(error.isEmpty() ? failure.isEmpty() : failure.startsWith(error), qPrintable(failure));
+    QCOMPARE(entriesOf(workspace.root()), folderThere ? QStringList{"drawn"} : QStringList());
+    if (folderThere) QCOMPARE(entriesOf(request.out), QStringList{"mine.txt"});
 }
 
 QTEST_GUILESS_MAIN(ListsTest)
