@@ -68,10 +68,13 @@ QByteArray palettePicture72() {
 
 namespace {
 
+// In $ZEPHRANE_BENCH_ROOT when it is set, as bench/run.sh's own files are.
 QString folderTemplate() {
+    const QString name = QStringLiteral("zephrane-bench-XXXXXX");
+    const QString root = qEnvironmentVariable("ZEPHRANE_BENCH_ROOT");
+    if (!root.isEmpty()) return QDir(root).filePath(name);
     const QDir memory(QStringLiteral("/dev/shm"));
-    return memory.exists() ? memory.filePath(QStringLiteral("zephrane-bench-XXXXXX"))
-                           : QDir::temp().filePath(QStringLiteral("zephrane-bench-XXXXXX"));
+    return memory.exists() ? memory.filePath(name) : QDir::temp().filePath(name);
 }
 
 }  // namespace

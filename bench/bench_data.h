@@ -19,8 +19,9 @@ QByteArray palettePicture72();
 // A picture of the example folder, examples/pictures/<name>.
 QByteArray examplePicture(const QString& name);
 
-// A folder that lives as long as the object; in memory (/dev/shm) where the system has it, so
-// that figures measure the program and not the disk's write-back.
+// A folder that lives as long as the object; in $ZEPHRANE_BENCH_ROOT when it is set, else in
+// memory (/dev/shm) where the system has it, so that figures measure the program and not the
+// disk's write-back.
 class Folder {
   public:
     Folder();
