@@ -118,6 +118,7 @@ class ListsTest : public QObject {
     void importWritesTheChartAndPictures();
     void importIsAllOrNothing_data();
     void importIsAllOrNothing();
+    void importListsTheFirstProblemsAndCountsTheRest_data();
     void importListsTheFirstProblemsAndCountsTheRest();
     void importRefusesAnExistingFolder();
     void cancelLeavesNothing_data();
@@ -691,19 +692,47 @@ void ListsTest::importIsAllOrNothing() {
         QStringList{"page.html"});
 }
 
-void ListsTest::importListsTheFirstProblemsAndCountsTheRest() {
-    QByteArray rows;
+void ListsTest::importListsTheFirstProblemsAndCountsTheRest_data() {
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<int>("problems");
+    QTest::addColumn<int>("firstNumber");  // the № of the first problem listed
+    QTest::addColumn<QString>("what");
+    QByteArray twice;
     for (int number = 1; number <= 130; ++number)
-        rows += emojiRow(number, "U+1F600", "<td></td>", "<td></td>", "again");
+        twice += emojiRow(number, "U+1F600", "<td></td>", "<td></td>", "again");
+    QTest::newRow("codes given twice") << twice << 129 << 2 << "The code";
+    // The pictures' problems are found by several writers, a batch each, in any order.
+    QByteArray notPictures;
+    for (int number = 1; number <= 700; ++number) {
+        notPictures += emojiRow(number, "U+" + QByteArray::number(0x1F000 + number, 16),
+                                pictureCell("GIF89a"), "<td></td>", "not a picture");
+    }
+    QTest::newRow("pictures that are no PNG") << notPictures << 700 << 1 << "The Appl picture";
+}
+
+void ListsTest::importListsTheFirstProblemsAndCountsTheRest() {
+    QFETCH(QByteArray, rows);
+    QFETCH(int, problems);
+    QFETCH(int, firstNumber);
+    QFETCH(QString, what);
     testing::Workspace workspace;
     ImportRequest request;
     request.lists = {workspace.write("page.html", pageOf(rows))};
     request.out = workspace.path("out");
     const QStringList lines = testing::failureOf([&] { importLists(request); }).split(u'\n');
     QCOMPARE(lines.size(), 102);
-    QCOMPARE(lines.first(), QStringLiteral("Nothing was imported: the lists have 129 problems"));
-    QVERIFY2(lines[100].contains(QStringLiteral("\u2116 101: The code")), qPrintable(lines[100]));
-    QCOMPARE(lines.last(), QStringLiteral("... and 29 more problems, not listed"));
+    QCOMPARE(lines.first(),
+             QStringLiteral("Nothing was imported: the lists have %1 problems").arg(problems));
+    for (int listed = 1; listed <= 100; ++listed) {
+        QVERIFY2(lines[listed].contains(
+                     QStringLiteral("\u2116 %1: %2").arg(firstNumber + listed - 1).arg(what)),
+                 qPrintable(lines[listed]));
+    }
+    QCOMPARE(lines.last(),
+             QStringLiteral("... and %1 more problems, not listed").arg(problems - 100));
+    QCOMPARE(
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"page.html"});
 }
 
 void ListsTest::importRefusesAnExistingFolder() {
