@@ -25,7 +25,9 @@ QString glyphOutcomeText(GlyphOutcome outcome);
 
 struct GlyphPicture {
     GlyphOutcome outcome = GlyphOutcome::NotInFont;
-    QByteArray png;   // for Picture: the stored PNG's bytes, or the drawn glyph's
+    // For Picture: the stored PNG's bytes, or the drawn glyph's. A stored PNG's bytes lie in
+    // the font's mapping, valid while the GlyphPictures that gave them lives.
+    QByteArray png;
     QString problem;  // a glyph refused as over the picture limit
 };
 

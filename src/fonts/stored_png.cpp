@@ -31,7 +31,10 @@ QByteArray storedPng(hb_font_t* font, hb_codepoint_t glyph) {
     hb_blob_t* png = hb_ot_color_glyph_reference_png(font, glyph);
     unsigned length = 0;
     const char* data = hb_blob_get_data(png, &length);
-    QByteArray bytes(data, qsizetype(length));
+    // The picture's blob is a part of the strike's table, which the face holds for as long as
+    // it lives; so the bytes are not copied, and the pages of the font's mapping that hold them
+    // are read where they are written.
+    QByteArray bytes = QByteArray::fromRawData(data, qsizetype(length));
     hb_blob_destroy(png);
     return bytes;
 }

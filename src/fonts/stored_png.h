@@ -16,7 +16,8 @@ struct Strike {
 Strike chooseStrike(hb_font_t* font, FT_Face drawing, int size);
 
 // A glyph's PNG exactly as the font stores it in the chosen strike (CBDT or sbix); empty when
-// the glyph has none there (no bitmap, or a graphic of another kind).
+// the glyph has none there (no bitmap, or a graphic of another kind). The bytes are the font's
+// own, not a copy: they are valid while `font`'s face lives.
 QByteArray storedPng(hb_font_t* font, hb_codepoint_t glyph);
 
 }  // namespace zephrane::fonts

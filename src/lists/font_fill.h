@@ -40,7 +40,8 @@ class FontFill {
     ~FontFill();
 
     bool isEmpty() const { return fonts_.empty(); }
-    // Gives the row's cells; a glyph over the picture limit is told as a problem.
+    // Gives the row's cells; a glyph over the picture limit is told as a problem. The pictures
+    // given are valid while the FontFill lives.
     void fill(ListRow& row, int list, const ListListener& listener);
     std::vector<FontTally> tallies() const;
 

@@ -118,7 +118,9 @@ class Importer {
     ImportSummary summary_;
     bool cancelled_ = false;
     Clock::time_point lastTold_ = Clock::now();
-    PictureWriter writer_;  // last, so that its thread ends before the folder goes
+    // Last, so that its threads end before the folder goes, and before the fonts whose
+    // mappings hold their pictures.
+    PictureWriter writer_;
 };
 
 std::optional<ImportSummary> Importer::run() {

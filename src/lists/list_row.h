@@ -25,7 +25,8 @@ struct ListRow {
     // it: a chart's cell kept as it stands, or a font's (empty: its picture is written; the
     // no-picture marker: it has none). Nothing: as tellsMissingPictures says.
     std::array<std::optional<QString>, chart::vendorCount> cells;
-    // A font's picture for a vendor, its PNG bytes as they are written.
+    // A font's picture for a vendor, its PNG bytes as they are written; a font's stored PNG
+    // lies in the font's mapping, valid while the FontFill that gave it lives.
     std::array<QByteArray, chart::vendorCount> drawn;
     qint64 line = 0;  // where the row starts in its file
 };
