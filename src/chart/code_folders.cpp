@@ -123,15 +123,38 @@ QString whyNotAFolder(int listed, const char* name, int openFailure) {
 
 }  // namespace
 
+// What codePoints does for the parts of a code, in one pass into the spelling: an import spells
+// each of thousands of rows' codes more than once. Only ASCII letters lower-case to hexadecimal
+// digits, so the digits are told and lowered as ASCII.
 std::optional<QString> codeSpelling(QStringView code) {
-    QList<QStringView> parts;
-    for (QStringView part : code.trimmed().split(u' ', Qt::SkipEmptyParts)) {
-        if (part.startsWith(u"U+", Qt::CaseInsensitive)) part = part.sliced(2);
-        parts.append(part);
+    const QStringView text = code.trimmed();
+    QString spelling;
+    spelling.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        if (text[at] == u' ') {
+            ++at;
+            continue;
+        }
+        qsizetype end = text.indexOf(u' ', at);
+        if (end < 0) end = text.size();
+        QStringView part = text.sliced(at, end - at);
+        at = end;
+        if (part.size() >= 2 && (part[0] == u'U' || part[0] == u'u') && part[1] == u'+')
+            part = part.sliced(2);
+        if (part.isEmpty()) continue;
+        if (part.size() > 8) return std::nullopt;
+        for (QChar c : part) {
+            if (!isHexDigit(c) && !(c >= u'A' && c <= u'F')) return std::nullopt;
+        }
+        // "00a9" and "a9" are one code point.
+        while (part.size() > 1 && part.front() == u'0')
+            part = part.sliced(1);
+        if (!spelling.isEmpty()) spelling += u'-';
+        for (QChar c : part)
+            spelling += c >= u'A' && c <= u'F' ? QChar(c.unicode() + (u'a' - u'A')) : c;
     }
-    const std::optional<QStringList> points = codePoints(parts);
-    if (!points) return std::nullopt;
-    return points->join(u'-');
+    if (spelling.isEmpty()) return std::nullopt;
+    return spelling;
 }
 
 std::optional<QString> codeKey(QStringView code) {

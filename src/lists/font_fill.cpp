@@ -16,8 +16,17 @@ std::vector<char32_t> codePointsOf(const QString& code) {
     std::vector<char32_t> points;
     const std::optional<QString> spelling = codeSpelling(code);
     if (!spelling) return points;
-    for (QStringView hex : QStringView(*spelling).split(u'-'))
-        points.push_back(char32_t(hex.toUInt(nullptr, 16)));
+    // Its parts are one to eight hexadecimal digits each, lower-case.
+    char32_t point = 0;
+    for (QChar c : *spelling) {
+        if (c == u'-') {
+            points.push_back(point);
+            point = 0;
+        } else {
+            point = point * 16 + char32_t(c <= u'9' ? c.unicode() - u'0' : c.unicode() - u'a' + 10);
+        }
+    }
+    points.push_back(point);
     return points;
 }
 

@@ -26,6 +26,20 @@ std::optional<uint> pointThatIsNoCharacter(const QString& spelling) {
     return std::nullopt;
 }
 
+// The length of the row's chartLine, without making it.
+qsizetype chartLineLength(const ListRow& row) {
+    qsizetype length = row.number.size() + 1 + row.code.size() + 1 + row.name.size();
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        ++length;
+        if (!row.pictures[size_t(vendor)].isEmpty()) continue;
+        if (const std::optional<QString>& cell = row.cells[size_t(vendor)])
+            length += cell->size();
+        else if (row.tellsMissingPictures)
+            ++length;
+    }
+    return length;
+}
+
 }  // namespace
 
 QString chartCaptionLine() {
@@ -36,7 +50,9 @@ QString chartCaptionLine() {
 }
 
 QString chartLine(const ListRow& row) {
-    QString line = row.number + u';' + row.code;
+    QString line;
+    line.reserve(chartLineLength(row));
+    line += row.number + u';' + row.code;
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
         line += u';';
         if (!row.pictures[size_t(vendor)].isEmpty()) continue;
@@ -71,7 +87,7 @@ std::optional<QString> ListRowCheck::check(const ListRow& row, int list,
                         .arg(QString::fromUtf8(what), quoted(*cell)));
         }
     }
-    if (chartLine(row).size() > maxSplitLineLength) {
+    if (chartLineLength(row) > maxSplitLineLength) {
         problem(QStringLiteral("The row is longer than %1 characters, the longest chart line")
                     .arg(maxSplitLineLength));
     }
