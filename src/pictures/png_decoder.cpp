@@ -4,6 +4,7 @@
 #include "core/job_control.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -40,6 +41,28 @@ void readBytes(png_structp png, png_bytep out, size_t count) {
 }
 
 void ignoreWarning(png_structp, png_const_charp) {}
+
+quint32 bigEndian32(const uchar* at) {
+    return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | quint32(at[3]);
+}
+
+// Whether every chunk before the first IDAT is whole and its CRC right, each checked by one call
+// to zlib. libpng checks a palette's CRC three bytes at a time, a call to zlib for each, which
+// was a third of a header check's time; a picture whose chunks pass here meets no CRC error in
+// libpng's reading of its header, so libpng may leave its own CRC out. Anything else is left to
+// libpng as it is.
+bool headerChunksAreSound(const uchar* data, size_t size) {
+    for (size_t at = signatureSize;;) {
+        if (size - at < 8) return false;
+        const quint32 length = bigEndian32(data + at);
+        if (length > PNG_UINT_31_MAX) return false;
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) return true;
+        if (size - at - 8 < size_t(length) + 4) return false;
+        const uLong crc = crc32_z(crc32_z(0, nullptr, 0), data + at + 4, size_t(length) + 4);
+        if (crc != bigEndian32(data + at + 8 + length)) return false;
+        at += size_t(length) + 12;
+    }
+}
 
 // Frees libpng's structures on every way out of the decoder, thrown exceptions included.
 class ReadStruct {
@@ -93,6 +116,8 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks,
                                 int(sizeof ignoredChunks / 5));
     png_set_read_fn(png, &context, readBytes);
+    if (keep == Keep::HeaderOnly && headerChunksAreSound(context.data, context.size))
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
