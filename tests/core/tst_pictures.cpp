@@ -43,6 +43,14 @@ QByteArray withSize(const QByteArray& png, quint32 width, quint32 height) {
     });
 }
 
+// The PNG with the CRC of its first chunk of `type` wrong.
+QByteArray withWrongCrc(QByteArray png, const char* type) {
+    const qsizetype at = png.indexOf(type) - 4;
+    const qsizetype crcAt = at + 8 + qFromBigEndian<quint32>(png.constData() + at);
+    png[crcAt] = char(png[crcAt] ^ 0x5A);
+    return png;
+}
+
 // A recording preview: what each box shows, "-" for nothing.
 class RecordingTarget : public PreviewTarget {
   public:
@@ -71,6 +79,8 @@ class PicturesTest : public QObject {
     void folderPrefixEndsWithDelimiter();
     void previewShowsRowAndSkipsMarker();
     void previewMarksEachFailureAndGoesOn();
+    void headerCheckFailsWhereTheDecoderDoes_data();
+    void headerCheckFailsWhereTheDecoderDoes();
     void checkReadsWhatDecodes_data();
     void checkReadsWhatDecodes();
     void readsOtherFormatsWithinTheLimits_data();
@@ -163,6 +173,35 @@ void PicturesTest::refusesDamagedPictures() {
     QCOMPARE(failureOf([&] { checkPng(bytes); }), failure);
     if (message.isEmpty()) return;  // decoded or refused: either way no crash
     QCOMPARE(failure, QString(message));
+}
+
+// The header check that an import gives each picture fails as the decoder fails on the chunks
+// before the pixels, and passes where the decoder goes past them.
+void PicturesTest::headerCheckFailsWhereTheDecoderDoes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");  // the decoder's and the check's; empty: none
+    const QByteArray palette = testing::palettePng().png;
+    std::vector<PngChunk> chunks = testing::pngChunks(palette);
+    chunks.insert(chunks.begin() + 1, {"gAMA", QByteArray::fromHex("0000b18f")});
+    const QByteArray withGamma = testing::assemblePng(chunks);
+    QTest::newRow("sound") << palette << "";
+    QTest::newRow("wrong CRC of the header chunk")
+        << withWrongCrc(palette, "IHDR") << "IHDR: CRC error";
+    QTest::newRow("wrong CRC of the palette") << withWrongCrc(palette, "PLTE") << "PLTE: CRC error";
+    QTest::newRow("wrong CRC of the transparency table") << withWrongCrc(palette, "tRNS") << "";
+    QTest::newRow("wrong CRC of a chunk skipped") << withWrongCrc(withGamma, "gAMA") << "";
+    QTest::newRow("cut inside the palette")
+        << palette.left(palette.indexOf("PLTE") + 10) << "Read Error: file truncated";
+    QTest::newRow("palette too long")
+        << withChunk(palette, "PLTE", [](QByteArray& data) { data = QByteArray(300 * 3, '\x10'); })
+        << "PLTE: invalid";
+}
+
+void PicturesTest::headerCheckFailsWhereTheDecoderDoes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf([&] { decodePng(bytes); }), message);
+    QCOMPARE(failureOf([&] { checkPictureHeader(QStringLiteral("1f600.png"), bytes); }), message);
 }
 
 // Every kind of picture that decodes passes the check, and a chunk the picture does not need
