@@ -13,15 +13,18 @@ const QString includedStatus = QStringLiteral("fully-qualified");
 // "1F600 FE0F" as a chart writes a code: "U+1F600 U+FE0F"; nothing when a part is not a code
 // point.
 std::optional<QString> chartCode(QStringView points) {
-    QStringList code;
+    QString code;
+    code.reserve(points.size() * 2);
     for (QStringView point : points.split(u' ', Qt::SkipEmptyParts)) {
         bool isNumber = false;
         const uint value = point.toUInt(&isNumber, 16);
         if (!isNumber || point.size() > 6 || value > 0x10FFFF) return std::nullopt;
-        code.append(QStringLiteral("U+") + point.toString().toUpper());
+        if (!code.isEmpty()) code += u' ';
+        code += u"U+";
+        code += point.toString().toUpper();
     }
     if (code.isEmpty()) return std::nullopt;
-    return code.join(u' ');
+    return code;
 }
 
 // The name in a line's comment: after the emoji itself and, in files since version 11, its
