@@ -56,7 +56,7 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
             ++unlisted;
     };
     {
-        PictureWriter writer(folder.descriptor(), request.out, lists, QString());
+        PictureWriter writer(folder.descriptor(), request.out, lists, QString(), request.cancel);
         QSet<QString> written;
         std::optional<Clock::time_point> lastTold;  // none: told at the first row
         for (size_t done = 0; done < codes.size(); ++done) {
@@ -88,8 +88,8 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
             told.problem(std::move(problem));
         unlisted += writer.unlistedProblems();
     }
-    if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
     if (cancelled()) return std::nullopt;
+    if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
     folder.place();
     if (request.progress) request.progress(qsizetype(codes.size()), qsizetype(codes.size()));
     return FontPicturesSummary{fonts.tallies(), request.out};

@@ -93,7 +93,8 @@ class Importer {
           fonts_(request.fonts, request.fontSize),
           folder_(request.out),
           chart_(folder_.descriptor(), request.out),
-          writer_(folder_.descriptor(), request.out, request.lists, picturesFolderName) {}
+          writer_(folder_.descriptor(), request.out, request.lists, picturesFolderName,
+                  request.cancel) {}
 
     std::optional<ImportSummary> run();
 
@@ -131,6 +132,7 @@ std::optional<ImportSummary> Importer::run() {
     for (ListProblem& problem : writer_.finish())
         tell(std::move(problem));
     unlisted_ += writer_.unlistedProblems();
+    if (request_.cancel && request_.cancel->load()) return std::nullopt;
     if (!problems_.empty())
         throw Error(listProblemsMessage(std::move(problems_), request_.lists, unlisted_));
     chart_.add(chartTotalLine(summary_.rows));

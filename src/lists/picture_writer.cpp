@@ -67,8 +67,8 @@ void writeAll(int file, QByteArrayView bytes, const std::function<QString()>& na
 }  // namespace
 
 PictureWriter::PictureWriter(int folder, const QString& shownFolder, const QStringList& lists,
-                             const QString& picturesFolder)
-    : shownFolder_(QDir(shownFolder).filePath(picturesFolder)), lists_(lists) {
+                             const QString& picturesFolder, const std::atomic<bool>* cancel)
+    : shownFolder_(QDir(shownFolder).filePath(picturesFolder)), lists_(lists), cancel_(cancel) {
     vendorFolders_.fill(-1);
     const QByteArray name =
         QFile::encodeName(picturesFolder.isEmpty() ? QStringLiteral(".") : picturesFolder);
@@ -161,8 +161,9 @@ void PictureWriter::work() {
         std::vector<Found> found;
         std::exception_ptr failure;
         qsizetype failedAt = 0;
-        for (qsizetype at = 0;
-             at < qsizetype(batch.jobs.size()) && !stopping_.load(std::memory_order_relaxed);
+        const auto cancelled = [this] { return cancel_ && cancel_->load(); };
+        for (qsizetype at = 0; at < qsizetype(batch.jobs.size()) &&
+                               !stopping_.load(std::memory_order_relaxed) && !cancelled();
              ++at) {
             PictureJob& job = batch.jobs[size_t(at)];
             try {
@@ -193,7 +194,7 @@ void PictureWriter::work() {
             failedPicture_ = failedAt;
             failed_.store(true, std::memory_order_relaxed);
         }
-        if (failure_) {
+        if (failure_ || cancelled()) {
             queue_.clear();
             queuedBytes_ = 0;
         }

@@ -44,8 +44,10 @@ class PictureWriter {
     // Writes into the folder `picturesFolder` that it makes inside the open folder `folder`, or
     // into `folder` itself when that is empty. A failure to write names the file inside
     // `shownFolder`, the folder the user asked for, and the row of `lists` the picture is of.
+    // Once `cancel` is set, the writers stop after the picture each is on and drop the rest, so
+    // that a cancelled run ends at once however many pictures wait.
     PictureWriter(int folder, const QString& shownFolder, const QStringList& lists,
-                  const QString& picturesFolder);
+                  const QString& picturesFolder, const std::atomic<bool>* cancel);
     // Stops the threads; pictures still waiting are dropped.
     ~PictureWriter();
     PictureWriter(const PictureWriter&) = delete;
@@ -53,8 +55,8 @@ class PictureWriter {
 
     // Hands a picture over; waits while the queue is full. Called from one thread only.
     void add(PictureJob&& job);
-    // Waits until every picture is done; gives the problems found. Rethrows a failure to write,
-    // the earliest handed over when several failed.
+    // Waits until every picture is done, or dropped when cancelled; gives the problems found.
+    // Rethrows a failure to write, the earliest handed over when several failed.
     std::vector<ListProblem> finish();
     // The problems found beyond the first maxListedProblems, which finish does not give.
     qsizetype unlistedProblems() const { return unlisted_; }
@@ -92,6 +94,7 @@ class PictureWriter {
     int busy_ = 0;
     bool closed_ = false;
     std::atomic<bool> stopping_ = false;  // closed_, seen between the pictures of a batch
+    const std::atomic<bool>* cancel_;
     std::atomic<bool> anyProblem_ = false;
     std::vector<Found> problems_;  // the maxListedProblems earliest
     qsizetype unlisted_ = 0;
