@@ -57,7 +57,10 @@ class FolderOrFilesDialog : public QFileDialog {
 
 }  // namespace
 
-QString unusedPath(const QString& path) {
+QString newFolderProposal(const QString& beside, const QString& name) {
+    QString folder = QFileInfo(beside).absolutePath();
+    if (!QFileInfo(folder).isWritable()) folder = QDir::homePath();
+    const QString path = folder + u'/' + name;
     QString free = path;
     for (int number = 2; QFileInfo::exists(free) || QFileInfo(free).isSymLink(); ++number)
         free = path + u'-' + QString::number(number);

@@ -30,9 +30,11 @@ struct NewFolderRequest {
     QString accept;  // the button that takes the name: "Unpack"
 };
 
-// The path, or where something is there already the first of "<path>-2", "<path>-3", ... where
-// nothing is: a new folder's dialog proposes a name it can take as it stands.
-QString unusedPath(const QString& path);
+// A new folder's name to propose, `name` beside the file at `beside`, or in the home folder when
+// that folder cannot be written to (a test file opened where the system keeps it); where
+// something is there already, the first of "<name>-2", "<name>-3", ... where nothing is, so that
+// the dialog can take the proposal as it stands.
+QString newFolderProposal(const QString& beside, const QString& name);
 
 // A name as the save dialog completes it: without an extension it gets `extension`.
 QString withDefaultExtension(const QString& path, const QString& extension);

@@ -83,7 +83,7 @@ void MainWindow::importPage(const QString& path) {
     work_->requireIdle();
     const QFileInfo page(path);
     const std::optional<QString> out = dialogs_.askNewFolder(
-        this, {unusedPath(page.absolutePath() + u'/' + page.completeBaseName()),
+        this, {newFolderProposal(path, page.completeBaseName()),
                QStringLiteral("Unpack into a new folder"), QStringLiteral("Unpack")});
     if (!out) return;
     const QString shown = QDir::toNativeSeparators(fullPath(path));
@@ -301,8 +301,8 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     const std::optional<QString>& chart = session_.chartPath();
     const QFileInfo beside(chart ? *chart : fontPaths.constFirst());
     const std::optional<QString> out = dialogs_.askNewFolder(
-        this, {unusedPath(beside.absolutePath() + u'/' + beside.completeBaseName() +
-                          QStringLiteral("-pictures")),
+        this, {newFolderProposal(beside.filePath(),
+                                 beside.completeBaseName() + QStringLiteral("-pictures")),
                fonts.size() == 1 ? QStringLiteral("Write the font's pictures into a new folder")
                                  : QStringLiteral("Write the fonts' pictures into a new folder"),
                QStringLiteral("Write")});
