@@ -278,7 +278,6 @@ void MainWindow::openDroppedFile(const QString& path) {
     switch (kindOfDroppedFile(path)) {
         case DroppedFile::Folder:
         case DroppedFile::Picture:
-            pictureDialog_.remember(path);
             selectPictureFolder(path);
             break;
         case DroppedFile::Font:

@@ -378,7 +378,9 @@ std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
     return std::nullopt;
 }
 
+// The picture folder's dialog then starts there, however the folder was chosen.
 void MainWindow::selectPictureFolder(const QString& chosenPath) {
+    pictureDialog_.remember(chosenPath);
     session_.choosePictureFolder(chosenPath);
 }
 

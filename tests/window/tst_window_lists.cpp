@@ -225,6 +225,10 @@ void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
                  u"Goog from strikes.ttf (PNG bitmaps, 64 \u00d7 64): 3 pictures; 0 rows "
                  u"drawn as more than one glyph; 1 not in the font; 1 a bitmap that is not PNG\n"),
              qPrintable(log));
+    // The picture folder's dialog starts at the folder written.
+    window.dialogs.answers = {QString()};
+    window.click("pictureFolderButton");
+    QCOMPARE(window.dialogs.initialPaths.last(), out);
 
     window.click("splitButton");
     window.click("markupButton");
