@@ -65,6 +65,7 @@ void Markup::appendNextName(int column, QStringView code, QString& names) {
         // Numbered folders count these cells too.
     } else if (!folder) {
         appendPictureFileName(counter_, names);
+        ++tallies_[size_t(vendor)].numbered;
     } else if (const std::optional<QString> picture = folder->pictureFor(code)) {
         names.append(*picture);
         ++tallies_[size_t(vendor)].foundByCode;
@@ -99,9 +100,19 @@ Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup) {
 
 QStringList markupSummary(const Markup& markup, const CodeFolders& folders) {
     QStringList lines;
+    if (folders.isEmpty()) return lines;
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (!folders.forVendor(vendor)) continue;
         const MarkupTally& tally = markup.tallies()[size_t(vendor)];
+        if (!folders.forVendor(vendor)) {
+            // In a folder laid out by vendor, numbered names name files that are rarely there.
+            if (tally.numbered > 0) {
+                lines.append(
+                    QStringLiteral("%1: %2 empty cells given numbered names, as the "
+                                   "picture folder has no %1 folder")
+                        .arg(chart::vendorName(vendor).toString(), counted(tally.numbered)));
+            }
+            continue;
+        }
         lines.append(QStringLiteral("%1: %2 empty cells named by code, %3 without a picture "
                                     "(\u2014)")
                          .arg(chart::vendorName(vendor).toString(), counted(tally.foundByCode),

@@ -17,6 +17,7 @@ int nextPictureNumber(int number);
 struct MarkupTally {
     qsizetype foundByCode = 0;  // a file of the vendor's folder that spells the row's code
     qsizetype notFound = 0;     // no such file: "—"
+    qsizetype numbered = 0;     // a vendor without a folder of its own: a numbered name
 };
 
 // Names a chart's empty cells as "4. Markup empty cells" does, walked row by row and, within a
@@ -49,8 +50,10 @@ class Markup {
 // afterwards, with what it found by code.
 Markup markupEmptyCells(SourceGrid& grid, int rowBound, Markup markup = Markup());
 
-// "Goog: 3786 empty cells named by code, 167 without a picture (—)", a line for each vendor that
-// has a folder of its own.
+// Where the picture folder holds vendor folders: "Goog: 3786 empty cells named by code, 167
+// without a picture (—)" for each vendor that has one, and "Appl: 3953 empty cells given
+// numbered names, as the picture folder has no Appl folder" for each other vendor that had
+// empty cells. Nothing for a folder of numbered pictures.
 QStringList markupSummary(const Markup& markup, const CodeFolders& folders);
 
 }  // namespace zephrane

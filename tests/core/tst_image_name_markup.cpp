@@ -225,7 +225,9 @@ void ImageNameMarkupTest::namesCellsByCodeWhereAVendorHasAFolder() {
     QCOMPARE(byCode.cell(3, 3), QStringLiteral("Goog/emoji_u1f468_200d_1f469.png"));
     QCOMPARE(byCode.cell(4, 1), QStringLiteral("kept.png"));
     QCOMPARE(markupSummary(markup, folders),
-             QStringList{"Goog: 2 empty cells named by code, 1 without a picture (\u2014)"});
+             (QStringList{"Appl: 3 empty cells given numbered names, as the picture folder has "
+                          "no Appl folder",
+                          "Goog: 2 empty cells named by code, 1 without a picture (\u2014)"}));
 }
 
 void ImageNameMarkupTest::prefersTheFileThatKeepsTheCodesSelector_data() {
@@ -323,6 +325,8 @@ void ImageNameMarkupTest::sessionLogsWhatWasPassedOver() {
     QCOMPARE(session.markUpEmptyCells(CodeFolders::in(*session.pictureFolder())),
              (QStringList{"\"Appl\" in the picture folder is not Appl's folder, as it is a file: "
                           "Appl's empty cells take numbered names",
+                          "Appl: 1 empty cells given numbered names, as the picture folder has "
+                          "no Appl folder",
                           "Goog: 1 empty cells named by code, 0 without a picture (\u2014)"}));
 }
 

@@ -233,6 +233,11 @@ void WindowListsTest::drawsAFontsPicturesAndGoesOnAsForAnyChart() {
     window.click("splitButton");
     window.click("markupButton");
     window.settle();
+    // The vendors without a folder of their own are told, as their numbered names name no file.
+    QVERIFY(window.child<QPlainTextEdit>("generatorLog")
+                ->toPlainText()
+                .contains(u"Sams: 6 empty cells given numbered names, as the picture folder has "
+                          u"no Sams folder"));
     const SourceGrid& grid = window.form.session().grid();
     QCOMPARE(grid.cell(3, 1), QStringLiteral("Goog/1f600.png"));
     QCOMPARE(grid.cell(3, 3), QStringLiteral("Goog/1f468-200d-1f469.png"));
