@@ -25,6 +25,9 @@ class MainWindow;
 }
 
 namespace zephrane {
+namespace lists {
+struct FontTally;
+}
 
 class BackgroundWork;
 class DpiScaler;
@@ -86,6 +89,7 @@ class MainWindow : public QWidget {
     void selectPictureFolder(const QString& chosenPath);
     void drawFontPictures(const QStringList& fontPaths);
     std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
+    void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.

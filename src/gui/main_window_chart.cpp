@@ -34,6 +34,12 @@
 // The chart's road in the window: opening it, splitting and marking it up, the picture folder
 // and the row preview.
 namespace zephrane {
+namespace {
+
+// The settings' map from a font's file name to the vendor it was last drawn for.
+const QString fontVendorsSetting = QStringLiteral("fonts/vendors");
+
+}  // namespace
 
 // Open CSV.
 void MainWindow::openChart() {
@@ -309,14 +315,18 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     if (!out) return;
     lists::FontPicturesRequest request;
     request.chartText = text;
-    request.chartName =
-        chart ? QDir::toNativeSeparators(fullPath(*chart)) : QStringLiteral("the chart's text");
+    if (!chart)
+        request.chartName = QStringLiteral("the chart's text");
+    else if (session_.textEdited())
+        request.chartName =
+            QStringLiteral("the edited text of %1").arg(QDir::toNativeSeparators(fullPath(*chart)));
+    else
+        request.chartName = QDir::toNativeSeparators(fullPath(*chart));
     request.fonts = fonts;
     request.out = *out;
-    QStringList names;
-    for (const QString& path : fontPaths)
-        names.append(QFileInfo(path).fileName());
-    work_->start(QStringLiteral("Drawing %1").arg(names.join(QStringLiteral(", "))),
+    // Short, as the bar shows it beside the count.
+    work_->start(fonts.size() == 1 ? QStringLiteral("Drawing the font")
+                                   : QStringLiteral("Drawing the fonts"),
                  QStringLiteral("%v of %m rows"), [this, request](TaskProgress& progress) mutable {
                      request.progress = [&progress](qsizetype done, qsizetype rows) {
                          progress.report(done, rows);
@@ -328,6 +338,7 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
                      const QString folder = request.out;
                      return BackgroundJob::Outcome{
                          [this, summary, chartName = request.chartName] {
+                             rememberFontVendors((*summary)->fonts);
                              for (const QString& line : lists::fontSummaryLines((*summary)->fonts))
                                  log(line);
                              const QString& written = (*summary)->folder;
@@ -341,13 +352,21 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
                  });
 }
 
+// The vendor each font drew for, proposed when a font of that name is chosen again.
+void MainWindow::rememberFontVendors(const std::vector<lists::FontTally>& fonts) {
+    QVariantMap known = QSettings().value(fontVendorsSetting).toMap();
+    for (const lists::FontTally& font : fonts) {
+        known.insert(QFileInfo(font.source.path).fileName(),
+                     chart::vendorName(font.source.vendor).toString());
+    }
+    QSettings().setValue(fontVendorsSetting, known);
+}
+
 // Which vendor a font draws, asked each time, without the vendors `taken` by fonts chosen with
-// it: none is proposed, so that a key pressed by mistake picks none, unless the user said it of
-// a font of this name before.
+// it: none is proposed, so that a key pressed by mistake picks none, unless a font of this name
+// was drawn for a vendor before.
 std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
                                              const std::vector<int>& taken) {
-    const QString settingsKey = QStringLiteral("fonts/vendors");
-    QVariantMap known = QSettings().value(settingsKey).toMap();
     const QString font = QFileInfo(fontPath).fileName();
     QMessageBox question(
         QMessageBox::Question, ActionRunner::boxTitle(),
@@ -363,17 +382,15 @@ std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
             question.addButton(chart::vendorName(vendor).toString(), QMessageBox::AcceptRole);
     }
     QPushButton* cancel = question.addButton(QMessageBox::Cancel);
-    const std::optional<int> before = vendorIndexOf(known.value(font).toString());
+    const std::optional<int> before =
+        vendorIndexOf(QSettings().value(fontVendorsSetting).toMap().value(font).toString());
     question.setDefaultButton(before && vendors[size_t(*before)] ? vendors[size_t(*before)]
                                                                  : cancel);
     question.setEscapeButton(cancel);
     question.exec();
     for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (!vendors[size_t(vendor)] || question.clickedButton() != vendors[size_t(vendor)])
-            continue;
-        known.insert(font, chart::vendorName(vendor).toString());
-        QSettings().setValue(settingsKey, known);
-        return vendor;
+        if (vendors[size_t(vendor)] && question.clickedButton() == vendors[size_t(vendor)])
+            return vendor;
     }
     return std::nullopt;
 }

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QThread>
 
 using namespace zephrane;
@@ -372,6 +373,8 @@ void WindowListsTest::fontRefusalsWriteNothing() {
     QVERIFY(!window.form.session().pictureFolder());
     QCOMPARE(entriesOf(window.workspace.path("there")), QStringList{"keep.txt"});
     QCOMPARE(testing::readFile(kept), QByteArray("kept"));
+    // Nothing drawn, nothing remembered: no vendor is proposed for the font next time.
+    QVERIFY(QSettings().value("fonts/vendors").toMap().isEmpty());
     QCOMPARE(entriesOf(window.workspace.root()),
              (QStringList{"chart.csv", "given", "there"}).mid(chartOpen ? 0 : 1));
 }
