@@ -12,6 +12,7 @@
 
 #include <QSet>
 
+#include <array>
 #include <chrono>
 
 namespace zephrane::lists {
@@ -20,10 +21,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto progressInterval = std::chrono::milliseconds(200);
 
-// A chart row's code, and the line it stands on.
+// A chart row's code, the line it stands on, and which vendors' cells it leaves empty.
 struct ChartCode {
     qint64 line;
     QString code;
+    std::array<bool, chart::vendorCount> emptyCells{};
 };
 
 // The rows as a split makes them: every line but the first and the last.
@@ -32,8 +34,13 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
     ChartLines lines(table.text, table.lineCount);
     std::vector<ChartCode> codes;
     splitChartLines(lines, [&codes](int row, const std::vector<QStringView>& pieces) {
-        if (qsizetype(pieces.size()) > chart::codeColumn)
-            codes.push_back({row + 1, pieces[chart::codeColumn].toString()});
+        if (qsizetype(pieces.size()) <= chart::codeColumn) return;
+        ChartCode code{row + 1, pieces[chart::codeColumn].toString(), {}};
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+            const size_t column = size_t(chart::firstVendorColumn + vendor);
+            code.emptyCells[size_t(vendor)] = column >= pieces.size() || pieces[column].isEmpty();
+        }
+        codes.push_back(std::move(code));
     });
     return codes;
 }
@@ -57,8 +64,8 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
     };
     {
         PictureWriter writer(folder.descriptor(), request.out, lists, QString(), request.cancel);
-        QSet<QString> written;
-        std::optional<Clock::time_point> lastTold;  // none: told at the first row
+        std::array<QSet<QString>, chart::vendorCount> drawn;  // each vendor's codes drawn
+        std::optional<Clock::time_point> lastTold;            // none: told at the first row
         for (size_t done = 0; done < codes.size(); ++done) {
             if (cancelled()) return std::nullopt;
             if (request.progress && (!lastTold || Clock::now() - *lastTold >= progressInterval)) {
@@ -66,12 +73,23 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
                 request.progress(qsizetype(done), qsizetype(codes.size()));
             }
             const std::optional<QString> spelling = codeSpelling(codes[done].code);
-            if (!spelling || written.contains(*spelling)) continue;
-            written.insert(*spelling);
+            if (!spelling) continue;
+            // Only the cells that markup will name: a font's vendor cell left empty, once a code.
             ListRow row;
             row.code = codes[done].code;
             row.line = codes[done].line;
             row.tellsMissingPictures = false;
+            bool wanted = false;
+            for (const FontSource& font : request.fonts) {
+                const auto vendor = size_t(font.vendor);
+                if (codes[done].emptyCells[vendor] && !drawn[vendor].contains(*spelling)) {
+                    drawn[vendor].insert(*spelling);
+                    wanted = true;
+                } else {
+                    row.cells[vendor] = QStringLiteral("\u2014");  // passed over by the fill
+                }
+            }
+            if (!wanted) continue;
             fonts.fill(row, 0, told);
             for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
                 QByteArray& picture = row.drawn[size_t(vendor)];

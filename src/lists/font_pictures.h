@@ -32,9 +32,10 @@ struct FontPicturesSummary {
     QString folder;  // `out`: <Vendor>/<code>.png for each font, found by markup by code
 };
 
-// Writes `out`/<Vendor>/<code>.png for every row whose code the vendor's font draws as one
-// glyph with a picture, named as markup by code finds it; a row that spells no code, and a code
-// given again, are passed over. All or nothing, as an import is: a font that is none fails
+// Writes `out`/<Vendor>/<code>.png for every row whose vendor cell is empty and whose code the
+// vendor's font draws as one glyph with a picture, named as markup by code finds it, so that
+// markup names those cells; a row that spells no code, and a code given again, are passed
+// over. All or nothing, as an import is: a font that is none fails
 // before anything is made, a glyph that cannot be a picture fails naming its row, and the
 // folder appears only when whole. Nothing when cancelled. May run on any thread.
 std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& request);

@@ -778,12 +778,13 @@ void ListsTest::cancelLeavesNothing() {
 
 namespace {
 
-// A chart of emoji that the test fonts draw as one glyph, a ZWJ sequence among them, one stored
-// as JPEG, one they lack, a code given twice and a row that spells no code.
+// A chart of emoji that the test fonts draw as one glyph, a ZWJ sequence among them, one whose
+// Goog cell says it has no picture, one stored as JPEG, one they lack, a code given twice and a
+// row that spells no code.
 const QString fontChart = QStringLiteral(
     "\u2116;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n"
     "1;U+1F600;;;;;;;;grinning face\n"
-    "2;U+2764 U+FE0F;own.png;;;;;;;red heart\n"
+    "2;U+2764 U+FE0F;own.png;\u2014;;;;;;red heart\n"
     "3;U+1F468 U+200D U+1F469;;;;;;;;couple\n"
     "4;U+1F4A9;;;;;;;;pile of poo\n"
     "5;U+1F601;;;;;;;;beaming face\n"
@@ -798,8 +799,8 @@ QStringList entriesOf(const QString& folder) {
 
 }  // namespace
 
-// Each font's vendor folder holds a picture for each code it draws as one glyph, named by the
-// code, whatever the row's cells hold; the bitmaps are the bytes the font stores.
+// Each font's vendor folder holds a picture for each code it draws as one glyph where the
+// vendor's cell is empty, named by the code; the bitmaps are the bytes the font stores.
 void ListsTest::fontsDrawThePicturesOfTheChartsCodes() {
     testing::Workspace workspace;
     FontPicturesRequest request;
@@ -813,18 +814,16 @@ void ListsTest::fontsDrawThePicturesOfTheChartsCodes() {
     QCOMPARE(summary->folder, request.out);
     QCOMPARE(entriesOf(workspace.root()), QStringList{"drawn"});
     QCOMPARE(entriesOf(request.out), (QStringList{"Goog", "Twtr"}));
-    QCOMPARE(entriesOf(request.out + "/Goog"),
-             (QStringList{"1f468-200d-1f469.png", "1f600.png", "2764-fe0f.png"}));
-    for (auto [name, stored] :
-         {std::pair{"1f468-200d-1f469.png", "family-64.png"}, std::pair{"1f600.png", "grin-64.png"},
-          std::pair{"2764-fe0f.png", "heart-64.png"}}) {
+    QCOMPARE(entriesOf(request.out + "/Goog"), (QStringList{"1f468-200d-1f469.png", "1f600.png"}));
+    for (auto [name, stored] : {std::pair{"1f468-200d-1f469.png", "family-64.png"},
+                                std::pair{"1f600.png", "grin-64.png"}}) {
         QCOMPARE(testing::readFile(request.out + "/Goog/" + name),
                  testing::readFile(testing::testFont(stored)));
     }
     QCOMPARE(entriesOf(request.out + "/Twtr"),
              (QStringList{"1f468-200d-1f469.png", "1f4a9.png", "1f600.png"}));
     QCOMPARE(fontSummaryLines(summary->fonts),
-             (QStringList{"Goog from strikes.ttf (PNG bitmaps, 64 \u00d7 64): 3 pictures; 0 rows "
+             (QStringList{"Goog from strikes.ttf (PNG bitmaps, 64 \u00d7 64): 2 pictures; 0 rows "
                           "drawn as more than one glyph; 1 not in the font; 1 a bitmap that is "
                           "not PNG",
                           "Twtr from layers.ttf (COLR layers drawn 72 px high): 3 pictures; 0 rows "
