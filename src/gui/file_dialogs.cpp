@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
 
 namespace zephrane {
@@ -90,16 +92,58 @@ std::optional<QStringList> QtFileDialogBackend::askFolderOrFiles(QWidget* parent
 }
 
 // Qt's own dialog, so that a name typed for a folder that does not exist yet is taken as it is.
+// The name typed is the answer, and a name of something already there is refused where it is
+// typed: Qt would open a folder of that name and keep it selected, so that the next Return made
+// a folder inside it whatever was typed, or ask to replace a file, which a new folder never does.
+class NewFolderDialog : public QFileDialog {
+  public:
+    NewFolderDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::DontConfirmOverwrite);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+    const QString& chosen() const { return chosen_; }
+
+  protected:
+    void accept() override {
+        auto* nameField = qobject_cast<QLineEdit*>(focusWidget());
+        const QString typed = nameField ? nameField->text() : QString();
+        const QStringList selected = selectedFiles();
+        if (typed.isEmpty() && selected.size() != 1) return;
+        const QFileInfo there(typed.isEmpty() ? selected.constFirst()
+                                              : directory().absoluteFilePath(typed));
+        if (there.exists() || there.isSymLink()) {
+            QMessageBox refusal(QMessageBox::Warning, windowTitle(),
+                                QStringLiteral("\"%1\" is there already: name a new folder, one "
+                                               "that does not exist yet.")
+                                    .arg(there.fileName()),
+                                QMessageBox::Ok, this);
+            refusal.setTextFormat(Qt::PlainText);
+            refusal.exec();
+            // The name typed stays where it was, selected for another.
+            if (nameField) {
+                nameField->setFocus();
+                nameField->selectAll();
+            }
+            return;
+        }
+        chosen_ = there.absoluteFilePath();
+        QDialog::accept();
+    }
+
+  private:
+    QString chosen_;
+};
+
 std::optional<QString> QtFileDialogBackend::askNewFolder(QWidget* parent,
                                                          const NewFolderRequest& request) {
-    QFileDialog dialog(parent, request.title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    NewFolderDialog dialog(parent, request.title);
     dialog.setLabelText(QFileDialog::Accept, request.accept);
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("New folder:"));
     placeDialog(dialog, request.proposed);
-    return chosenFile(dialog);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.chosen();
 }
 
 // The dialog completes a name with the chosen kind's extension before it asks about replacing

@@ -20,11 +20,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace zephrane;
 using testing::WindowFixture;
@@ -103,6 +105,8 @@ class WindowChartTest : public QObject {
     void choosesAFolderOfVendorFolders();
     void folderOrFilesDialogChooses_data();
     void folderOrFilesDialogChooses();
+    void newFolderDialogRefusesWhatIsThere_data();
+    void newFolderDialogRefusesWhatIsThere();
     void previewFollowsTheFolderAndTheMarkup();
     void logShowsItsNewestLine();
     void takesALongPasteOffItsThread_data();
@@ -624,6 +628,67 @@ void WindowChartTest::folderOrFilesDialogChooses() {
     for (const QString& name : chosen)
         expected.append(workspace.path(name));
     QCOMPARE(answer, std::optional(expected));
+}
+
+void WindowChartTest::newFolderDialogRefusesWhatIsThere_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a new name") << "new" << false;
+    QTest::newRow("a folder there") << "there" << true;
+    QTest::newRow("a file there") << "file.txt" << true;
+}
+
+// The system's dialog for a new folder, as a user answers it: a name typed over the one
+// proposed, then Return. A name of something there is refused in the dialog, which stays open
+// for another name; it never opens that folder or asks to replace the file.
+void WindowChartTest::newFolderDialogRefusesWhatIsThere() {
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    testing::Workspace workspace;
+    workspace.write("there/kept.txt", "kept");
+    workspace.write("file.txt", "kept");
+    QWidget parent;
+    QStringList refusals;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = parent.findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        bool answered = false;
+        const auto closeOnFailure = qScopeGuard([&] {
+            if (!answered) dialog->reject();
+        });
+        QTRY_VERIFY(dialog->isActiveWindow());
+        // Answers the refusal as it comes up.
+        QTimer refusalAnswer;
+        refusalAnswer.setInterval(10);
+        QObject::connect(&refusalAnswer, &QTimer::timeout, [&] {
+            for (auto* box : dialog->findChildren<QMessageBox*>()) {
+                if (!box->isVisible()) continue;
+                refusals.append(box->text());
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        refusalAnswer.start();
+        // Typed where the dialog's focus is, its name, over what is there.
+        auto name = [dialog](const QString& text) {
+            QWidget* field = dialog->focusWidget();
+            QVERIFY(qobject_cast<QLineEdit*>(field));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, text);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        name(typed);
+        if (refused) name(QStringLiteral("new"));
+        answered = true;
+    });
+    const std::optional<QString> answer = QtFileDialogBackend().askNewFolder(
+        &parent, {workspace.path("proposed"), QStringLiteral("New"), QStringLiteral("Write")});
+    QCOMPARE(answer, std::optional(workspace.path("new")));
+    QCOMPARE(refusals, refused ? QStringList{"\"" + typed +
+                                             "\" is there already: name a new folder, one that "
+                                             "does not exist yet."}
+                               : QStringList());
+    QCOMPARE(testing::readFile(workspace.path("there/kept.txt")), QByteArray("kept"));
+    QCOMPARE(testing::readFile(workspace.path("file.txt")), QByteArray("kept"));
 }
 
 QTEST_MAIN(WindowChartTest)
