@@ -28,10 +28,26 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <functional>
+
 using namespace zephrane;
 using testing::WindowFixture;
 
 namespace {
+
+// Answers the file dialog that `parent` is about to open as `answer` does, once it shows. A
+// check in `answer` that fails closes the dialog, so that the test does not wait out its time.
+void answerFileDialog(QWidget& parent, std::function<void(QFileDialog*)> answer) {
+    QTimer::singleShot(0, [&parent, answer = std::move(answer)] {
+        auto* dialog = parent.findChild<QFileDialog*>();
+        QVERIFY(dialog);
+        const auto closeOnFailure = qScopeGuard([dialog] {
+            if (QTest::currentTestFailed()) dialog->reject();
+        });
+        QTRY_VERIFY(dialog->isActiveWindow());
+        answer(dialog);
+    });
+}
 
 QString cell(const WindowFixture& window, int column, int row) {
     auto* grid = window.child<QTableView>("sourceGrid");
@@ -575,14 +591,7 @@ void WindowChartTest::folderOrFilesDialogChooses() {
     workspace.write("pictures/Goog/1f600.png", "c");
     QWidget parent;
     bool answered = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = parent.findChild<QFileDialog*>();
-        QVERIFY(dialog);
-        // A check that fails leaves no dialog waiting for the test's time to run out.
-        const auto closeOnFailure = qScopeGuard([&] {
-            if (!answered) dialog->reject();
-        });
-        QTRY_VERIFY(dialog->isActiveWindow());
+    answerFileDialog(parent, [&](QFileDialog* dialog) {
         if (selected.startsWith(u"select ")) {
             // Clicked, then Ctrl+clicked, in the list of files shown.
             QAbstractItemView* files = nullptr;
@@ -649,14 +658,7 @@ void WindowChartTest::newFolderDialogRefusesWhatIsThere() {
     workspace.write("file.txt", "kept");
     QWidget parent;
     QStringList refusals;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = parent.findChild<QFileDialog*>();
-        QVERIFY(dialog);
-        bool answered = false;
-        const auto closeOnFailure = qScopeGuard([&] {
-            if (!answered) dialog->reject();
-        });
-        QTRY_VERIFY(dialog->isActiveWindow());
+    answerFileDialog(parent, [&](QFileDialog* dialog) {
         // Answers the refusal as it comes up.
         QTimer refusalAnswer;
         refusalAnswer.setInterval(10);
@@ -678,7 +680,6 @@ void WindowChartTest::newFolderDialogRefusesWhatIsThere() {
         };
         name(typed);
         if (refused) name(QStringLiteral("new"));
-        answered = true;
     });
     const std::optional<QString> answer = QtFileDialogBackend().askNewFolder(
         &parent, {workspace.path("proposed"), QStringLiteral("New"), QStringLiteral("Write")});
