@@ -29,6 +29,8 @@ class ChartRows {
   public:
     virtual ~ChartRows() = default;
     virtual void forEach(const std::function<void(const ChartRow&)>& visit) const = 0;
+    // The last row's number, 0 for none: how far a walk goes.
+    virtual int lastRow() const = 0;
 };
 
 // The rows of a source grid, as the window holds them.
@@ -36,6 +38,7 @@ class GridRows : public ChartRows {
   public:
     GridRows(const SourceGrid& grid, int rowBound) : grid_(grid), rowBound_(rowBound) {}
     void forEach(const std::function<void(const ChartRow&)>& visit) const override;
+    int lastRow() const override { return qMax(0, rowBound_ - 1); }
 
   private:
     const SourceGrid& grid_;
@@ -48,6 +51,7 @@ class CopiedRows : public ChartRows {
   public:
     explicit CopiedRows(const ChartRows& rows);
     void forEach(const std::function<void(const ChartRow&)>& visit) const override;
+    int lastRow() const override { return numbers_.empty() ? 0 : numbers_.back(); }
 
   private:
     QString texts_;
@@ -69,6 +73,7 @@ class ChartFileRows : public ChartRows {
     // The markup as it stands after a walk, with what it found by code; none when not marked up.
     const std::optional<Markup>& markupDone() const { return markupDone_; }
     void forEach(const std::function<void(const ChartRow&)>& visit) const override;
+    int lastRow() const override { return qMax(0, rowBound_ - 1); }
 
   private:
     void walk(const std::function<void(const ChartRow&)>& visit, std::optional<Markup>& markup,

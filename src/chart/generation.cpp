@@ -3,6 +3,7 @@
 #include "chart/named_pictures.h"
 #include "core/emoji_fields.h"
 #include "core/error.h"
+#include "core/job_control.h"
 #include "core/record_set.h"
 
 #include <QStringList>
@@ -71,18 +72,14 @@ std::vector<VendorTally> walk(const ChartRows& rows, NamedPictures& pictures,
     std::vector<WalkedRow> walked;
     std::vector<QString> unchecked;
     int toldRow = 0;
+    JobControl& job = JobControl::current();
     auto tell = [&] {
-        if (listener.progress && !walked.empty()) {
-            // The bar moves as the batch's pictures are read and decoded, not only after.
-            const int from = toldRow;
+        if (!walked.empty()) {
+            // The job moves on as the batch's pictures are read and decoded, not only after.
             const int to = walked.back().number;
-            pictures.check(unchecked, [&](size_t checked, size_t of) {
-                listener.progress(from + int(qint64(to - from) * qint64(checked) / qint64(of)));
-            });
-            listener.progress(to);
+            pictures.check(unchecked, {toldRow, to, rows.lastRow()});
+            job.report(to, rows.lastRow());
             toldRow = to;
-        } else {
-            pictures.check(unchecked);
         }
         for (const WalkedRow& row : walked) {
             for (int field : row.longFields) {

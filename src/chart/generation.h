@@ -22,13 +22,10 @@ struct PictureProblem {
 
 // What a walk over a chart's vendor cells finds, told as it is found: row by row, and within a
 // row a code or name longer than its field first, then the vendors' problems in vendor order.
+// The walk tells the current job how far it is, in rows, and stops when the job is to.
 struct ChartListener {
     std::function<void(const PictureProblem&)> problem;
     std::function<void(int row, int field)> longValue;  // codeField or nameField
-    // The rows up to this one are checked, about; told as a batch's pictures are checked, on
-    // any of the threads that check them. It may throw to stop the walk, which then changes
-    // nothing.
-    std::function<void(int row)> progress;
 };
 
 // The counts for one vendor of a walk.

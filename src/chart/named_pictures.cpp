@@ -4,9 +4,10 @@
 #include "core/job_control.h"
 #include "pictures/picture_formats.h"
 
+#include "core/parallel_work.h"
+
 #include <atomic>
 #include <optional>
-#include <thread>
 
 namespace zephrane {
 namespace {
@@ -43,7 +44,7 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
 NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes)
     : folder_(folder), keepBytes_(keepBytes) {}
 
-void NamedPictures::check(const std::vector<QString>& names, const CheckProgress& progress) {
+void NamedPictures::check(const std::vector<QString>& names, const ProgressSpan& span) {
     problems_.clear();
     std::vector<QString> unknown;
     for (const QString& name : names) {
@@ -54,33 +55,20 @@ void NamedPictures::check(const std::vector<QString>& names, const CheckProgress
     }
     // Each thread holds one picture at a time, within the decoders' limits.
     std::vector<Verdict> verdicts(unknown.size());
-    std::atomic<size_t> next = 0;
-    std::atomic<size_t> checked = 0;
-    std::atomic<bool> cancelled = false;
-    // The helpers work for the job that asked: its Cancel stops them too.
-    JobControl* const job = JobScope::current();
-    auto work = [&] {
-        const JobScope scope(job);
-        for (size_t index; !cancelled && (index = next++) < unknown.size();) {
-            try {
-                verdicts[index] = verdictOn(folder_, unknown[index]);
-                if (progress) progress(++checked, unknown.size());
-            } catch (const Cancelled&) {
-                cancelled = true;
-                return;
-            } catch (const std::exception& failure) {
-                verdicts[index] = {{}, messageOf(failure)};
-            }
+    std::atomic<qint64> checked = 0;
+    const auto of = qint64(unknown.size());
+    JobControl& job = JobControl::current();
+    parallelFor(qsizetype(unknown.size()), [&](qsizetype index) {
+        try {
+            verdicts[size_t(index)] = verdictOn(folder_, unknown[size_t(index)]);
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& failure) {
+            verdicts[size_t(index)] = {{}, messageOf(failure)};
         }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned helper = 1; helper < cores && helper < unknown.size(); ++helper)
-            helpers.emplace_back(work);
-        work();
-    }
-    if (cancelled) throw Cancelled();
+        if (span.total > 0)
+            job.report(span.from + (span.to - span.from) * ++checked / of, span.total);
+    });
     for (size_t index = 0; index < unknown.size(); ++index) {
         if (!verdicts[index].problem.isEmpty()) {
             problems_[unknown[index]] = verdicts[index].problem;

@@ -6,13 +6,20 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 namespace zephrane {
 
 // What is wrong with a picture whose file is not there.
 inline const QString missingFileProblem = QStringLiteral("missing file");
+
+// Where the current job's progress stands while a check runs: from `from` to `to` of `total` as
+// its pictures are done; a total of 0 tells nothing.
+struct ProgressSpan {
+    qint64 from = 0;
+    qint64 to = 0;
+    qint64 total = 0;
+};
 
 // The pictures that a chart's vendor cells name, each file read and decoded once, side by side
 // on every core, however many cells name it. The bytes of sound pictures are kept, shared by
@@ -23,11 +30,9 @@ class NamedPictures {
     // `keepBytes`: whether sound pictures' bytes are kept, to be embedded.
     NamedPictures(const PictureFolder& folder, bool keepBytes);
 
-    // Told, on any of the checking threads, that `checked` of `of` pictures are done.
-    using CheckProgress = std::function<void(size_t checked, size_t of)>;
     // Reads and checks those of the names not yet known to be sound. Stops, throwing
-    // Cancelled, when the calling thread's job is cancelled.
-    void check(const std::vector<QString>& names, const CheckProgress& progress = {});
+    // Cancelled, when the calling thread's job is to stop.
+    void check(const std::vector<QString>& names, const ProgressSpan& span = {});
     // Whether a name is known to be sound.
     bool isSound(const QString& name) const { return sound_.contains(name); }
     // What is wrong with a name of the last check: "missing file", "not readable: ...",

@@ -48,12 +48,24 @@ void finishResults(std::FILE* stream) {
     if (std::fflush(stream) != 0 || std::ferror(stream)) failWriting(stream, errno);
 }
 
-void reportProgress(const Output& output, const char* what, qsizetype done, qsizetype total) {
-    if (!output.progress) return;
-    std::fprintf(output.progress, "\r%s %lld of %lld", what, static_cast<long long>(done),
-                 static_cast<long long>(total));
-    if (done == total) std::fputc('\n', output.progress);
-    std::fflush(output.progress);
+TerminalProgress::~TerminalProgress() {
+    if (shown_) std::fputc('\n', stream_);
+}
+
+// The stage holds names from files quoted, so that no control character moves the cursor; the
+// spaces at the end cover a longer line before.
+void TerminalProgress::progressed(const JobProgress& progress) {
+    if (!stream_) return;
+    const QByteArray stage = progress.stage.toUtf8();
+    if (progress.total > 0) {
+        std::fprintf(
+            stream_, "\r%s: %lld%%   ", stage.constData(),
+            static_cast<long long>(qMin(progress.done, progress.total) * 100 / progress.total));
+    } else {
+        std::fprintf(stream_, "\r%s   ", stage.constData());
+    }
+    std::fflush(stream_);
+    shown_ = true;
 }
 
 }  // namespace zephrane::batch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/job_control.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -25,7 +27,20 @@ void printResultLine(std::FILE* stream, const QString& line);
 // Writes out what the stream holds back; fails as writeResult does.
 void finishResults(std::FILE* stream);
 
-// Shows "<what> <done> of <total>" on the progress stream, when there is one.
-void reportProgress(const Output& output, const char* what, qsizetype done, qsizetype total);
+// A command's job, whose progress shows on a terminal's line, "<what it does>: 48%", each time
+// over the one before; the line is ended when the job ends, however it ends. Nothing shows
+// without a stream.
+class TerminalProgress : public JobControl {
+  public:
+    explicit TerminalProgress(std::FILE* stream) : stream_(stream) {}
+    ~TerminalProgress() override;
+
+  protected:
+    void progressed(const JobProgress& progress) override;
+
+  private:
+    std::FILE* stream_;
+    bool shown_ = false;
+};
 
 }  // namespace zephrane::batch

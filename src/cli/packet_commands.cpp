@@ -1,8 +1,8 @@
 #include "cli/commands.h"
-#include "cli/new_file_folder.h"
 #include "cli/output.h"
 #include "core/emoji_fields.h"
 #include "core/error.h"
+#include "core/staged_folder.h"
 #include "packet/packet_file.h"
 
 #include <QStringList>
@@ -118,19 +118,21 @@ void extract(const QString& file, const QString& folder, const Output& output) {
     // Records go by one at a time, each picture written as it comes; a failure on the way (a
     // damaged record, a name that is taken) takes back the pictures already written. The folder
     // is made once there is something to put in it.
-    std::optional<NewFileFolder> pictures;
+    std::optional<StagedFolder> pictures;
     PictureNames names;
     qsizetype position = 0;
+    TerminalProgress progress(output.progress);
+    const JobScope scope(progress);
     forEachRecord(makeViewerSet(), file, [&](const Record& record, qsizetype count) {
         ++position;
         if (!record[imageField].isNull()) {
-            if (!pictures) pictures.emplace(folder);
-            pictures->add(names.next(record[noField], position), record[imageField].bytes());
+            if (!pictures) pictures.emplace(folder, StagedFolder::Place::IntoFolder);
+            pictures->addFile(names.next(record[noField], position), record[imageField].bytes());
         }
-        reportProgress(output, "record", position, count);
+        progress.report(position, count, QStringLiteral("Extracting the pictures"));
     });
-    if (!pictures) pictures.emplace(folder);
-    pictures->keep();
+    if (!pictures) pictures.emplace(folder, StagedFolder::Place::IntoFolder);
+    pictures->place();
 }
 
 }  // namespace zephrane::batch

@@ -233,13 +233,12 @@ QByteArray InputFile::readRest(qint64 maxBytes) {
             content.resize(
                 qsizetype(qMin<qint64>(qMax<qsizetype>(4096, content.size() * 2), maxBytes + 1)));
         }
-        // Read a piece at a time, so that a job reading a large file can be stopped and shows
-        // how far it has come.
+        // Read a piece at a time, so that a job reading a large file can be stopped.
         const qint64 asked = qMin<qint64>(content.size() - filled, readPiece);
         const qint64 got = read(content.data() + filled, asked);
         if (got < 0) fail(errorString());
         filled += qsizetype(got);
-        tellBytesRead(filled, expected);
+        JobControl::current().stopIfRequested();
         // A regular file ends where a read comes back short; a pipe where it gives nothing.
         if (got == 0 || (expected >= 0 && got < asked)) break;
     }

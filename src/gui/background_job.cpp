@@ -1,26 +1,20 @@
 #include "gui/background_job.h"
 
 #include "core/error.h"
+#include "core/parallel_work.h"
 
 #include <QThreadPool>
 
-#include <deque>
-
 namespace zephrane {
 
-void TaskProgress::report(qint64 done, qint64 total) {
-    total_ = total;
-    done_ = done;
-    // A tick wakes the window's thread; Qt sends at most a few a second.
+// A tick wakes the window's thread, which then reads the progress; Qt sends at most a few a
+// second.
+void TaskProgress::wake() {
     if (promise_) promise_->setProgressValue(++ticks_);
 }
 
-void TaskProgress::bytesRead(qint64 done, qint64 total) {
-    if (followsReads_ && total > 0) report(done, total);
-}
-
-void TaskProgress::stopIfCancelled() const {
-    if (cancelled_) throw Cancelled();
+void TaskProgress::progressed(const JobProgress&) {
+    wake();
 }
 
 void TaskProgress::deliver(std::function<void()> step) {
@@ -28,42 +22,19 @@ void TaskProgress::deliver(std::function<void()> step) {
         const std::lock_guard lock(mutex_);
         steps_.push_back(std::move(step));
     }
-    if (promise_) promise_->setProgressValue(++ticks_);
+    wake();
 }
 
 QThreadPool& windowWorkPool() {
-    // Its own pool, so that nothing else's work waits behind the window's, nor the window's
-    // behind it: a long job, a row's pictures and a full-size picture at once.
+    // A long job, a row's pictures and a full-size picture at once, each on a thread.
     static QThreadPool pool;
-    pool.setMaxThreadCount(4);
+    static const bool sized = [] {
+        pool.setMaxThreadCount(4);
+        return true;
+    }();
+    (void)sized;
     return pool;
 }
-
-namespace {
-
-// Tasks wait here for a thread of the pool, each taken under this lock: the pool's own queue is
-// ordered by Qt's locks, which ThreadSanitizer cannot see, so that what a task holds would look
-// unordered with the thread that made it.
-std::mutex handOverMutex;
-std::deque<std::function<void()>> handedOver;
-
-void handOver(std::function<void()> task) {
-    {
-        const std::lock_guard lock(handOverMutex);
-        handedOver.push_back(std::move(task));
-    }
-    windowWorkPool().start([] {
-        std::function<void()> next;
-        {
-            const std::lock_guard lock(handOverMutex);
-            next = std::move(handedOver.front());
-            handedOver.pop_front();
-        }
-        next();
-    });
-}
-
-}  // namespace
 
 BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {
     connect(&watcher_, &QFutureWatcher<void>::progressValueChanged, this, [this] {
@@ -89,7 +60,7 @@ void BackgroundJob::start(Work work, Ended ended) {
         progress_->promise_ = &shared_->promise;
     }
     watcher_.setFuture(shared_->promise.future());
-    handOver([shared = shared_, progress = progress_] {
+    startOnPool(windowWorkPool(), [shared = shared_, progress = progress_] {
         shared->promise.start();
         Work taken;
         {
@@ -99,7 +70,7 @@ void BackgroundJob::start(Work work, Ended ended) {
         Outcome outcome;
         std::exception_ptr failure;
         {
-            const JobScope scope(progress.get());
+            const JobScope scope(*progress);
             try {
                 outcome = taken(*progress);
             } catch (...) {
@@ -117,7 +88,7 @@ void BackgroundJob::start(Work work, Ended ended) {
 }
 
 void BackgroundJob::cancel() {
-    if (progress_) progress_->cancelled_ = true;
+    if (progress_) progress_->requestStop();
 }
 
 void BackgroundJob::cancelAndWait() {
@@ -135,7 +106,7 @@ void BackgroundJob::runSteps() {
         steps.swap(progress_->steps_);
     }
     for (const std::function<void()>& step : steps) {
-        if (progress_ && !progress_->cancelled_) step();
+        if (progress_ && !progress_->stopRequested()) step();
     }
 }
 
@@ -151,7 +122,7 @@ void BackgroundJob::finish() {
         outcome = std::move(shared_->outcome);
         ending.failure = shared_->failure;
     }
-    ending.cancelled = progress_->cancelled_;
+    ending.cancelled = progress_->stopRequested();
     if (ending.failure) {
         try {
             std::rethrow_exception(ending.failure);

@@ -17,34 +17,20 @@ class QThreadPool;
 
 namespace zephrane {
 
-// How a job on the worker tells its progress, learns that it is to stop, and hands steps of its
-// result to the window's thread. Long reads, decodes and writes below check it through the
-// thread's JobScope, so that Cancel stops them within a piece, a few rows or a record.
+// A job of the window's: the library's long loops below stop and tell their progress through it
+// (it is the job of the thread it runs on), and it hands steps of its result to the window's
+// thread.
 class TaskProgress : public JobControl {
   public:
-    // `done` of `total` steps; a total of 0 leaves the amount unknown. From any thread.
-    void report(qint64 done, qint64 total);
-    // The bar follows the bytes read of a file, for a job that reads one long file.
-    void followReads() { followsReads_ = true; }
-    bool stopRequested() const override { return cancelled_; }
-    void bytesRead(qint64 done, qint64 total) override;
-    bool cancelRequested() const { return cancelled_; }
-    // The flag itself, for work that takes one.
-    const std::atomic<bool>* cancelFlag() const { return &cancelled_; }
-    // Ends the task with nothing changed when it is to stop.
-    void stopIfCancelled() const;
-    // Runs `step` on the window's thread, soon, unless the job was cancelled by then.
+    // Runs `step` on the window's thread, soon, unless the job was asked to stop by then.
     void deliver(std::function<void()> step);
 
-    qint64 done() const { return done_; }
-    qint64 total() const { return total_; }
+  protected:
+    void progressed(const JobProgress& progress) override;
 
   private:
     friend class BackgroundJob;
-    std::atomic<qint64> done_ = 0;
-    std::atomic<qint64> total_ = 0;
-    std::atomic<bool> cancelled_ = false;
-    std::atomic<bool> followsReads_ = false;
+    void wake();
     std::atomic<int> ticks_ = 0;
     // Steps handed over and not yet run; the mutex orders them with the window's thread.
     std::mutex mutex_;
@@ -111,7 +97,9 @@ class BackgroundJob : public QObject {
     QFutureWatcher<void> watcher_;
 };
 
-// The pool that runs the window's jobs.
+// The pool that runs the window's jobs: each holds a thread for as long as it runs. Work that a
+// job splits over cores goes to the library's pool (core/parallel_work.h), so that a row's
+// pictures never wait there behind a generation's checks.
 QThreadPool& windowWorkPool();
 
 }  // namespace zephrane

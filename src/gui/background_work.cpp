@@ -67,16 +67,17 @@ bool BackgroundWork::waitForEnd(int milliseconds) {
 // The bar's text is short, so that it fits the bar at any resolution; the whole of it is the
 // bar's tool tip.
 void BackgroundWork::showProgress() {
-    const TaskProgress* progress = job_.progress();
-    if (!progress || progress->cancelRequested()) return;
-    const qint64 total = progress->total();
+    const TaskProgress* running = job_.progress();
+    if (!running || running->stopRequested()) return;
+    const JobProgress progress = running->progress();
+    const qint64 total = progress.total;
     QString text = what_ + u'\u2026';
     if (total <= 0) {
         bar_.setRange(0, 0);  // an amount not known: the bar shows that work goes on
     } else {
         // The bar counts in int; a count beyond it is shown in proportion.
         const qint64 scale = total > INT_MAX ? total / INT_MAX + 1 : 1;
-        const qint64 done = qMin(progress->done(), total);
+        const qint64 done = qMin(progress.done, total);
         bar_.setRange(0, int(total / scale));
         bar_.setValue(int(done / scale));
         QString amount = format_;

@@ -94,23 +94,18 @@ void MainWindow::importPage(const QString& path) {
     if (!out) return;
     const QString shown = QDir::toNativeSeparators(fullPath(path));
     work_->start(QStringLiteral("Importing %1").arg(shown), QStringLiteral("%p%"),
-                 [this, path, folder = *out](TaskProgress& progress) {
+                 [this, path, folder = *out](TaskProgress&) {
                      lists::ImportRequest request;
                      request.lists = {path};
                      request.out = folder;
-                     request.progress = [&progress](const lists::ImportProgress& done) {
-                         progress.report(done.bytesRead, done.bytes);
-                     };
-                     request.cancel = progress.cancelFlag();
-                     auto summary = std::make_shared<std::optional<lists::ImportSummary>>(
-                         lists::importLists(request));
-                     if (!*summary) throw Cancelled();
+                     auto summary =
+                         std::make_shared<lists::ImportSummary>(lists::importLists(request));
                      return BackgroundJob::Outcome{
                          [this, summary] {
-                             for (const QString& line : lists::importSummaryLines(**summary))
+                             for (const QString& line : lists::importSummaryLines(*summary))
                                  log(line);
-                             openChart((*summary)->chart);
-                             selectPictureFolder((*summary)->pictureFolder);
+                             openChart(summary->chart);
+                             selectPictureFolder(summary->pictureFolder);
                          },
                          [folder] { QDir(folder).removeRecursively(); }};
                  });
@@ -248,7 +243,7 @@ void MainWindow::markUpEmptyCells() {
     work_->start(QStringLiteral("Listing the picture folder"), QString(),
                  [this, folder](TaskProgress& progress) {
                      auto folders = std::make_shared<CodeFolders>(CodeFolders::in(folder));
-                     progress.stopIfCancelled();
+                     progress.stopIfRequested();
                      return BackgroundJob::Outcome{[this, folders] { applyMarkup(*folders); }, {}};
                  });
 }
@@ -327,21 +322,16 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     // Short, as the bar shows it beside the count.
     work_->start(fonts.size() == 1 ? QStringLiteral("Drawing the font")
                                    : QStringLiteral("Drawing the fonts"),
-                 QStringLiteral("%v of %m rows"), [this, request](TaskProgress& progress) mutable {
-                     request.progress = [&progress](qsizetype done, qsizetype rows) {
-                         progress.report(done, rows);
-                     };
-                     request.cancel = progress.cancelFlag();
-                     auto summary = std::make_shared<std::optional<lists::FontPicturesSummary>>(
+                 QStringLiteral("%v of %m rows"), [this, request](TaskProgress&) {
+                     auto summary = std::make_shared<lists::FontPicturesSummary>(
                          lists::writeFontPictures(request));
-                     if (!*summary) throw Cancelled();
                      const QString folder = request.out;
                      return BackgroundJob::Outcome{
                          [this, summary, chartName = request.chartName] {
-                             rememberFontVendors((*summary)->fonts);
-                             for (const QString& line : lists::fontSummaryLines((*summary)->fonts))
+                             rememberFontVendors(summary->fonts);
+                             for (const QString& line : lists::fontSummaryLines(summary->fonts))
                                  log(line);
-                             const QString& written = (*summary)->folder;
+                             const QString& written = summary->folder;
                              log(QStringLiteral("Wrote the pictures of the rows of %1 into %2; "
                                                 "\"4. Markup empty cells\" names the chart's "
                                                 "empty cells after them")

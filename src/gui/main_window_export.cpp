@@ -81,7 +81,6 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
             listener.longValue = [&report](int row, int field) {
                 report->lines.append(cutValueLine(row, field));
             };
-            listener.progress = [&progress, rows](int row) { progress.report(row, rows); };
             auto records =
                 std::make_shared<std::optional<VendorRecords>>(generation->run(listener));
             return BackgroundJob::Outcome{
@@ -176,7 +175,7 @@ void MainWindow::exportTo(const QString& path) {
         [this, saved, records](TaskProgress& progress) {
             auto file =
                 std::make_shared<PendingPacketFile>(saved->path, saved->fields, saved->records);
-            progress.stopIfCancelled();
+            progress.stopIfRequested();
             return BackgroundJob::Outcome{
                 [this, saved, file, records] {
                     file->commit();

@@ -30,10 +30,9 @@ void MainWindow::loadRecordSetFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(fullPath(path));
     work_->start(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()),
                  QStringLiteral("%p%"), [this, path, shown](TaskProgress& progress) {
-                     progress.followReads();
                      auto packet = std::make_shared<DataPacket>(
                          readPacketFile(path, InputFile::Kind::RegularOnly));
-                     progress.stopIfCancelled();
+                     progress.stopIfRequested();
                      return BackgroundJob::Outcome{
                          [this, packet, shown] {
                              session_.viewerSet().openFrom(std::move(*packet));

@@ -33,7 +33,7 @@ void PictureLoader::startWaiting() {
     running_.start(
         [job = std::move(job), show = std::move(show)](TaskProgress& progress) {
             job([&progress, &show](int box, BoxPicture picture) {
-                progress.stopIfCancelled();
+                progress.stopIfRequested();
                 progress.deliver([show, box, picture = std::move(picture)] { show(box, picture); });
             });
             return BackgroundJob::Outcome{};

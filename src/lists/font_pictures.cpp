@@ -5,21 +5,18 @@
 #include "chart/table_split.h"
 #include "chart/text_table.h"
 #include "core/error.h"
+#include "core/job_control.h"
+#include "core/staged_folder.h"
 #include "lists/list_chart.h"
 #include "lists/list_problems.h"
 #include "lists/picture_writer.h"
-#include "lists/staged_folder.h"
 
 #include <QSet>
 
 #include <array>
-#include <chrono>
 
 namespace zephrane::lists {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto progressInterval = std::chrono::milliseconds(200);
 
 // A chart row's code, the line it stands on, and which vendors' cells it leaves empty.
 struct ChartCode {
@@ -47,12 +44,12 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
 
 }  // namespace
 
-std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& request) {
-    auto cancelled = [&request] { return request.cancel && request.cancel->load(); };
+FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
+    JobControl& job = JobControl::current();
     FontFill fonts(request.fonts, request.fontSize);  // a font that is none fails first
     const std::vector<ChartCode> codes = chartCodes(request.chartText);
     const QStringList lists{request.chartName};
-    StagedFolder folder(request.out);
+    StagedFolder folder(request.out, StagedFolder::Place::NewFolder);
     std::vector<ListProblem> problems;
     qsizetype unlisted = 0;
     ListListener told;
@@ -63,15 +60,11 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
             ++unlisted;
     };
     {
-        PictureWriter writer(folder.descriptor(), request.out, lists, QString(), request.cancel);
+        PictureWriter writer(folder.descriptor(), request.out, lists, QString());
         std::array<QSet<QString>, chart::vendorCount> drawn;  // each vendor's codes drawn
-        std::optional<Clock::time_point> lastTold;            // none: told at the first row
         for (size_t done = 0; done < codes.size(); ++done) {
-            if (cancelled()) return std::nullopt;
-            if (request.progress && (!lastTold || Clock::now() - *lastTold >= progressInterval)) {
-                lastTold = Clock::now();
-                request.progress(qsizetype(done), qsizetype(codes.size()));
-            }
+            job.stopIfRequested();
+            job.report(qint64(done), qint64(codes.size()));
             const std::optional<QString> spelling = codeSpelling(codes[done].code);
             if (!spelling) continue;
             // Only the cells that markup will name: a font's vendor cell left empty, once a code.
@@ -106,10 +99,10 @@ std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& 
             told.problem(std::move(problem));
         unlisted += writer.unlistedProblems();
     }
-    if (cancelled()) return std::nullopt;
+    job.stopIfRequested();
     if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
     folder.place();
-    if (request.progress) request.progress(qsizetype(codes.size()), qsizetype(codes.size()));
+    job.report(qint64(codes.size()), qint64(codes.size()));
     return FontPicturesSummary{fonts.tallies(), request.out};
 }
 

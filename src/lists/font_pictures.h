@@ -4,9 +4,6 @@
 
 #include <QString>
 
-#include <atomic>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace zephrane::lists {
@@ -21,10 +18,6 @@ struct FontPicturesRequest {
     std::vector<FontSource> fonts;  // one a vendor
     int fontSize = 0;               // the strike or drawing size; 0: each form's default
     QString out;                    // the folder to make; nothing may be there yet
-    // Told a few times a second, on the drawing thread: rows shaped of all the chart's rows.
-    std::function<void(qsizetype done, qsizetype rows)> progress;
-    // Set from any thread to stop; it then leaves nothing behind.
-    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct FontPicturesSummary {
@@ -37,7 +30,8 @@ struct FontPicturesSummary {
 // markup names those cells; a row that spells no code, and a code given again, are passed
 // over. All or nothing, as an import is: a font that is none fails
 // before anything is made, a glyph that cannot be a picture fails naming its row, and the
-// folder appears only when whole. Nothing when cancelled. May run on any thread.
-std::optional<FontPicturesSummary> writeFontPictures(const FontPicturesRequest& request);
+// folder appears only when whole. Tells the current job how far it is in the chart's rows, and
+// throws Cancelled, leaving nothing, when the job is to stop. May run on any thread.
+FontPicturesSummary writeFontPictures(const FontPicturesRequest& request);
 
 }  // namespace zephrane::lists

@@ -3,29 +3,25 @@
 #include "chart/code_folders.h"
 #include "core/error.h"
 #include "core/file_reader.h"
-#include "core/write_target.h"
+#include "core/job_control.h"
+#include "core/new_file.h"
+#include "core/staged_folder.h"
 #include "lists/chart_file_reader.h"
 #include "lists/list_chart.h"
 #include "lists/list_problems.h"
 #include "lists/page_reader.h"
 #include "lists/picture_writer.h"
-#include "lists/staged_folder.h"
 #include "lists/test_file_reader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <fcntl.h>
-#include <unistd.h>
-#include <cerrno>
-#include <chrono>
 #include <utility>
 
 namespace zephrane::lists {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto progressInterval = std::chrono::milliseconds(200);
 // A test file is a few hundred kilobytes, read whole.
 constexpr qint64 maxTestFileBytes = 64 * 1024 * 1024;
 constexpr qint64 maxChartFileBytes = 64 * 1024 * 1024;
@@ -45,17 +41,9 @@ constexpr qsizetype chartBlockBytes = 256 * 1024;
 // names it inside the folder asked for, with the system's reason.
 class ChartFile {
   public:
-    ChartFile(int folder, const QString& shownFolder)
-        : name_(QDir(shownFolder).filePath(chartFileName)),
-          file_(::openat(folder, QFile::encodeName(chartFileName).constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)) {
-        if (file_ < 0) throw Error(cannotCreateFileMessage(name_, qt_error_string(errno)));
-    }
-    ~ChartFile() {
-        if (file_ >= 0) ::close(file_);
-    }
-    ChartFile(const ChartFile&) = delete;
-    ChartFile& operator=(const ChartFile&) = delete;
+    explicit ChartFile(const StagedFolder& folder)
+        : file_(folder.descriptor(), QFile::encodeName(chartFileName),
+                folder.placeOf(chartFileName)) {}
 
     void add(const QString& line) {
         block_ += line.toUtf8();
@@ -64,25 +52,15 @@ class ChartFile {
     }
     void close() {
         writeBlock();
-        const int file = std::exchange(file_, -1);
-        if (::close(file) != 0) fail(errno);
+        file_.close();
     }
 
   private:
     void writeBlock() {
-        for (qsizetype done = 0; done < block_.size();) {
-            const ssize_t wrote =
-                ::write(file_, block_.constData() + done, size_t(block_.size() - done));
-            if (wrote < 0 && errno != EINTR) fail(errno);
-            done += qMax<ssize_t>(wrote, 0);
-        }
+        file_.write(block_);
         block_.clear();
     }
-    [[noreturn]] void fail(int failure) {
-        throw Error(cannotWriteFileMessage(name_, qt_error_string(failure)));
-    }
-    QString name_;
-    int file_;
+    NewFile file_;
     QByteArray block_;
 };
 
@@ -91,12 +69,11 @@ class Importer {
     explicit Importer(const ImportRequest& request)
         : request_(request),
           fonts_(request.fonts, request.fontSize),
-          folder_(request.out),
-          chart_(folder_.descriptor(), request.out),
-          writer_(folder_.descriptor(), request.out, request.lists, picturesFolderName,
-                  request.cancel) {}
+          folder_(request.out, StagedFolder::Place::NewFolder),
+          chart_(folder_),
+          writer_(folder_.descriptor(), request.out, request.lists, picturesFolderName) {}
 
-    std::optional<ImportSummary> run();
+    ImportSummary run();
 
   private:
     void read(int list);
@@ -117,27 +94,26 @@ class Importer {
     std::vector<ListProblem> problems_;  // the first maxListedProblems
     qsizetype unlisted_ = 0;             // and how many more
     ImportSummary summary_;
-    bool cancelled_ = false;
-    Clock::time_point lastTold_ = Clock::now();
+    JobControl& job_ = JobControl::current();
+    bool cancelled_ = false;  // a reader was told to stop
     // Last, so that its threads end before the folder goes, and before the fonts whose
     // mappings hold their pictures.
     PictureWriter writer_;
 };
 
-std::optional<ImportSummary> Importer::run() {
+ImportSummary Importer::run() {
     chart_.add(chartCaptionLine());
-    for (int list = 0; list < request_.lists.size() && !cancelled_; ++list)
+    for (int list = 0; list < request_.lists.size(); ++list)
         read(list);
-    if (cancelled_) return std::nullopt;
     for (ListProblem& problem : writer_.finish())
         tell(std::move(problem));
     unlisted_ += writer_.unlistedProblems();
-    if (request_.cancel && request_.cancel->load()) return std::nullopt;
+    job_.stopIfRequested();
     if (!problems_.empty())
         throw Error(listProblemsMessage(std::move(problems_), request_.lists, unlisted_));
     chart_.add(chartTotalLine(summary_.rows));
     chart_.close();
-    if (request_.cancel && request_.cancel->load()) return std::nullopt;
+    job_.stopIfRequested();
     folder_.place();
     summary_.chart = QDir(request_.out).filePath(chartFileName);
     summary_.pictureFolder = QDir(request_.out).filePath(picturesFolderName);
@@ -170,7 +146,8 @@ void Importer::read(int list) {
                                  "an emoji test file")});
             break;
     }
-    if (!cancelled_) goOn(list, bytes, bytes, true);
+    if (cancelled_) throw Cancelled();
+    goOn(list, bytes, bytes, true);
 }
 
 ListListener Importer::listenerFor(int list, qint64 bytes) {
@@ -240,17 +217,21 @@ void Importer::tell(ListProblem&& problem) {
         ++unlisted_;
 }
 
+// Told by the readers after each row; they stop, and the import with them, when the job is to.
 bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {
-    if (request_.cancel && request_.cancel->load()) {
+    if (job_.stopRequested()) {
         cancelled_ = true;
         return false;
     }
-    if (request_.progress && (now || Clock::now() - lastTold_ >= progressInterval)) {
-        lastTold_ = Clock::now();
-        std::vector<qsizetype> fontRows;
-        for (const FontTally& font : fonts_.tallies())
-            fontRows.push_back(font.rows);
-        request_.progress({list, bytesRead, bytes, summary_.rows, std::move(fontRows)});
+    if (now || job_.reportDue()) {
+        QString stage =
+            QStringLiteral("Reading %1: %2 emoji")
+                .arg(quoted(QFileInfo(request_.lists[list]).fileName()), counted(summary_.rows));
+        for (const FontTally& font : fonts_.tallies()) {
+            stage += QStringLiteral("; %1 font %2 rows")
+                         .arg(chart::vendorName(font.source.vendor).toString(), counted(font.rows));
+        }
+        job_.report(bytesRead, bytes, stage);
     }
     return true;
 }
@@ -267,7 +248,7 @@ QString picturesPerVendor(const std::array<qsizetype, chart::vendorCount>& pictu
 
 }  // namespace
 
-std::optional<ImportSummary> importLists(const ImportRequest& request) {
+ImportSummary importLists(const ImportRequest& request) {
     return Importer(request).run();
 }
 

@@ -8,22 +8,9 @@
 #include <QStringList>
 
 #include <array>
-#include <atomic>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace zephrane::lists {
-
-// How far an import is: the list being read (from 0), its bytes read of its size, and the
-// emoji rows taken from every list so far.
-struct ImportProgress {
-    int list = 0;
-    qint64 bytesRead = 0;
-    qint64 bytes = 0;
-    qsizetype rows = 0;
-    std::vector<qsizetype> fontRows;  // the rows each font has shaped, in the request's order
-};
 
 struct ImportRequest {
     QStringList lists;  // saved pages, test files and charts, in the order their rows go in
@@ -31,10 +18,6 @@ struct ImportRequest {
     // Colour emoji fonts, at most one a vendor, that fill the cells their lists leave open.
     std::vector<FontSource> fonts;
     int fontSize = 0;  // the strike or drawing size; 0: each form's default
-    // Told a few times a second and at the end of each list, on the importing thread.
-    std::function<void(const ImportProgress&)> progress;
-    // Set from any thread to stop the import; it then leaves nothing behind.
-    const std::atomic<bool>* cancel = nullptr;
 };
 
 // What one list gave.
@@ -62,9 +45,11 @@ struct ImportSummary {
 // the folder is written under another name beside `out` and renamed into place at the end;
 // when any list has a problem, every problem is listed, with its list, line and №, in the
 // message of the Error thrown, and nothing is left. A folder already at `out` is refused.
-// Nothing when cancelled. Runs on the calling thread and threads of its own (the pictures'
-// writer), all ended before it returns; may be called from any thread.
-std::optional<ImportSummary> importLists(const ImportRequest& request);
+// Tells the current job how far it is in the bytes of the list being read ("Reading page.html:
+// 1,234 emoji"), and throws Cancelled, leaving nothing, when the job is to stop. Runs on the
+// calling thread and the pool's (the pictures' writer), all ended before it returns; may be
+// called from any thread.
+ImportSummary importLists(const ImportRequest& request);
 
 // What an import did, a line per list, a line per font and one for them all:
 // "Imported 3,953 emoji: Appl 3,783 pictures, Goog 3,786, ...".

@@ -76,7 +76,9 @@ class Reader {
     }
 
     void takeRecord(int fields) {
-        tellBytesRead(position(), seenSize());  // a job loading a large file stops within a record
+        // A job loading a large file shows how far it is, and stops within a record.
+        JobControl::current().report(position(), seenSize());
+        JobControl::current().stopIfRequested();
         if (budgeted_ && !budget_.takeRecord(fields, seenSize()))
             fail(QLatin1StringView(overBudget));
     }
@@ -165,7 +167,7 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
 
     QByteArray nullMap((qsizetype(fields.size()) + 7) / 8, Qt::Uninitialized);
     for (const Record& record : records) {
-        stopIfCancelled();  // a job saving a large set stops within a record
+        JobControl::current().stopIfRequested();  // a job saving a large set stops within a record
         nullMap.fill(0);
         for (size_t index = 0; index < fields.size(); ++index) {
             if (record[index].isNull()) nullMap[index / 8] |= char(1 << (index % 8));

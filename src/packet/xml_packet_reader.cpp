@@ -75,7 +75,9 @@ class PacketReader {
             pending.resize(held + got);
             scanner_.scan(QByteArrayView(pending).sliced(held));
             readSoFar_ += got;
-            tellBytesRead(readSoFar_, fileBytes());  // a job loading a large file stops here
+            // A job loading a large file shows how far it is, and stops here.
+            JobControl::current().report(readSoFar_, fileBytes());
+            JobControl::current().stopIfRequested();
             refuseOtherDocuments();
             if (got == 0) {
                 readPiece(pending, pendingAt == 0, true);

@@ -128,7 +128,7 @@ void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
     // it runs only for records whose texts need it.
     pugi::xml_node record = document.append_child(recordElement);
     for (const Record& values : records) {
-        stopIfCancelled();  // a job saving a large set stops within a record
+        JobControl::current().stopIfRequested();  // a job saving a large set stops within a record
         record.remove_attributes();
         bool escape = false;
         for (size_t index = 0; index < fields.size(); ++index) {

@@ -89,7 +89,7 @@ class ReadStruct {
 // A job decoding a large picture stops within a few rows when asked to; checked outside
 // libpng's calls, so that no exception passes through its frames.
 void stopEveryFewRows(png_uint_32 row) {
-    if (row % 64 == 0) stopIfCancelled();
+    if (row % 64 == 0) JobControl::current().stopIfRequested();
 }
 
 // What is kept of the rows: the whole picture, or only the row just read; or no row is read.

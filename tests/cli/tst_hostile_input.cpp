@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -590,7 +591,8 @@ void HostileInputTest::readsDataPacketsFromPipes() {
 
 // A link planted in the folder while extract runs is never written through, and the pictures
 // that extract wrote before it met the link are taken back. The file comes through a named pipe,
-// a record at a time, so that the link is planted between two pictures.
+// a record at a time, so that the link is planted between two pictures: once the first is
+// written, where extract keeps its pictures until all are there.
 void HostileInputTest::extractNeverWritesThroughALinkPlantedOnTheWay() {
     Workspace workspace;
     const QString kept = workspace.write("private/kept.txt", "mine");
@@ -608,7 +610,12 @@ void HostileInputTest::extractNeverWritesThroughALinkPlantedOnTheWay() {
         if (pipe < 0) return;
         ::fcntl(pipe, F_SETFL, 0);
         if (::write(pipe, first.constData(), size_t(first.size())) == first.size()) {
-            while (!QFile::exists(workspace.path("out/1.png")) && !deadline.hasExpired())
+            const auto firstWritten = [&] {
+                QDirIterator written(workspace.path("out"), {"1.png"}, QDir::Files | QDir::Hidden,
+                                     QDirIterator::Subdirectories);
+                return written.hasNext();
+            };
+            while (!firstWritten() && !deadline.hasExpired())
                 QThread::msleep(5);
             QFile::link(kept, workspace.path("out/2.png"));
             [[maybe_unused]] const ssize_t written =

@@ -723,9 +723,13 @@ void DataPacketTest::failedLoadKeepsTheSet() {
 void DataPacketTest::aStoppedLoadKeepsTheSet() {
     class StopAfterBytes : public JobControl {
       public:
-        bool stopRequested() const override { return read_ > 0; }
-        void bytesRead(qint64 done, qint64) override { read_ = done; }
         qint64 read_ = 0;
+
+      protected:
+        void progressed(const JobProgress& progress) override {
+            read_ = progress.done;
+            if (read_ > 0) requestStop();
+        }
     };
     testing::Workspace workspace;
     RecordSet set = makeExportSet();
@@ -742,7 +746,7 @@ void DataPacketTest::aStoppedLoadKeepsTheSet() {
         const Record eight{Value::ofInteger(8), Value(), Value(), Value()};
         viewer.openFrom(DataPacket{earlierEmojiFields(), {eight}});
         StopAfterBytes control;
-        const JobScope scope(&control);
+        const JobScope scope(control);
         QVERIFY_THROWS_EXCEPTION(Cancelled, loadFromFile(viewer, workspace.path(name)));
         QVERIFY2(control.read_ < QFileInfo(workspace.path(name)).size(), qPrintable(name));
         QCOMPARE(viewer.storedRecords(), std::vector<Record>{eight});

@@ -2,6 +2,7 @@
 // test file, what a file is told by its content, and the import's all-or-nothing folder.
 
 #include "chart/code_folders.h"
+#include "core/error.h"
 #include "fixtures.h"
 #include "list_page.h"
 #include "lists/font_pictures.h"
@@ -573,22 +574,21 @@ void ListsTest::importWritesTheChartAndPictures() {
     const QString page = workspace.write("page.html", testing::listPage(layout));
     const QString test =
         workspace.write("emoji-test.txt", "1F9D1 ; fully-qualified # x E1.0 person\n");
-    std::vector<ImportProgress> told;
     ImportRequest request;
     request.lists = {page, test};
     request.out = workspace.path("out");
-    request.progress = [&](const ImportProgress& progress) { told.push_back(progress); };
+    testing::RecordedJob job;
+    const JobScope scope(job);
     const std::optional<ImportSummary> summary = importLists(request);
-    QVERIFY(summary);
     const qsizetype rows = layout.rows + 1;
     QCOMPARE(summary->rows, rows);
     QCOMPARE(summary->lists.size(), size_t(2));
     QCOMPARE(summary->lists[1].kind, ListKind::TestFile);
-    // Each list ends with its whole size told.
-    QVERIFY(told.size() >= 2);
-    QCOMPARE(told.back().list, 1);
-    QCOMPARE(told.back().bytesRead, told.back().bytes);
-    QCOMPARE(told.back().rows, rows);
+    // Each list ends with its whole size told, and the rows taken so far.
+    QVERIFY(job.told.size() >= 2);
+    QCOMPARE(job.told.back().done, job.told.back().total);
+    QCOMPARE(job.told.back().stage,
+             QStringLiteral("Reading emoji-test.txt: %1 emoji").arg(counted(rows)));
     const QStringList lines =
         QString::fromUtf8(testing::readFile(summary->chart)).split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows + 2);
@@ -767,10 +767,10 @@ void ListsTest::cancelLeavesNothing() {
     ImportRequest request;
     request.lists = {workspace.write("page.html", testing::listPage({.rows = rows}))};
     request.out = workspace.path("out");
-    std::atomic<bool> cancel = before;
-    request.cancel = &cancel;
-    request.progress = [&](const ImportProgress&) { cancel = true; };
-    QVERIFY(!importLists(request));
+    testing::RecordedJob job(before ? testing::RecordedJob::Stop::AtOnce
+                                    : testing::RecordedJob::Stop::WhenTold);
+    const JobScope scope(job);
+    QVERIFY_THROWS_EXCEPTION(Cancelled, importLists(request));
     QCOMPARE(
         QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList{"page.html"});
@@ -862,12 +862,19 @@ void ListsTest::fontPicturesAreAllOrNothing() {
             {font.section(u'=', 0, 0).toInt(), testing::testFont(font.section(u'=', 1)), 0});
     request.out = workspace.path("drawn");
     if (folderThere) workspace.write("drawn/mine.txt", "mine");
-    std::atomic<bool> cancel = cancelled == u"before";
-    request.cancel = &cancel;
-    request.progress = [&](qsizetype, qsizetype) {
-        if (cancelled == u"told") cancel = true;
-    };
-    const QString failure = testing::failureOf([&] { QVERIFY(!writeFontPictures(request)); });
+    testing::RecordedJob job(cancelled == u"before" ? testing::RecordedJob::Stop::AtOnce
+                             : cancelled == u"told" ? testing::RecordedJob::Stop::WhenTold
+                                                    : testing::RecordedJob::Stop::Never);
+    const JobScope scope(job);
+    bool wasCancelled = false;
+    const QString failure = testing::failureOf([&] {
+        try {
+            writeFontPictures(request);
+        } catch (const Cancelled&) {
+            wasCancelled = true;
+        }
+    });
+    QCOMPARE(wasCancelled, !cancelled.isEmpty());
     QVERIFY2(error.isEmpty() ? failure.isEmpty() : failure.startsWith(error), qPrintable(failure));
     QCOMPARE(entriesOf(workspace.root()), folderThere ? QStringList{"drawn"} : QStringList());
     if (folderThere) QCOMPARE(entriesOf(request.out), QStringList{"mine.txt"});

@@ -40,6 +40,15 @@ QString failureOf(const std::function<void()>& action) {
     return QString();
 }
 
+RecordedJob::RecordedJob(Stop stop) : stop_(stop) {
+    if (stop_ == Stop::AtOnce) requestStop();
+}
+
+void RecordedJob::progressed(const JobProgress& progress) {
+    told.push_back(progress);
+    if (stop_ == Stop::WhenTold) requestStop();
+}
+
 FieldDef field(const char* name, FieldKind kind, int width) {
     return FieldDef{QString::fromLatin1(name), kind, width};
 }

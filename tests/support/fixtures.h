@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/field.h"
+#include "core/job_control.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <functional>
+#include <vector>
 
 namespace zephrane::testing {
 
@@ -28,6 +30,21 @@ QByteArray readFile(const QString& path);
 
 // The message of the error an action fails with, or an empty text when it succeeds.
 QString failureOf(const std::function<void()>& action);
+
+// A job that keeps what it is told, and is asked to stop as the test says: never, before it
+// starts, or when it first tells how far it is.
+class RecordedJob : public JobControl {
+  public:
+    enum class Stop { Never, AtOnce, WhenTold };
+    explicit RecordedJob(Stop stop = Stop::Never);
+    std::vector<JobProgress> told;
+
+  protected:
+    void progressed(const JobProgress& progress) override;
+
+  private:
+    Stop stop_;
+};
 
 // A field as files declare it.
 FieldDef field(const char* name, FieldKind kind, int width = 0);
