@@ -2,10 +2,12 @@
 
 #include "core/error.h"
 #include "core/file_reader.h"
+#include "core/parallel_work.h"
 #include "core/utf8.h"
 #include "pictures/picture_formats.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <dirent.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace zephrane {
 namespace {
@@ -42,9 +45,16 @@ std::optional<QStringList> codePoints(const QList<QStringView>& parts) {
     return points;
 }
 
-QString keyOf(QStringList points) {
-    points.removeAll(variationSelector16.toString());
-    return points.join(u'-');
+// A spelling's key: its code points but U+FE0F.
+QString keyOf(QStringView spelling) {
+    QString key;
+    key.reserve(spelling.size());
+    for (QStringView point : spelling.tokenize(u'-')) {
+        if (point == variationSelector16) continue;
+        if (!key.isEmpty()) key += u'-';
+        key += point;
+    }
+    return key;
 }
 
 // The spelling of a file's name with every U+FE0F as it stands, to tell which of two files keeps
@@ -160,13 +170,20 @@ std::optional<QString> codeSpelling(QStringView code) {
 std::optional<QString> codeKey(QStringView code) {
     const std::optional<QString> spelling = codeSpelling(code);
     if (!spelling) return std::nullopt;
-    return keyOf(spelling->split(u'-'));
+    return keyOf(*spelling);
 }
 
 std::optional<QString> fileCodeKey(QStringView fileName) {
     const std::optional<QString> spelling = fileSpelling(fileName);
     if (!spelling) return std::nullopt;
-    return keyOf(spelling->split(u'-'));
+    return keyOf(*spelling);
+}
+
+std::optional<CodeSought> CodeSought::of(QStringView code) {
+    std::optional<QString> spelling = codeSpelling(code);
+    if (!spelling) return std::nullopt;
+    QString key = keyOf(*spelling);
+    return CodeSought{std::move(*spelling), std::move(key)};
 }
 
 CodeFolder::CodeFolder(QString folderName, const QStringList& names)
@@ -175,19 +192,26 @@ CodeFolder::CodeFolder(QString folderName, const QStringList& names)
         if (!hasPictureExtension(name)) continue;
         const std::optional<QString> spelling = fileSpelling(name);
         if (!spelling) continue;
-        Spellings& spellings = files_[keyOf(spelling->split(u'-'))];
-        if (spellings.first.isEmpty()) spellings.first = name;
-        if (!spellings.byExactSpelling.contains(*spelling))
-            spellings.byExactSpelling.insert(*spelling, name);
+        // The names come in name order: the first kept is the first by name.
+        const QString key = keyOf(*spelling);
+        if (!firstByKey_.contains(key)) firstByKey_.insert(key, name);
+        if (!firstBySpelling_.contains(*spelling)) firstBySpelling_.insert(*spelling, name);
     }
 }
 
 std::optional<QString> CodeFolder::pictureFor(QStringView code) const {
-    const std::optional<QString> spelling = codeSpelling(code);
-    if (!spelling) return std::nullopt;
-    const auto found = files_.constFind(keyOf(spelling->split(u'-')));
-    if (found == files_.cend()) return std::nullopt;
-    return folderName_ + u'/' + found->byExactSpelling.value(*spelling, found->first);
+    const std::optional<CodeSought> sought = CodeSought::of(code);
+    if (!sought) return std::nullopt;
+    return pictureFor(*sought);
+}
+
+std::optional<QString> CodeFolder::pictureFor(const CodeSought& code) const {
+    if (const auto exact = firstBySpelling_.constFind(code.spelling);
+        exact != firstBySpelling_.cend())
+        return folderName_ + u'/' + *exact;
+    if (const auto first = firstByKey_.constFind(code.key); first != firstByKey_.cend())
+        return folderName_ + u'/' + *first;
+    return std::nullopt;
 }
 
 CodeFolders CodeFolders::in(const QString& path) {
@@ -196,6 +220,14 @@ CodeFolders CodeFolders::in(const QString& path) {
     const int top =
         ::open(QFile::encodeName(shown).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::array<QString, chart::vendorCount> taken;  // the name of each vendor's folder
+    // Each vendor's folder, open, until it is listed; closed when a later entry fails.
+    std::array<int, chart::vendorCount> opened;
+    opened.fill(-1);
+    const auto closeOpened = qScopeGuard([&] {
+        for (int folder : opened) {
+            if (folder >= 0) ::close(folder);
+        }
+    });
     forEachEntry(top, [&](int listed, const dirent& entry) {
         const QString name = QFile::decodeName(entry.d_name);
         for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
@@ -223,10 +255,21 @@ CodeFolders CodeFolders::in(const QString& path) {
                                      quoted(both[1])));
             }
             taken[size_t(vendor)] = name;
-            folders.vendors_[size_t(vendor)] =
-                std::make_shared<const CodeFolder>(name, filesOf(folder, name, folders.warnings_));
+            opened[size_t(vendor)] = folder;
         }
     });
+    // Each vendor's folder is listed and its names spelled on a thread of its own; what it
+    // passed over is told in vendor order.
+    std::array<QStringList, chart::vendorCount> passedOver;
+    parallelFor(chart::vendorCount, [&](qsizetype vendor) {
+        const int folder = std::exchange(opened[size_t(vendor)], -1);
+        if (folder < 0) return;
+        const QString& name = taken[size_t(vendor)];
+        folders.vendors_[size_t(vendor)] = std::make_shared<const CodeFolder>(
+            name, filesOf(folder, name, passedOver[size_t(vendor)]));
+    });
+    for (const QStringList& lines : passedOver)
+        folders.warnings_.append(lines);
     return folders;
 }
 

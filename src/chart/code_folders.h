@@ -28,6 +28,14 @@ std::optional<QString> codeKey(QStringView code);
 // "1F600.png", "2764-fe0f.png").
 std::optional<QString> fileCodeKey(QStringView fileName);
 
+// A code as a folder by code is searched for it: its spelling, and its key (see codeKey).
+struct CodeSought {
+    QString spelling;
+    QString key;
+    // Nothing when the text spells no code.
+    static std::optional<CodeSought> of(QStringView code);
+};
+
 // A vendor's folder of pictures named after the emojis' codes, read once: which file spells each
 // code. Only names with a picture extension that the program reads are candidates. Where two
 // files spell the same code, the one that keeps the code's U+FE0F exactly wins, then the first by
@@ -39,22 +47,18 @@ class CodeFolder {
 
     // "<folder>/<file>" for the file that spells a chart cell's code, or nothing.
     std::optional<QString> pictureFor(QStringView code) const;
+    std::optional<QString> pictureFor(const CodeSought& code) const;
 
   private:
-    // The files that spell one code key: the first by name, and the first of each exact
-    // spelling.
-    struct Spellings {
-        QString first;
-        QHash<QString, QString> byExactSpelling;
-    };
-
     QString folderName_;
-    QHash<QString, Spellings> files_;
+    // Two tables for the whole folder, not one a code: a folder holds thousands of codes.
+    QHash<QString, QString> firstByKey_;       // the first file by name that spells a key
+    QHash<QString, QString> firstBySpelling_;  // the first file of each exact spelling
 };
 
 // The vendors' folders inside a picture folder: a folder named after a vendor (letter case
-// ignored) holds that vendor's pictures, named after codes. Each folder is listed once; no file
-// is looked at on its own.
+// ignored) holds that vendor's pictures, named after codes. Each folder is listed once, the
+// vendors' side by side on the pool's threads; no file is looked at on its own.
 class CodeFolders {
   public:
     // Finds them in the folder at `path`; a folder that cannot be listed has none. Two folders

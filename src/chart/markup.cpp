@@ -44,7 +44,7 @@ void Markup::markUpRow(std::array<QStringView, chart::columnCount>& cells, QStri
     // Where each column's name stands in `names`: start and length, a length of 0 for none. The
     // names are viewed only once all are written, as writing may move them.
     std::array<std::pair<qsizetype, qsizetype>, chart::columnCount> named{};
-    const QStringView code = cells[chart::codeColumn];
+    RowCode code{cells[chart::codeColumn], {}};
     for (size_t column = 0; column < cells.size(); ++column) {
         if (!cells[column].isEmpty()) continue;
         const qsizetype start = names.size();
@@ -57,7 +57,13 @@ void Markup::markUpRow(std::array<QStringView, chart::columnCount>& cells, QStri
     }
 }
 
-void Markup::appendNextName(int column, QStringView code, QString& names) {
+std::optional<QString> Markup::pictureByCode(const CodeFolder& folder, RowCode& code) {
+    if (!code.sought) code.sought = CodeSought::of(code.text);
+    if (!*code.sought) return std::nullopt;
+    return folder.pictureFor(**code.sought);
+}
+
+void Markup::appendNextName(int column, RowCode& code, QString& names) {
     const int vendor = column - chart::firstVendorColumn;
     const bool isVendor = vendor >= 0 && vendor < chart::vendorCount;
     const CodeFolder* folder = isVendor ? codeFolders_.forVendor(vendor) : nullptr;
@@ -66,7 +72,7 @@ void Markup::appendNextName(int column, QStringView code, QString& names) {
     } else if (!folder) {
         appendPictureFileName(counter_, names);
         ++tallies_[size_t(vendor)].numbered;
-    } else if (const std::optional<QString> picture = folder->pictureFor(code)) {
+    } else if (const std::optional<QString> picture = pictureByCode(*folder, code)) {
         names.append(*picture);
         ++tallies_[size_t(vendor)].foundByCode;
     } else {

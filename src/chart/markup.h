@@ -4,6 +4,7 @@
 #include "chart/source_grid.h"
 
 #include <array>
+#include <optional>
 
 namespace zephrane {
 
@@ -37,9 +38,15 @@ class Markup {
     const std::array<MarkupTally, chart::vendorCount>& tallies() const { return tallies_; }
 
   private:
+    // The code of the row being marked up, spelled once for its cells, when one is sought.
+    struct RowCode {
+        QStringView text;
+        std::optional<std::optional<CodeSought>> sought;
+    };
     // Appends the name of the next empty cell, in column `column` of a row whose code is `code`,
     // to `names`; a column that is no vendor's gets no name but uses its number up.
-    void appendNextName(int column, QStringView code, QString& names);
+    void appendNextName(int column, RowCode& code, QString& names);
+    static std::optional<QString> pictureByCode(const CodeFolder& folder, RowCode& code);
 
     CodeFolders codeFolders_;
     int counter_ = 1;
