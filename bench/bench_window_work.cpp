@@ -88,7 +88,8 @@ Set& set() {
 // The window with the chart opened and split and the picture folder chosen.
 struct Window {
     Answers answers;
-    MainWindow form{answers};
+    ChartSession session;
+    MainWindow form{session, answers};
 
     Window() {
         answers.paths = {set().chart, set().pictures};

@@ -1,3 +1,4 @@
+#include "chart/chart_session.h"
 #include "gui/file_dialogs.h"
 #include "gui/main_window.h"
 
@@ -9,7 +10,9 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Zephrane"));
     QApplication::setApplicationName(QStringLiteral("zephrane"));
     zephrane::QtFileDialogBackend dialogs;
-    zephrane::MainWindow window(dialogs);
+    // What the window works on outlives the window, whose controls show it to the last.
+    zephrane::ChartSession session;
+    zephrane::MainWindow window(session, dialogs);
     window.show();
     return application.exec();
 }

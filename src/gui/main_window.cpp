@@ -79,8 +79,9 @@ void showLabelText(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
-MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
+MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidget* parent)
     : QWidget(parent),
+      session_(session),
       ui_(std::make_unique<Ui::MainWindow>()),
       runner_(this),
       dialogs_(dialogs),
@@ -112,15 +113,13 @@ MainWindow::MainWindow(FileDialogBackend& dialogs, QWidget* parent)
     updateReopen();
 }
 
-// The controls, links and models refer to the session: they go first, while everything they
-// refer to is still there. The bound edits go before them: an edit that loses the focus as it is
-// destroyed must write nothing and show no error box.
+// Work that runs is stopped first, as what it hands back is for a window that is going. The bound
+// edits go before their controls: an edit that loses the focus as it is destroyed must write
+// nothing and show no error box.
 MainWindow::~MainWindow() {
     work_->cancelAndWait();
     qDeleteAll(findChildren<BoundEdit*>());
-    const QObjectList parts = children();
-    for (QObject* part : parts)
-        delete part;
+    session_.setChangeListener(nullptr);
 }
 
 void MainWindow::makeBindings() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chart/chart_layout.h"
 #include "chart/chart_session.h"
 #include "gui/action_runner.h"
 #include "gui/file_dialogs.h"
@@ -41,7 +42,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit MainWindow(FileDialogBackend& dialogs, QWidget* parent = nullptr);
+    // The session, which the window shows and hands the user's actions to, outlives it.
+    MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void openChart();
@@ -98,7 +100,7 @@ class MainWindow : public QWidget {
     void showName(const QString& name);
     void clearPictures();
     void showOwnSize(PictureBox* box);
-    std::array<PictureBox*, 7> previewBoxes() const;
+    std::array<PictureBox*, chart::vendorCount> previewBoxes() const;
 
     // The export section.
     void generate(int vendor, std::function<void()> then);
@@ -122,7 +124,7 @@ class MainWindow : public QWidget {
     void scaleGrids();
     void pressButtonsWithReturn();
 
-    ChartSession session_;
+    ChartSession& session_;
     std::unique_ptr<Ui::MainWindow> ui_;  // the controls, made from main_window.ui
     ActionRunner runner_;
     FileDialogBackend& dialogs_;

@@ -51,7 +51,14 @@ std::optional<int> MainWindow::chosenVendor() const {
 // Generate record set.
 void MainWindow::generateRecordSet() {
     const std::optional<int> chosen = chosenVendor();
-    if (!chosen) throw Error(QStringLiteral("Choose one of the seven vendors first"));
+    if (!chosen) {
+        QStringList vendors;
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+            vendors.append(chart::vendorName(vendor).toString());
+        throw Error(QStringLiteral("Choose one of the vendors first: %1 or %2")
+                        .arg(vendors.mid(0, vendors.size() - 1).join(QStringLiteral(", ")),
+                             vendors.last()));
+    }
     work_->requireIdle();
     generate(*chosen, nullptr);
 }

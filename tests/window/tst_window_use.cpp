@@ -364,7 +364,8 @@ void WindowUseTest::dialogsStartWhereTheyWereLastUsed() {
     window.clickChoosing("pictureFolderButton", window.workspace.path("pics/p.png"));
     testing::ScriptedDialogs dialogs;
     {
-        MainWindow nextRun(dialogs);
+        ChartSession session;
+        MainWindow nextRun(session, dialogs);
         for (const char* button : {"openChartButton", "pictureFolderButton", "loadButton"}) {
             dialogs.answers.push_back(QString());
             QTest::mouseClick(nextRun.findChild<QPushButton*>(QString::fromLatin1(button)),
@@ -382,7 +383,8 @@ void WindowUseTest::closesCleanlyWithAPendingEdit() {
     testing::ErrorBoxes errors;
     testing::ScriptedDialogs dialogs;
     testing::Workspace workspace;
-    auto* form = new MainWindow(dialogs);
+    ChartSession session;
+    auto* form = new MainWindow(session, dialogs);
     form->show();
     QVERIFY(QTest::qWaitForWindowActive(form));
     dialogs.answers.push_back(workspace.write("chart.csv", "h\n1;c;p.png;;;;;;;n\nend\n"));

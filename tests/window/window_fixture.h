@@ -89,7 +89,8 @@ struct WindowFixture {
     ScriptedDialogs dialogs;
     ErrorBoxes errors;
     Workspace workspace;
-    MainWindow form{dialogs};
+    ChartSession session;  // what the window shows, outliving it
+    MainWindow form{session, dialogs};
 
     WindowFixture();
     ~WindowFixture();

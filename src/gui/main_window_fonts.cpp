@@ -1,0 +1,138 @@
+#include "gui/main_window.h"
+
+#include "ui_main_window.h"
+
+#include "chart/vendor.h"
+#include "core/error.h"
+#include "core/file_reader.h"
+#include "gui/background_work.h"
+#include "gui/file_dialogs.h"
+#include "lists/font_pictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+
+// Colour emoji fonts in the window: each font's vendor asked, its pictures drawn on the worker
+// into a new folder that becomes the picture folder.
+namespace zephrane {
+
+namespace {
+
+// The settings' map from a font's file name to the vendor it was last drawn for.
+const QString fontVendorsSetting = QStringLiteral("fonts/vendors");
+
+}  // namespace
+
+// Colour emoji fonts as the picture folder: each font draws one vendor's pictures, the user says
+// which, into a new folder beside the chart, a folder per vendor with each picture named after
+// its row's code, so that markup by code names the cells. The rows are those the chart's text
+// gives as the box shows it, copied for the worker. A file that is no colour emoji font is
+// refused before anything is asked; cancelled, or the window closed, it leaves nothing.
+void MainWindow::drawFontPictures(const QStringList& fontPaths) {
+    work_->requireIdle();
+    const QString text = shownChartText();
+    if (text.trimmed().isEmpty()) {
+        throw Error(
+            QStringLiteral("Open a chart first (button 1): a font's pictures are named "
+                           "after the codes of the chart's rows"));
+    }
+    for (const QString& path : fontPaths)
+        lists::checkColourFont(path);
+    std::vector<lists::FontSource> fonts;
+    std::vector<int> taken;
+    for (const QString& path : fontPaths) {
+        const std::optional<int> vendor = askFontVendor(path, taken);
+        if (!vendor) return;
+        taken.push_back(*vendor);
+        fonts.push_back({*vendor, path, 0});
+    }
+    const std::optional<QString>& chart = session_.chartPath();
+    const QFileInfo beside(chart ? *chart : fontPaths.constFirst());
+    const std::optional<QString> out = dialogs_.askNewFolder(
+        this, {newFolderProposal(beside.filePath(),
+                                 beside.completeBaseName() + QStringLiteral("-pictures")),
+               fonts.size() == 1 ? QStringLiteral("Write the font's pictures into a new folder")
+                                 : QStringLiteral("Write the fonts' pictures into a new folder"),
+               QStringLiteral("Write")});
+    if (!out) return;
+    lists::FontPicturesRequest request;
+    request.chartText = text;
+    if (!chart)
+        request.chartName = QStringLiteral("the chart's text");
+    else if (session_.textEdited())
+        request.chartName =
+            QStringLiteral("the edited text of %1").arg(QDir::toNativeSeparators(fullPath(*chart)));
+    else
+        request.chartName = QDir::toNativeSeparators(fullPath(*chart));
+    request.fonts = fonts;
+    request.out = *out;
+    // Short, as the bar shows it beside the count.
+    work_->start(fonts.size() == 1 ? QStringLiteral("Drawing the font")
+                                   : QStringLiteral("Drawing the fonts"),
+                 QStringLiteral("%v of %m rows"), [this, request](TaskProgress&) {
+                     auto summary = std::make_shared<lists::FontPicturesSummary>(
+                         lists::writeFontPictures(request));
+                     const QString folder = request.out;
+                     return BackgroundJob::Outcome{
+                         [this, summary, chartName = request.chartName] {
+                             rememberFontVendors(summary->fonts);
+                             for (const QString& line : lists::fontSummaryLines(summary->fonts))
+                                 log(line);
+                             const QString& written = summary->folder;
+                             log(QStringLiteral("Wrote the pictures of the rows of %1 into %2; "
+                                                "\"4. Markup empty cells\" names the chart's "
+                                                "empty cells after them")
+                                     .arg(chartName, QDir::toNativeSeparators(fullPath(written))));
+                             selectPictureFolder(written);
+                         },
+                         [folder] { QDir(folder).removeRecursively(); }};
+                 });
+}
+
+// The vendor each font drew for, proposed when a font of that name is chosen again.
+void MainWindow::rememberFontVendors(const std::vector<lists::FontTally>& fonts) {
+    QVariantMap known = QSettings().value(fontVendorsSetting).toMap();
+    for (const lists::FontTally& font : fonts) {
+        known.insert(QFileInfo(font.source.path).fileName(),
+                     chart::vendorName(font.source.vendor).toString());
+    }
+    QSettings().setValue(fontVendorsSetting, known);
+}
+
+// Which vendor a font draws, asked each time, without the vendors `taken` by fonts chosen with
+// it: none is proposed, so that a key pressed by mistake picks none, unless a font of this name
+// was drawn for a vendor before.
+std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
+                                             const std::vector<int>& taken) {
+    const QString font = QFileInfo(fontPath).fileName();
+    QMessageBox question(
+        QMessageBox::Question, ActionRunner::boxTitle(),
+        QStringLiteral("Which vendor's pictures does the font \"%1\" draw?").arg(quoted(font)),
+        QMessageBox::NoButton, this);
+    question.setTextFormat(Qt::PlainText);
+    question.setInformativeText(
+        QStringLiteral("Its pictures fill that vendor's column of the chart."));
+    std::array<QPushButton*, chart::vendorCount> vendors{};
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (std::find(taken.begin(), taken.end(), vendor) != taken.end()) continue;
+        vendors[size_t(vendor)] =
+            question.addButton(chart::vendorName(vendor).toString(), QMessageBox::AcceptRole);
+    }
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    const std::optional<int> before =
+        vendorIndexOf(QSettings().value(fontVendorsSetting).toMap().value(font).toString());
+    question.setDefaultButton(before && vendors[size_t(*before)] ? vendors[size_t(*before)]
+                                                                 : cancel);
+    question.setEscapeButton(cancel);
+    question.exec();
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+        if (vendors[size_t(vendor)] && question.clickedButton() == vendors[size_t(vendor)])
+            return vendor;
+    }
+    return std::nullopt;
+}
+
+}  // namespace zephrane

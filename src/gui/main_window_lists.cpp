@@ -1,0 +1,63 @@
+#include "gui/main_window.h"
+
+#include "ui_main_window.h"
+
+#include "chart/text_table.h"
+#include "core/error.h"
+#include "core/file_reader.h"
+#include "gui/background_work.h"
+#include "gui/file_dialogs.h"
+#include "lists/list_import.h"
+#include "lists/test_file_chart.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// The published emoji lists in the window: the test file opened as a chart, a saved page
+// unpacked into a chart and a folder of pictures.
+namespace zephrane {
+
+// Nothing is written: the test file's emoji become the chart's text, their vendor cells empty
+// for markup by code to fill.
+void MainWindow::openTestFile(const QString& path) {
+    lists::TestFileChart chart;
+    session_.openChartText(path, [&] {
+        chart = lists::testFileChart(readWholeFile(path, InputFile::Kind::RegularOnly), path);
+        return cutIntoLines(chart.text);
+    });
+    log(QStringLiteral("Opened %1 emoji of the test file %2; %3 lines of other statuses left out")
+            .arg(counted(chart.rows), QDir::toNativeSeparators(fullPath(path)),
+                 counted(chart.leftOut)));
+}
+
+// A saved page is unpacked on the worker into a new folder that the user names, beside the page
+// at first; the chart written then opens and its pictures become the picture folder. Cancelled,
+// or its window closed, it leaves nothing, even when the import had just ended: the folder it
+// made is removed.
+void MainWindow::importPage(const QString& path) {
+    work_->requireIdle();
+    const QFileInfo page(path);
+    const std::optional<QString> out = dialogs_.askNewFolder(
+        this, {newFolderProposal(path, page.completeBaseName()),
+               QStringLiteral("Unpack into a new folder"), QStringLiteral("Unpack")});
+    if (!out) return;
+    const QString shown = QDir::toNativeSeparators(fullPath(path));
+    work_->start(QStringLiteral("Importing %1").arg(shown), QStringLiteral("%p%"),
+                 [this, path, folder = *out](TaskProgress&) {
+                     lists::ImportRequest request;
+                     request.lists = {path};
+                     request.out = folder;
+                     auto summary =
+                         std::make_shared<lists::ImportSummary>(lists::importLists(request));
+                     return BackgroundJob::Outcome{
+                         [this, summary] {
+                             for (const QString& line : lists::importSummaryLines(*summary))
+                                 log(line);
+                             openChart(summary->chart);
+                             selectPictureFolder(summary->pictureFolder);
+                         },
+                         [folder] { QDir(folder).removeRecursively(); }};
+                 });
+}
+
+}  // namespace zephrane
