@@ -16,10 +16,23 @@ namespace zephrane {
 
 ChartSession::ChartSession() : exportSet_(makeExportSet()), viewerSet_(makeViewerSet()) {
     exportSet_.addObserver(this);
+    viewerSet_.addObserver(&viewerEdits_);
 }
 
 ChartSession::~ChartSession() {
+    viewerSet_.removeObserver(&viewerEdits_);
     exportSet_.removeObserver(this);
+}
+
+QStringList ChartSession::chartChangesSince(const Revisions& from, bool pictureFolderToo) const {
+    QStringList changes;
+    if (revisions_.chartOpened != from.chartOpened)
+        changes.append(QStringLiteral("another chart was opened"));
+    else if (revisions_.chartEdited != from.chartEdited)
+        changes.append(QStringLiteral("the chart was edited"));
+    if (pictureFolderToo && revisions_.pictureFolder != from.pictureFolder)
+        changes.append(QStringLiteral("another picture folder was chosen"));
+    return changes;
 }
 
 void ChartSession::openChart(const QString& path) {
@@ -33,7 +46,8 @@ void ChartSession::openChartText(const QString& path, const std::function<TextTa
     textTaken_ = true;
     textEdited_ = false;
     splitCurrent_ = false;
-    ++splits_;
+    ++revisions_.chartOpened;
+    ++revisions_.split;
     rowBound_ = 0;
     grid_.clearRowsFrom(0);
     // Told even when reading fails: the chart shown is then the empty one of that name.
@@ -49,6 +63,7 @@ void ChartSession::chartTextEdited() {
     textTaken_ = false;
     textEdited_ = true;
     splitCurrent_ = false;
+    ++revisions_.chartEdited;
 }
 
 std::vector<int> ChartSession::splitChart(const std::function<QString()>& shownText) {
@@ -65,7 +80,7 @@ std::vector<int> ChartSession::splitChart(const std::function<QString()>& shownT
     grid_.setRowCount(rowBound_);
     std::vector<int> cutRows = splitIntoGrid(lines, grid_);
     splitCurrent_ = true;
-    ++splits_;
+    ++revisions_.split;
     tell(Change::Grid);
     return cutRows;
 }
@@ -86,6 +101,7 @@ QStringList ChartSession::markUpEmptyCells(const CodeFolders& folders) {
 void ChartSession::choosePictureFolder(const QString& chosen) {
     const QFileInfo info(chosen);
     pictureFolder_ = info.isDir() ? info.absoluteFilePath() + u'/' : folderPrefix(chosen);
+    ++revisions_.pictureFolder;
     tell(Change::PictureFolder);
 }
 
@@ -94,18 +110,20 @@ PictureFolder ChartSession::openPictureFolder() const {
     return PictureFolder(*pictureFolder_);
 }
 
-QStringList ChartSession::vendorCells(int vendor) const {
+QStringList ChartSession::recordCells(int vendor) const {
     QStringList cells;
-    for (int row = 1; row < rowBound_; ++row)
-        cells.append(grid_.cell(chart::firstVendorColumn + vendor, row));
+    for (int row = 1; row < rowBound_; ++row) {
+        for (int column : {chart::codeColumn, chart::nameColumn, chart::firstVendorColumn + vendor})
+            cells.append(grid_.cell(column, row));
+    }
     return cells;
 }
 
 ChartSession::Generation ChartSession::prepareGeneration(int vendor) const {
     requireSplit();
     openPictureFolder();  // fails when none was chosen
-    return Generation{CopiedRows(GridRows(grid_, rowBound_)), *pictureFolder_, vendor, splits_,
-                      vendorCells(vendor)};
+    return Generation{CopiedRows(GridRows(grid_, rowBound_)), *pictureFolder_, vendor,
+                      revisions_.split, recordCells(vendor)};
 }
 
 std::optional<VendorRecords> ChartSession::Generation::run(const ChartListener& listener) const {
@@ -121,25 +139,29 @@ VendorTally ChartSession::adoptGeneration(const Generation& generation, VendorRe
     exportVendor_ = generation.vendor;
     exportSplit_ = generation.split;
     exportFolder_ = generation.folder;
-    exportVendorCells_ = generation.vendorCells;
+    exportRecordCells_ = generation.recordCells;
     unexported_ = true;
+    ++revisions_.exportSet;
     tell(Change::ExportSet);
     return std::move(records.tally);
 }
 
 QString ChartSession::exportOutdated() const {
     if (!exportVendor_) return QString();
-    if (exportSplit_ != splits_) return QStringLiteral("a chart was opened or split since");
+    if (exportSplit_ != revisions_.split)
+        return QStringLiteral("a chart was opened or split since");
     if (exportFolder_ != pictureFolder_)
         return QStringLiteral("another picture folder was chosen since");
-    if (exportVendorCells_ != vendorCells(*exportVendor_))
-        return QStringLiteral("cells of its vendor column were changed since");
+    if (exportRecordCells_ != recordCells(*exportVendor_))
+        return QStringLiteral("cells that go into its records were changed since");
     return QString();
 }
 
-void ChartSession::exported() {
-    unexported_ = false;
+bool ChartSession::exported(const Export& saved) {
+    const bool whole = saved.revision == revisions_.exportSet;
+    if (whole) unexported_ = false;
     tell(Change::ExportSet);
+    return whole;
 }
 
 ChartSession::Export ChartSession::prepareExport(const QString& path) {
@@ -147,12 +169,18 @@ ChartSession::Export ChartSession::prepareExport(const QString& path) {
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
     exportSet_.postPending();
-    return Export{path, exportSet_.fields(), exportSet_.storedRecords()};
+    return Export{path, exportSet_.fields(), exportSet_.storedRecords(), revisions_.exportSet};
 }
 
 // An edit made after an Export is work that Export has not saved.
 void ChartSession::fieldChanged(int) {
     unexported_ = true;
+    ++revisions_.exportSet;
+}
+
+void ChartSession::openViewerSet(DataPacket packet) {
+    viewerSet_.openFrom(std::move(packet));
+    ++revisions_.viewerSet;
 }
 
 }  // namespace zephrane

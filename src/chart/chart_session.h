@@ -38,6 +38,22 @@ class ChartSession : private RecordSetObserver {
     // Told after every change, once the session is whole again.
     void setChangeListener(std::function<void(Change)> listener) { changed_ = std::move(listener); }
 
+    // How often each thing that work off the window's thread reads or replaces has changed: a
+    // job keeps the revisions it started from, so that its result is taken in against them.
+    struct Revisions {
+        int chartOpened = 0;  // a chart was opened
+        int chartEdited = 0;  // its text was edited
+        int split = 0;        // the grid was split or marked up anew
+        int pictureFolder = 0;
+        int exportSet = 0;  // generated, or edited
+        int viewerSet = 0;  // loaded, or edited
+    };
+    const Revisions& revisions() const { return revisions_; }
+    // What moved since `from` of the chart and its picture folder, as a message says it: "the
+    // chart was edited", "another chart was opened", "another picture folder was chosen"; an
+    // empty list when nothing did.
+    QStringList chartChangesSince(const Revisions& from, bool pictureFolderToo) const;
+
     // The chart: its path once one was opened, and its text as the text box shows it, its lines
     // separated by "\n". The text the user types is taken in when the grid is split.
     const std::optional<QString>& chartPath() const { return chartPath_; }
@@ -88,8 +104,8 @@ class ChartSession : private RecordSetObserver {
     const RecordSet& exportSet() const { return exportSet_; }
     const std::optional<int>& exportVendor() const { return exportVendor_; }
     // What changed since the export set was generated from the split, the picture folder and
-    // the vendor column's cells it was made from: "a chart was opened or split since"; an
-    // empty text when nothing did.
+    // the cells that go into its records (code, name and the vendor's column): "a chart was
+    // opened or split since"; an empty text when nothing did.
     QString exportOutdated() const;
     // A generated or edited export set that no Export has saved since.
     bool unexported() const { return unexported_; }
@@ -104,7 +120,7 @@ class ChartSession : private RecordSetObserver {
         QString folder;
         int vendor;
         int split;                // the split it was made from
-        QStringList vendorCells;  // its vendor column as it was, rows 1 on
+        QStringList recordCells;  // its rows' cells that go into records, as they were
         std::optional<VendorRecords> run(const ChartListener& listener) const;
     };
     Generation prepareGeneration(int vendor) const;
@@ -119,25 +135,38 @@ class ChartSession : private RecordSetObserver {
         QString path;
         std::vector<FieldDef> fields;
         std::vector<Record> records;
+        int revision;  // the export set's, as taken
     };
     Export prepareExport(const QString& path);
-    // The set as exported is what it holds.
-    void exported();
+    // The set was saved as it was taken: it holds no unsaved work, unless it changed since.
+    // Tells whether it did not.
+    bool exported(const Export& saved);
 
     // The viewer set, which "Load XML with smiles" opens from a file's packet.
     RecordSet& viewerSet() { return viewerSet_; }
     const RecordSet& viewerSet() const { return viewerSet_; }
+    // The viewer set then holds a loaded file's records.
+    void openViewerSet(DataPacket packet);
 
   private:
     void fieldChanged(int field) override;
     void tell(Change change) const {
         if (changed_) changed_(change);
     }
-    QStringList vendorCells(int vendor) const;
+    QStringList recordCells(int vendor) const;
+
+    // Counts the viewer set's edits.
+    struct ViewerEdits : RecordSetObserver {
+        explicit ViewerEdits(int& revision) : revision_(revision) {}
+        void fieldChanged(int) override { ++revision_; }
+        int& revision_;
+    };
 
     RecordSet exportSet_;
     RecordSet viewerSet_;
     std::function<void(Change)> changed_;
+    Revisions revisions_;
+    ViewerEdits viewerEdits_{revisions_.viewerSet};
 
     std::optional<QString> chartPath_;
     QString chartText_;
@@ -145,14 +174,13 @@ class ChartSession : private RecordSetObserver {
     bool textTaken_ = true;  // the session's text is the box's
     bool textEdited_ = false;
     bool splitCurrent_ = false;
-    int splits_ = 0;  // how often a chart was opened or split: a new grid each time
     int exportSplit_ = -1;
     int rowBound_ = 0;
     SourceGrid grid_ = SourceGrid::forChart();
     std::optional<QString> pictureFolder_;
     std::optional<int> exportVendor_;
     std::optional<QString> exportFolder_;
-    QStringList exportVendorCells_;
+    QStringList exportRecordCells_;
     bool unexported_ = false;
 };
 

@@ -98,6 +98,14 @@ int openFolder(const QString& path, int flags) {
 
 }  // namespace
 
+void removeFolderTree(const QString& path) {
+    const QFileInfo folder(QDir::cleanPath(path));
+    const int parent = openFolder(folder.path(), 0);
+    if (parent < 0) return;
+    removeTree(parent, QFile::encodeName(folder.fileName()));
+    ::close(parent);
+}
+
 StagedFolder::StagedFolder(const QString& path, Place place)
     : path_(QDir::cleanPath(path)), place_(place) {
     const QFileInfo target(path_);

@@ -54,4 +54,7 @@ class StagedFolder {
     bool placed_ = false;
 };
 
+// Removes a folder that was placed and all it holds, never following a link inside.
+void removeFolderTree(const QString& path);
+
 }  // namespace zephrane

@@ -42,6 +42,11 @@ BackgroundJob::BackgroundJob(QObject* parent) : QObject(parent) {
         emit progressed();
     });
     connect(&watcher_, &QFutureWatcher<void>::finished, this, &BackgroundJob::finish);
+    connect(&tidyWatcher_, &QFutureWatcher<void>::finished, this, [this] {
+        if (!tidying_) return;  // ended already, through cancelAndWait
+        tidying_ = false;
+        end(std::move(tidied_));
+    });
 }
 
 BackgroundJob::~BackgroundJob() {
@@ -94,8 +99,15 @@ void BackgroundJob::cancel() {
 void BackgroundJob::cancelAndWait() {
     if (!isRunning()) return;
     cancel();
-    watcher_.waitForFinished();
-    finish();
+    if (progress_) {
+        watcher_.waitForFinished();
+        finish();
+    }
+    if (tidying_) {
+        tidyWatcher_.waitForFinished();
+        tidying_ = false;
+        end(std::move(tidied_));
+    }
 }
 
 void BackgroundJob::runSteps() {
@@ -131,14 +143,31 @@ void BackgroundJob::finish() {
         } catch (...) {
         }
     }
-    if (ending.cancelled) {
-        ending.failure = nullptr;
-        if (outcome.discard) outcome.discard();
-    } else if (!ending.failure) {
-        ending.adopt = std::move(outcome.adopt);
-    }
+    if (!ending.cancelled && !ending.failure) ending.adopt = std::move(outcome.adopt);
+    ending.failure = ending.cancelled ? nullptr : ending.failure;
     progress_.reset();
     shared_.reset();
+    if (ending.cancelled && outcome.discard) {
+        tidy(std::move(outcome.discard), std::move(ending));
+        return;
+    }
+    end(std::move(ending));
+}
+
+void BackgroundJob::tidy(std::function<void()> discard, Ending ending) {
+    tidying_ = true;
+    tidied_ = std::move(ending);
+    auto promise = std::make_shared<QPromise<void>>();
+    tidyWatcher_.setFuture(promise->future());
+    promise->start();
+    startOnPool(windowWorkPool(), [promise, discard = std::move(discard)]() mutable {
+        discard();
+        discard = nullptr;
+        promise->finish();
+    });
+}
+
+void BackgroundJob::end(Ending ending) {
     Ended ended = std::move(ended_);
     if (ended) ended(std::move(ending));
 }

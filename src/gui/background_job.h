@@ -42,7 +42,8 @@ class TaskProgress : public JobControl {
 // pool and tells its progress, takes Cancel and hands its result over through a QPromise that a
 // QFutureWatcher follows on the window's thread. Whether a result counts is decided there: a job
 // that was asked to stop before its result came to be adopted is cancelled, and its `discard`
-// undoes what it left. One job at a time per BackgroundJob; it stops its job when destroyed.
+// undoes what it left, on the pool too (removing thousands of files takes a while); the job
+// ends once that is done. One job at a time per BackgroundJob; it stops its job when destroyed.
 class BackgroundJob : public QObject {
     Q_OBJECT
 
@@ -68,7 +69,10 @@ class BackgroundJob : public QObject {
 
     // Starts a job, which must be the only one of this object; `ended` gets how it ended.
     void start(Work work, Ended ended);
-    bool isRunning() const { return progress_ != nullptr; }
+    bool isRunning() const { return progress_ != nullptr || tidying_; }
+    // The job's work has left the worker, and its result waits to be taken in on the window's
+    // thread, once that handles its events.
+    bool resultWaiting() const { return progress_ && watcher_.isFinished(); }
     void cancel();
     // Asks the job to stop and waits until its work has left the worker; nothing more of it is
     // delivered.
@@ -82,6 +86,9 @@ class BackgroundJob : public QObject {
   private:
     void runSteps();
     void finish();
+    // Runs a cancelled job's discard on the pool; the job ends when it is done.
+    void tidy(std::function<void()> discard, Ending ending);
+    void end(Ending ending);
 
     // What the worker and the window's thread share of one job.
     struct Shared {
@@ -95,6 +102,9 @@ class BackgroundJob : public QObject {
     std::shared_ptr<Shared> shared_;
     Ended ended_;
     QFutureWatcher<void> watcher_;
+    bool tidying_ = false;
+    Ending tidied_;  // how the job that is being tidied ended
+    QFutureWatcher<void> tidyWatcher_;
 };
 
 // The pool that runs the window's jobs: each holds a thread for as long as it runs. Work that a

@@ -2,15 +2,15 @@
 
 #include "core/error.h"
 #include "gui/action_runner.h"
+#include "gui/work_bar.h"
 
 #include <QEventLoop>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 namespace zephrane {
 
-BackgroundWork::BackgroundWork(ActionRunner& runner, QProgressBar& bar, QPushButton& cancel)
+BackgroundWork::BackgroundWork(ActionRunner& runner, WorkBar& bar, QPushButton& cancel)
     : runner_(runner), bar_(bar), cancelButton_(cancel) {
     bar_.hide();
     cancelButton_.hide();
@@ -44,7 +44,7 @@ void BackgroundWork::cancel() {
     if (!isBusy()) return;
     job_.cancel();
     cancelButton_.setEnabled(false);
-    bar_.setFormat(QStringLiteral("Cancelling\u2026"));
+    bar_.showText(QStringLiteral("Cancelling\u2026"));
 }
 
 void BackgroundWork::cancelAndWait() {
@@ -71,7 +71,8 @@ void BackgroundWork::showProgress() {
     if (!running || running->stopRequested()) return;
     const JobProgress progress = running->progress();
     const qint64 total = progress.total;
-    QString text = what_ + u'\u2026';
+    const QString what = progress.stage.isEmpty() ? what_ : progress.stage;
+    QString text = what + u'\u2026';
     if (total <= 0) {
         bar_.setRange(0, 0);  // an amount not known: the bar shows that work goes on
     } else {
@@ -84,12 +85,10 @@ void BackgroundWork::showProgress() {
         amount.replace(QStringLiteral("%v"), counted(done))
             .replace(QStringLiteral("%m"), counted(total))
             .replace(QStringLiteral("%p"), QString::number(done * 100 / total));
-        text = amount.isEmpty() ? what_ : what_ + QStringLiteral(": ") + amount;
+        if (!amount.isEmpty()) text = what + QStringLiteral(": ") + amount;
     }
     bar_.setToolTip(text);
-    // "%" is the bar's own mark: a path that holds one is shown as it is.
-    QString shown = bar_.fontMetrics().elidedText(text, Qt::ElideMiddle, bar_.width() - 8);
-    bar_.setFormat(shown.replace(u'%', QStringLiteral("%%")));
+    bar_.showText(bar_.fontMetrics().elidedText(text, Qt::ElideMiddle, bar_.width() - 8));
 }
 
 void BackgroundWork::finish(BackgroundJob::Ending ending) {

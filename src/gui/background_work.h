@@ -7,25 +7,26 @@
 
 #include <functional>
 
-class QProgressBar;
 class QPushButton;
 
 namespace zephrane {
 
 class ActionRunner;
+class WorkBar;
 
-// The window's long work, one task at a time, as a BackgroundJob whose progress bar and Cancel
-// button show while it runs; Cancel or Esc asks it to stop. A task's work runs on the worker on
+// A lane of the window's long work, one task at a time, as a BackgroundJob whose progress bar and
+// Cancel button show while it runs; Cancel asks it to stop. A task's work runs on the worker on
 // what it owns, and gives what is then done on the window's thread; a failure is shown by the
 // action runner; a cancelled task changes nothing. Starting a task while one runs is refused
-// with a message that names the one that runs.
+// with a message that names the one that runs. The bar says what the task does: the stage the
+// task tells, or else what it was started as, with the amount where it is known.
 class BackgroundWork : public QObject {
     Q_OBJECT
 
   public:
     using Work = BackgroundJob::Work;
 
-    BackgroundWork(ActionRunner& runner, QProgressBar& bar, QPushButton& cancel);
+    BackgroundWork(ActionRunner& runner, WorkBar& bar, QPushButton& cancel);
     ~BackgroundWork() override;
 
     // Starts a task; `what` is shown on the bar ("Generating Appl records"); `format` is the
@@ -33,6 +34,7 @@ class BackgroundWork : public QObject {
     // writes them. Fails while another one runs.
     void start(const QString& what, const QString& format, Work work);
     bool isBusy() const { return job_.isRunning(); }
+    bool resultWaiting() const { return job_.resultWaiting(); }
     // Fails, saying which task runs, while one does: asked before a dialog that would lead to
     // another.
     void requireIdle() const;
@@ -55,7 +57,7 @@ class BackgroundWork : public QObject {
     void finish(BackgroundJob::Ending ending);
 
     ActionRunner& runner_;
-    QProgressBar& bar_;
+    WorkBar& bar_;
     QPushButton& cancelButton_;
     QString what_;
     QString format_;

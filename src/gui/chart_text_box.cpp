@@ -54,11 +54,19 @@ void ChartTextBox::show(std::unique_ptr<QTextDocument> document) {
     emit textChanged();
 }
 
+// The text is taken once, and inserted here: each look at a clipboard's data may fetch it from its
+// owner again, and an owner that served it once and left has nothing on a second look, where
+// Qt's own insertion would read data the clipboard dropped. A clipboard without text pastes
+// nothing.
 void ChartTextBox::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || !source->hasText()) return QPlainTextEdit::insertFromMimeData(source);
-    // Taken once: each look at a clipboard's text may fetch it from its owner again.
+    if (isReadOnly() || !source) return;
     const QString pasted = source->text();
-    if (pasted.size() < largePasteChars) return QPlainTextEdit::insertFromMimeData(source);
+    if (pasted.isEmpty()) return;
+    if (pasted.size() < largePasteChars) {
+        insertPlainText(pasted);
+        ensureCursorVisible();
+        return;
+    }
     const QTextCursor cursor = textCursor();
     if (cursor.selectionStart() == 0 && cursor.selectionEnd() >= document()->characterCount() - 1)
         return emit largePaste(pasted);  // in place of the whole text, as a chart is pasted

@@ -6,6 +6,8 @@
 #include "chart/generation.h"
 #include "chart/vendor.h"
 #include "core/emoji_fields.h"
+#include "core/parallel_work.h"
+#include "gui/background_job.h"
 #include "gui/background_work.h"
 #include "gui/bound_edit.h"
 #include "gui/cell_tool_tip.h"
@@ -32,6 +34,7 @@
 #include <QShortcut>
 #include <QTextDocument>
 
+#include <malloc.h>
 #include <array>
 
 // The window's built-in pictures live in a library, whose resources must be named to be linked.
@@ -105,6 +108,8 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
     scaleGrids();
     work_ = new BackgroundWork(runner_, *ui_->workProgress, *ui_->cancelButton);
     work_->setParent(this);
+    viewerWork_ = new BackgroundWork(runner_, *ui_->viewerProgress, *ui_->viewerCancelButton);
+    viewerWork_->setParent(this);
     cancelShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     cancelShortcut_->setEnabled(false);
     wireEvents();
@@ -118,6 +123,7 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
 // nothing and show no error box.
 MainWindow::~MainWindow() {
     work_->cancelAndWait();
+    viewerWork_->cancelAndWait();
     qDeleteAll(findChildren<BoundEdit*>());
     session_.setChangeListener(nullptr);
 }
@@ -178,17 +184,35 @@ void MainWindow::wireEvents() {
     wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);
     // The Test section's picture follows the current record, however it became current.
     wire(ui_->viewerGrid, &RecordGridView::recordClicked, &MainWindow::showRecordPicture);
-    connect(work_, &BackgroundWork::busyChanged, cancelShortcut_, &QShortcut::setEnabled);
-    connect(work_, &BackgroundWork::ended, this, &MainWindow::closeOnceExported);
+    // Esc stops the work started last; what a lane's work would refuse is disabled meanwhile.
+    for (BackgroundWork* lane : {work_, viewerWork_}) {
+        connect(lane, &BackgroundWork::busyChanged, this, [this, lane](bool busy) {
+            if (busy) lastStarted_ = lane;
+            cancelShortcut_->setEnabled(work_->isBusy() || viewerWork_->isBusy());
+            updateActions();
+        });
+        connect(lane, &BackgroundWork::ended, this, &MainWindow::closeOnceIdle);
+    }
     session_.setChangeListener([this](ChartSession::Change change) { sessionChanged(change); });
+    // The preview follows every edit of the row it shows.
+    connect(sourceGridModel_, &SourceGridModel::cellEdited, this, [this](int row) {
+        if (previewedRow_ == row) runner_.run([this] { previewShownRow(); });
+    });
     for (PictureBox* box : previewBoxes())
         connect(box, &PictureBox::ownSizeWanted, this, [this, box] { showOwnSize(box); });
     connect(ui_->viewerPicture, &PictureBox::ownSizeWanted, this,
             [this] { showOwnSize(ui_->viewerPicture); });
-    connect(work_, &BackgroundWork::cancelled, this, [this](const QString& what) {
-        log(QStringLiteral("Cancelled: %1; nothing was changed").arg(what));
+    for (BackgroundWork* lane : {work_, viewerWork_}) {
+        connect(lane, &BackgroundWork::cancelled, this, [this](const QString& what) {
+            log(QStringLiteral("Cancelled: %1; nothing was changed").arg(what));
+        });
+    }
+    connect(cancelShortcut_, &QShortcut::activated, this, [this] {
+        BackgroundWork* lane = lastStarted_ && lastStarted_->isBusy() ? lastStarted_
+                               : work_->isBusy()                      ? work_
+                                                                      : viewerWork_;
+        lane->cancel();
     });
-    connect(cancelShortcut_, &QShortcut::activated, work_, &BackgroundWork::cancel);
     connect(viewerGridModel, &RecordTableModel::currentRowChanged, this,
             &MainWindow::showRecordPicture);
     connect(ui_->viewerNoBox, &BoundedSpinBox::stepped, this,
@@ -210,12 +234,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 bool MainWindow::isBusy() const {
-    return work_->isBusy();
+    return work_->isBusy() || viewerWork_->isBusy();
 }
 
 bool MainWindow::settle(int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
-    if (!work_->waitForEnd(milliseconds)) return false;
+    if (!work_->waitForEnd(milliseconds) || !viewerWork_->waitForEnd(int(deadline.remainingTime())))
+        return false;
     return previewLoader_.settle(int(deadline.remainingTime())) &&
            recordLoader_.settle(int(deadline.remainingTime())) &&
            ownSizeLoader_.settle(int(deadline.remainingTime()));
@@ -237,6 +262,28 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// Whether a job's result is to be taken in though what it would replace changed meanwhile: asked,
+// keeping what is there by default, so that a key pressed by mistake drops nothing.
+bool MainWindow::askToTakeResult(const QString& question, const QString& keep,
+                                 const QString& take) {
+    QMessageBox box(QMessageBox::Question, ActionRunner::boxTitle(), question,
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* keeping = box.addButton(keep, QMessageBox::RejectRole);
+    QPushButton* taking = box.addButton(take, QMessageBox::AcceptRole);
+    box.setDefaultButton(keeping);
+    box.setEscapeButton(keeping);
+    box.exec();
+    return box.clickedButton() == taking;
+}
+
+// What a set let go of held goes back to the system, so that a large file loaded once does not
+// keep the window large: the allocator keeps freed memory for reuse, and handing it back walks
+// the heap, which is done off the window's thread.
+void MainWindow::releaseFreedMemory() {
+    startOnPool(windowWorkPool(), [] { ::malloc_trim(0); });
 }
 
 // The log's newest line is always in view.

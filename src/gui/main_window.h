@@ -28,7 +28,9 @@ class MainWindow;
 namespace zephrane {
 namespace lists {
 struct FontTally;
-}
+struct ImportSummary;
+struct FontPicturesSummary;
+}  // namespace lists
 
 class BackgroundWork;
 class DpiScaler;
@@ -56,6 +58,7 @@ class MainWindow : public QWidget {
     void exportRecordSet();
     void loadRecordSet();
     void vendorChanged();
+    void updateActions();
     void showRecordPicture();
     // The vendor that the vendor box names, if it names one.
     std::optional<int> chosenVendor() const;
@@ -80,6 +83,8 @@ class MainWindow : public QWidget {
     void openChart(const QString& path);
     void openTestFile(const QString& path);
     void importPage(const QString& path);
+    void adoptImport(const lists::ImportSummary& summary,
+                     const ChartSession::Revisions& startedFrom);
     void sessionChanged(ChartSession::Change change);
     void showChart();
     void showPictureFolder();
@@ -92,10 +97,14 @@ class MainWindow : public QWidget {
     void drawFontPictures(const QStringList& fontPaths);
     std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
+    void adoptFontPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
+                           const ChartSession::Revisions& startedFrom);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.
     void previewCurrentRow();
+    void previewShownRow();
+    void previewRow(int row);
     void showNumber(const QString& number);
     void showName(const QString& name);
     void clearPictures();
@@ -106,9 +115,11 @@ class MainWindow : public QWidget {
     void generate(int vendor, std::function<void()> then);
     bool exportsVendorShown();
     void exportTo(const QString& path);
-    bool askToExportBeforeClosing();
-    void closeOnceExported();
+    std::optional<bool> askToExportBeforeClosing();
+    void closeOnceIdle();
     void log(const QString& line);
+    bool askToTakeResult(const QString& question, const QString& keep, const QString& take);
+    void releaseFreedMemory();
 
     // The test section.
     void loadRecordSetFile(const QString& path);
@@ -136,12 +147,17 @@ class MainWindow : public QWidget {
     RecordTableModel* viewerGridModel = nullptr;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
-    BackgroundWork* work_;
+    BackgroundWork* work_;        // the chart's and the export's long work
+    BackgroundWork* viewerWork_;  // loading, beside it
+    BackgroundWork* lastStarted_ = nullptr;
     QShortcut* cancelShortcut_;
     PictureLoader previewLoader_;
     PictureLoader recordLoader_;
-    PictureLoader ownSizeLoader_;      // one picture at its own size at a time
-    bool closeWhenExported_ = false;   // the close question's Export runs
+    PictureLoader ownSizeLoader_;  // one picture at its own size at a time
+    // How far closing the window has come: its Export to run once the work before it has
+    // stopped, the Export running, the work stopping, or nothing left to wait for.
+    enum class Closing { No, AfterExport, Exporting, AfterStop, Now };
+    Closing closing_ = Closing::No;
     bool showingChart_ = false;        // the text box is being given the session's text
     std::optional<int> previewedRow_;  // the row the preview shows, to draw again
 };

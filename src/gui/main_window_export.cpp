@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <limits>
-
 // The export section in the window: the vendor box, Generate, Export, and the question asked
 // before closing with work that no Export has saved.
 namespace zephrane {
@@ -39,9 +37,19 @@ struct GenerationReport {
 // Vendor chosen: Generate and Export act only while the box names a vendor, so that a stray key
 // never makes another column stand in for one.
 void MainWindow::vendorChanged() {
+    updateActions();
+}
+
+// The buttons of what would be refused now look so: Generate and Export while no vendor is named
+// or the chart's work runs, markup while that work runs, Load while a load runs. The refusal
+// itself stays where the action is.
+void MainWindow::updateActions() {
     const bool named = chosenVendor().has_value();
-    ui_->generateButton->setEnabled(named);
-    ui_->exportButton->setEnabled(named);
+    const bool chartIdle = !work_->isBusy();
+    ui_->generateButton->setEnabled(named && chartIdle);
+    ui_->exportButton->setEnabled(named && chartIdle);
+    ui_->markupButton->setEnabled(chartIdle);
+    ui_->loadButton->setEnabled(!viewerWork_->isBusy());
 }
 
 std::optional<int> MainWindow::chosenVendor() const {
@@ -69,6 +77,7 @@ void MainWindow::generateRecordSet() {
 void MainWindow::generate(int vendor, std::function<void()> then) {
     auto generation =
         std::make_shared<ChartSession::Generation>(session_.prepareGeneration(vendor));
+    const ChartSession::Revisions startedFrom = session_.revisions();
     const qint64 rows = qMax(0, session_.rowBound() - 1);
     const QString vendorName = chart::vendorName(vendor).toString();
     work_->requireIdle();
@@ -76,7 +85,8 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
             .arg(vendorName, counted(rows)));
     work_->start(
         QStringLiteral("Generating %1 records").arg(vendorName), QStringLiteral("%v of %m rows"),
-        [this, generation, rows, vendorName, then = std::move(then)](TaskProgress& progress) {
+        [this, generation, rows, vendorName, startedFrom,
+         then = std::move(then)](TaskProgress& progress) {
             progress.report(0, rows);
             auto report = std::make_shared<GenerationReport>();
             ChartListener listener;
@@ -91,7 +101,7 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
             auto records =
                 std::make_shared<std::optional<VendorRecords>>(generation->run(listener));
             return BackgroundJob::Outcome{
-                [this, generation, report, records, vendorName, then] {
+                [this, generation, report, records, vendorName, startedFrom, then] {
                     for (const QString& line : report->lines)
                         log(line);
                     if (!*records) {
@@ -100,7 +110,7 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
                                     .arg(counted(report->problems - mostLogged)));
                         throw Error(
                             QStringLiteral("%1: nothing was generated, and the record set is as it "
-                                           "was: %2 of the log cannot be embedded.%3")
+                                           "was: %2 listed in the log cannot be embedded.%3")
                                 .arg(vendorName,
                                      report->problems == 1 ? QStringLiteral("the picture")
                                                            : QStringLiteral("the %1 pictures")
@@ -111,9 +121,22 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
                                                           "empty cells\".")
                                          : QString()));
                     }
+                    if (session_.unexported() &&
+                        session_.revisions().exportSet != startedFrom.exportSet &&
+                        !askToTakeResult(
+                            QStringLiteral("The record set was edited while the %1 records were "
+                                           "generated: keep the edits, or take the new set?")
+                                .arg(vendorName),
+                            QStringLiteral("Keep the edits"), QStringLiteral("Take the new set"))) {
+                        log(QStringLiteral("%1: the record set was kept as edited; the records "
+                                           "generated were dropped")
+                                .arg(vendorName));
+                        return;
+                    }
                     log(generationSummary(
                         session_.adoptGeneration(*generation, std::move(**records)),
                         RowList::Shortened));
+                    releaseFreedMemory();
                     log(QStringLiteral("done"));
                     if (then) then();
                 },
@@ -186,39 +209,56 @@ void MainWindow::exportTo(const QString& path) {
             return BackgroundJob::Outcome{
                 [this, saved, file, records] {
                     file->commit();
-                    session_.exported();
-                    log(QStringLiteral("Saved %1 to %2")
-                            .arg(records, QDir::toNativeSeparators(fullPath(saved->path))));
+                    const QString shown = QDir::toNativeSeparators(fullPath(saved->path));
+                    if (session_.exported(*saved)) {
+                        log(QStringLiteral("Saved %1 to %2").arg(records, shown));
+                    } else {
+                        log(QStringLiteral("Saved %1 to %2 as they were when the save began; "
+                                           "what was edited since is not in the file and is "
+                                           "still to be exported")
+                                .arg(records, shown));
+                    }
                 },
                 {}};
         });
 }
 
-// Closing with a generated or edited set that was not exported since asks first, once. Long
-// work that runs is cancelled first, and leaves nothing.
+// Closing asks first, with the work that runs going on meanwhile, so that Cancel keeps both: a
+// generated or edited set that was not exported since asks whether to export it. Only once the
+// window is to close is its work stopped, and it closes when the work has ended and left
+// nothing.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (work_->isBusy()) {
-        work_->cancel();
-        work_->waitForEnd(std::numeric_limits<int>::max());
-    }
-    if (closeWhenExported_) {
-        // The close question's Export runs: the window closes once it has saved.
-        event->ignore();
+    if (closing_ == Closing::Now) {
+        event->accept();
         return;
     }
+    event->ignore();
+    if (closing_ != Closing::No) return;  // an Export or a stop for closing runs
     // Text typed into an export edit and not yet written is an edit too; text that does not fit
     // its field keeps the window open with the error shown.
     const bool written = runner_.run([this] {
         if (session_.exportSet().isActive()) session_.exportSet().postPending();
     });
-    if (!written || (session_.unexported() && !askToExportBeforeClosing()))
-        event->ignore();
-    else
-        event->accept();
+    if (!written) return;
+    if (session_.unexported()) {
+        const std::optional<bool> exportFirst = askToExportBeforeClosing();
+        if (!exportFirst) return;
+        if (*exportFirst) {
+            // The export set is saved as it is: work that would change it stops first.
+            closing_ = Closing::AfterExport;
+            work_->cancel();
+            closeOnceIdle();
+            return;
+        }
+    }
+    closing_ = Closing::AfterStop;
+    work_->cancel();
+    viewerWork_->cancel();
+    closeOnceIdle();
 }
 
-// Whether the window may close: the user exported the set or let it go.
-bool MainWindow::askToExportBeforeClosing() {
+// Whether to export before closing, or nothing to stay open.
+std::optional<bool> MainWindow::askToExportBeforeClosing() {
     QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(),
                          QStringLiteral("The generated record set has not been exported. "
                                         "Export it before closing?"),
@@ -230,20 +270,36 @@ bool MainWindow::askToExportBeforeClosing() {
     question.setDefaultButton(exportChoice);
     question.setEscapeButton(cancel);
     question.exec();
-    if (question.clickedButton() == discard) return true;
-    if (question.clickedButton() != exportChoice) return false;
-    closeWhenExported_ = true;
-    runner_.run([this] { exportRecordSet(); });
-    closeOnceExported();
-    return false;
+    if (question.clickedButton() == discard) return false;
+    if (question.clickedButton() == exportChoice) return true;
+    return std::nullopt;
 }
 
-// Whatever the user saves through the close question, generated first or not, the window then
-// closes; an Export cancelled or failed keeps it open, as Cancel does.
-void MainWindow::closeOnceExported() {
-    if (!closeWhenExported_ || work_->isBusy()) return;
-    closeWhenExported_ = false;
-    if (!session_.unexported()) QTimer::singleShot(0, this, &QWidget::close);
+// Told whenever work ends. The close question's Export runs once the work before it has
+// stopped, and the window closes once it has saved, generated first or not; an Export
+// cancelled or failed keeps it open, as Cancel does. A close waits for the work it stopped.
+void MainWindow::closeOnceIdle() {
+    switch (closing_) {
+        case Closing::No:
+        case Closing::Now:
+            return;
+        case Closing::AfterExport:
+            if (work_->isBusy()) return;
+            closing_ = Closing::Exporting;
+            runner_.run([this] { exportRecordSet(); });
+            [[fallthrough]];
+        case Closing::Exporting:
+            if (work_->isBusy()) return;
+            closing_ = session_.unexported() ? Closing::No : Closing::AfterStop;
+            if (closing_ == Closing::No) return;
+            viewerWork_->cancel();
+            [[fallthrough]];
+        case Closing::AfterStop:
+            if (isBusy()) return;
+            closing_ = Closing::Now;
+            QTimer::singleShot(0, this, &QWidget::close);
+            return;
+    }
 }
 
 }  // namespace zephrane

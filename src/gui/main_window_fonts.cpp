@@ -5,6 +5,7 @@
 #include "chart/vendor.h"
 #include "core/error.h"
 #include "core/file_reader.h"
+#include "core/staged_folder.h"
 #include "gui/background_work.h"
 #include "gui/file_dialogs.h"
 #include "lists/font_pictures.h"
@@ -69,27 +70,55 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
         request.chartName = QDir::toNativeSeparators(fullPath(*chart));
     request.fonts = fonts;
     request.out = *out;
+    const ChartSession::Revisions startedFrom = session_.revisions();
     // Short, as the bar shows it beside the count.
     work_->start(fonts.size() == 1 ? QStringLiteral("Drawing the font")
                                    : QStringLiteral("Drawing the fonts"),
-                 QStringLiteral("%v of %m rows"), [this, request](TaskProgress&) {
+                 QStringLiteral("%v of %m rows"), [this, request, startedFrom](TaskProgress&) {
                      auto summary = std::make_shared<lists::FontPicturesSummary>(
                          lists::writeFontPictures(request));
                      const QString folder = request.out;
                      return BackgroundJob::Outcome{
-                         [this, summary, chartName = request.chartName] {
-                             rememberFontVendors(summary->fonts);
-                             for (const QString& line : lists::fontSummaryLines(summary->fonts))
-                                 log(line);
-                             const QString& written = summary->folder;
-                             log(QStringLiteral("Wrote the pictures of the rows of %1 into %2; "
-                                                "\"4. Markup empty cells\" names the chart's "
-                                                "empty cells after them")
-                                     .arg(chartName, QDir::toNativeSeparators(fullPath(written))));
-                             selectPictureFolder(written);
+                         [this, summary, startedFrom, chartName = request.chartName] {
+                             adoptFontPictures(*summary, chartName, startedFrom);
                          },
-                         [folder] { QDir(folder).removeRecursively(); }};
+                         [folder] { removeFolderTree(folder); }};
                  });
+}
+
+// The drawn folder becomes the picture folder, unless the chart or the picture folder changed
+// meanwhile and the user keeps that: the folder then stays, and the log says where.
+void MainWindow::adoptFontPictures(const lists::FontPicturesSummary& summary,
+                                   const QString& chartName,
+                                   const ChartSession::Revisions& startedFrom) {
+    rememberFontVendors(summary.fonts);
+    for (const QString& line : lists::fontSummaryLines(summary.fonts))
+        log(line);
+    const QString written = QDir::toNativeSeparators(fullPath(summary.folder));
+    log(QStringLiteral("Wrote the pictures of the rows of %1 into %2; \"4. Markup empty cells\" "
+                       "names the chart's empty cells after them")
+            .arg(chartName, written));
+    const QStringList changes = session_.chartChangesSince(startedFrom, true);
+    if (!changes.isEmpty()) {
+        const QString what = changes.join(QStringLiteral(" and "));
+        const bool folderOnly = changes.size() == 1 && changes.front().contains(u"folder");
+        const QString question =
+            folderOnly ? QStringLiteral(
+                             "Another picture folder was chosen while the pictures "
+                             "were drawn: keep it, or take the drawn pictures?")
+                       : QStringLiteral(
+                             "%1 while the pictures were drawn, which are of the rows "
+                             "as they were: keep the picture folder, or take the "
+                             "drawn pictures?")
+                             .arg(what.left(1).toUpper() + what.mid(1));
+        if (!askToTakeResult(question, QStringLiteral("Keep the picture folder"),
+                             QStringLiteral("Take the drawn pictures"))) {
+            log(QStringLiteral("Kept the picture folder; the drawn pictures stay in %1")
+                    .arg(written));
+            return;
+        }
+    }
+    selectPictureFolder(summary.folder);
 }
 
 // The vendor each font drew for, proposed when a font of that name is chosen again.

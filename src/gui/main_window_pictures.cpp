@@ -56,12 +56,24 @@ void MainWindow::markUpEmptyCells() {
         return;
     }
     const QString folder = *session_.pictureFolder();
+    const int listedFolder = session_.revisions().pictureFolder;
     work_->requireIdle();
     work_->start(QStringLiteral("Listing the picture folder"), QString(),
-                 [this, folder](TaskProgress& progress) {
+                 [this, folder, listedFolder](TaskProgress& progress) {
                      auto folders = std::make_shared<CodeFolders>(CodeFolders::in(folder));
                      progress.stopIfRequested();
-                     return BackgroundJob::Outcome{[this, folders] { applyMarkup(*folders); }, {}};
+                     return BackgroundJob::Outcome{
+                         [this, folders, listedFolder] {
+                             // Names from the folder listed would not be the new folder's.
+                             if (session_.revisions().pictureFolder != listedFolder) {
+                                 throw Error(QStringLiteral(
+                                     "Another picture folder was chosen while the picture folder "
+                                     "was listed: nothing was marked up; press \"4. Markup empty "
+                                     "cells\" again"));
+                             }
+                             applyMarkup(*folders);
+                         },
+                         {}};
                  });
 }
 

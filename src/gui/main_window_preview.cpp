@@ -22,7 +22,15 @@ void MainWindow::showRow() {
 // The row's number and name at once; its pictures as each is decoded, on the loader's thread,
 // fitted to its box there.
 void MainWindow::previewCurrentRow() {
-    const int row = ui_->sourceGrid->currentGridRow();
+    previewRow(ui_->sourceGrid->currentGridRow());
+}
+
+// The row shown again, as its cells now are.
+void MainWindow::previewShownRow() {
+    if (previewedRow_) previewRow(*previewedRow_);
+}
+
+void MainWindow::previewRow(int row) {
     previewedRow_ = row;
     const PreviewRow preview = previewRowOf(session_.grid(), row);
     showNumber(preview.number);

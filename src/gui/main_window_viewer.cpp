@@ -19,35 +19,50 @@ namespace zephrane {
 
 // Load XML with smiles.
 void MainWindow::loadRecordSet() {
-    work_->requireIdle();
+    viewerWork_->requireIdle();
     if (const std::optional<QString> path = loadDialog_.execute(this)) loadRecordSetFile(*path);
 }
 
-// The file is read on the worker; the viewer set takes its records on the window's thread, and
-// a load that fails or is cancelled keeps the records already loaded. A file chosen in the
-// window is read as a regular file only: a named pipe would never end.
+// The file is read on the worker, beside the chart's work; the viewer set takes its records on
+// the window's thread, and a load that fails or is cancelled keeps the records already loaded.
+// A record edited while the file was read is not dropped without a question. A file chosen in
+// the window is read as a regular file only: a named pipe would never end.
 void MainWindow::loadRecordSetFile(const QString& path) {
     const QString shown = QDir::toNativeSeparators(fullPath(path));
-    work_->start(QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()),
-                 QStringLiteral("%p%"), [this, path, shown](TaskProgress& progress) {
-                     auto packet = std::make_shared<DataPacket>(
-                         readPacketFile(path, InputFile::Kind::RegularOnly));
-                     progress.stopIfRequested();
-                     return BackgroundJob::Outcome{
-                         [this, packet, shown] {
-                             session_.viewerSet().openFrom(std::move(*packet));
-                             // Equal bounds take every value as it is, so the box shows each
-                             // record's number exactly.
-                             ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
-                             const int records = session_.viewerSet().rowCount();
-                             log(QStringLiteral("Loaded %1 %2 from %3")
-                                     .arg(counted(records),
-                                          records == 1 ? QStringLiteral("record")
-                                                       : QStringLiteral("records"),
-                                          shown));
-                         },
-                         {}};
-                 });
+    const ChartSession::Revisions startedFrom = session_.revisions();
+    viewerWork_->start(
+        QStringLiteral("Reading %1").arg(QFileInfo(path).fileName()), QStringLiteral("%p%"),
+        [this, path, shown, startedFrom](TaskProgress& progress) {
+            auto packet =
+                std::make_shared<DataPacket>(readPacketFile(path, InputFile::Kind::RegularOnly));
+            progress.stopIfRequested();
+            return BackgroundJob::Outcome{
+                [this, packet, shown, startedFrom] {
+                    if (session_.revisions().viewerSet != startedFrom.viewerSet &&
+                        !askToTakeResult(
+                            QStringLiteral("A loaded record was edited while %1 was read: keep "
+                                           "the edits, or show the file read?")
+                                .arg(shown),
+                            QStringLiteral("Keep the edits"),
+                            QStringLiteral("Show the file read"))) {
+                        log(QStringLiteral("Kept the records as edited; %1 was not shown")
+                                .arg(shown));
+                        return;
+                    }
+                    session_.openViewerSet(std::move(*packet));
+                    releaseFreedMemory();
+                    // Equal bounds take every value as it is, so the box shows each
+                    // record's number exactly.
+                    ui_->viewerNoBox->setUpperBound(ui_->viewerNoBox->lowerBound());
+                    const int records = session_.viewerSet().rowCount();
+                    log(QStringLiteral("Loaded %1 %2 from %3")
+                            .arg(
+                                counted(records),
+                                records == 1 ? QStringLiteral("record") : QStringLiteral("records"),
+                                shown));
+                },
+                {}};
+        });
 }
 
 // The No box reaches records: a step goes to the next or previous record, a number typed and

@@ -31,6 +31,7 @@ QVariant SourceGridModel::data(const QModelIndex& index, int role) const {
 bool SourceGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::EditRole || !index.isValid()) return false;
     grid_->setCell(gridColumn(index.column()), gridRow(index.row()), value.toString());
+    emit cellEdited(gridRow(index.row()));
     return true;
 }
 

@@ -32,6 +32,8 @@ class SourceGridModel : public QAbstractTableModel, private SourceGrid::Listener
   signals:
     // The fixed rows changed: the view lays its sections out again.
     void fixedRowsChanged();
+    // The user edited a cell of this row of the grid.
+    void cellEdited(int gridRow);
 
   private:
     void cellsChanged() override;

@@ -252,7 +252,7 @@ void WindowExportTest::generationMakesNothingWhileAPictureIsMissing() {
     window.click("generateButton");
     QCOMPARE(window.errors.take(),
              QStringList{"Goog: nothing was generated, and the record set is as it was: the 2 "
-                         "pictures of the log cannot be embedded."});
+                         "pictures listed in the log cannot be embedded."});
     QCOMPARE(window.numbers(), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(window.logLines().mid(7, 2),
              (QStringList{"Row 2, Goog, \"g2.png\": missing file",
@@ -408,7 +408,15 @@ void WindowExportTest::exportAsksWhenTheChartChangedSince_data() {
     QTest::newRow("a vendor cell edited")
         << std::function<void(ExportWindow&)>(
                [](ExportWindow& window) { window.form.session().grid().setCell(3, 1, u"g2.png"); })
-        << "cells of its vendor column were changed since";
+        << "cells that go into its records were changed since";
+    QTest::newRow("a code cell edited")
+        << std::function<void(ExportWindow&)>(
+               [](ExportWindow& window) { window.form.session().grid().setCell(1, 2, u"U+1F636"); })
+        << "cells that go into its records were changed since";
+    QTest::newRow("a name cell edited")
+        << std::function<void(ExportWindow&)>(
+               [](ExportWindow& window) { window.form.session().grid().setCell(9, 4, u"beaming"); })
+        << "cells that go into its records were changed since";
 }
 
 void WindowExportTest::exportAsksWhenTheChartChangedSince() {
@@ -562,11 +570,13 @@ void WindowExportTest::everyActionWhileGenerateRunsLeavesItsResult() {
     QVERIFY2(window.form.isBusy(), "the job ended before every action was tried");
     window.settle();
 
-    // The refusals said why; the set is the first chart's, whole.
+    // The refusals said why, and a load ran beside and said what it read; the set is the first
+    // chart's, whole.
     for (const QString& text : window.errors.take())
         QVERIFY2(text.contains(QStringLiteral("Wait until")) ||
                      text.contains(QStringLiteral("nothing to export")) ||
-                     text.contains(QStringLiteral("Split the chart first")),
+                     text.contains(QStringLiteral("Split the chart first")) ||
+                     text.contains(QStringLiteral("is not a data-packet file")),
                  qPrintable(text));
     const std::vector<Record> made = window.form.session().exportSet().storedRecords();
     QCOMPARE(qsizetype(made.size()), qsizetype(rows));

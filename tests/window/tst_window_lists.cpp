@@ -141,12 +141,14 @@ void WindowListsTest::anUnpackCancelledAsItEndsLeavesNothing() {
     window.dialogs.answers = {page, window.workspace.path("unpacked")};
     QTest::mouseClick(window.child<QPushButton>("openChartButton"), Qt::LeftButton);
     QVERIFY(window.form.isBusy());
-    // Long enough for the worker to end; no event of the window's thread is handled meanwhile.
-    QThread::msleep(1500);
-    if (closed)
-        QVERIFY(window.form.close());
-    else
+    window.awaitResultNotTakenIn();
+    if (closed) {
+        // The window closes once the work it stopped has left nothing.
+        QVERIFY(!window.form.close());
+        QTRY_VERIFY(!window.form.isVisible());
+    } else {
         QTest::mouseClick(window.child<QPushButton>("cancelButton"), Qt::LeftButton);
+    }
     window.settle();
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(entriesOf(window.workspace.root()), QStringList{"page.html"});
@@ -389,8 +391,7 @@ void WindowListsTest::aDrawingCancelledAsItEndsLeavesNothing() {
     window.dialogs.answers = {testing::testFont("strikes.ttf"), window.workspace.path("drawn")};
     QTest::mouseClick(window.child<QPushButton>("pictureFolderButton"), Qt::LeftButton);
     QVERIFY(window.form.isBusy());
-    // Long enough for the worker to end; no event of the window's thread is handled meanwhile.
-    QThread::msleep(1500);
+    window.awaitResultNotTakenIn();
     QTest::mouseClick(window.child<QPushButton>("cancelButton"), Qt::LeftButton);
     window.settle();
     QVERIFY(window.errors.take().isEmpty());

@@ -168,7 +168,7 @@ void WindowUseTest::captionsFitTheirRoom() {
     WindowFixture window;
     window.form.scaler().apply(dpi);
     const QList<QPushButton*> buttons = window.form.findChildren<QPushButton*>();
-    QCOMPARE(buttons.size(), 10);
+    QCOMPARE(buttons.size(), 11);
     for (QPushButton* button : buttons) {
         const int text = button->fontMetrics().horizontalAdvance(button->text());
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));

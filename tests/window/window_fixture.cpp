@@ -1,11 +1,17 @@
 #include "window_fixture.h"
 
+#include "gui/background_work.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
+#include <QThread>
+
+#include <algorithm>
 
 namespace zephrane::testing {
 
@@ -158,6 +164,19 @@ void WindowFixture::click(const char* button) {
 
 void WindowFixture::settle() {
     if (!form.settle(20000)) qFatal("the window's work did not end");
+}
+
+void WindowFixture::awaitResultNotTakenIn() {
+    const QDeadlineTimer deadline(60'000);
+    const QList<BackgroundWork*> lanes = form.findChildren<BackgroundWork*>();
+    const auto waiting = [&] {
+        return std::any_of(lanes.begin(), lanes.end(),
+                           [](const BackgroundWork* lane) { return lane->resultWaiting(); });
+    };
+    while (!waiting()) {
+        if (deadline.hasExpired()) qFatal("no job's work ended on the worker");
+        QThread::msleep(2);
+    }
 }
 
 void WindowFixture::clickChoosing(const char* button, const QString& path) {

@@ -104,6 +104,9 @@ struct WindowFixture {
     void click(const char* button);
     // Waits until the window's long work has ended and every picture asked for is drawn.
     void settle();
+    // Waits, handling no event of the window's thread, until a job's work has ended on the
+    // worker and its result waits to be taken in.
+    void awaitResultNotTakenIn();
     // Chooses a file in the next dialog and clicks the button that opens it.
     void clickChoosing(const char* button, const QString& path);
     // Opens a chart written from the text, splits it and gives its path.
