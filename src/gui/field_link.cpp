@@ -80,7 +80,8 @@ void FieldLink::refresh() {
 QString FieldLink::displayText() const {
     const int field = set_.findField(fieldName_);
     if (field < 0 || set_.currentRow() < 0) return QString();
-    if (isBlobKind(set_.field(field).kind)) return describePicture(set_.readBlob(field));
+    if (isBlobKind(set_.field(field).kind))
+        return describePicture(set_.readBlob(field), PictureLines::Two);
     return set_.fieldText(field);
 }
 

@@ -104,6 +104,8 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
     sourceGridModel_ = new SourceGridModel(session_.grid(), this);
     ui_->sourceGrid->setGridModel(sourceGridModel_);
     makeBindings();
+    // "PNG 4096 × 4096" on one line in the picture's box, at any density.
+    ui_->viewerPictureInfo->document()->setDocumentMargin(1);
     scaler_ = new DpiScaler(this, designDpi);
     scaleGrids();
     work_ = new BackgroundWork(runner_, *ui_->workProgress, *ui_->cancelButton);

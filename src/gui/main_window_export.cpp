@@ -201,7 +201,7 @@ void MainWindow::exportTo(const QString& path) {
             .arg(counted(count), vendor,
                  count == 1 ? QStringLiteral("record") : QStringLiteral("records"));
     work_->start(
-        QStringLiteral("Saving %1").arg(records), QString(),
+        QStringLiteral("Saving %1").arg(records), QStringLiteral("%v of %m records"),
         [this, saved, records](TaskProgress& progress) {
             auto file =
                 std::make_shared<PendingPacketFile>(saved->path, saved->fields, saved->records);

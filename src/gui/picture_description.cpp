@@ -4,12 +4,12 @@
 
 namespace zephrane {
 
-QString describePicture(QByteArrayView bytes) {
+QString describePicture(QByteArrayView bytes, PictureLines lines) {
     if (bytes.isEmpty()) return QString();
     const std::optional<PictureInfo> info = pictureInfo(bytes);
     if (!info) return QStringLiteral("not a picture");
-    return QStringLiteral("%1 %2 \u00D7 %3")
-        .arg(info->kind)
+    return QStringLiteral("%1%2%3 \u00D7 %4")
+        .arg(info->kind, lines == PictureLines::One ? QStringLiteral(" ") : QStringLiteral("\n"))
         .arg(info->size.width())
         .arg(info->size.height());
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
 #include <QWheelEvent>
 
 namespace zephrane {
@@ -32,10 +33,12 @@ void RecordGridView::setRecordModel(RecordTableModel* model, ActionRunner* runne
     model_ = model;
     runner_ = runner;
     setModel(model);
-    for (int column : {noField, imageField})
-        horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(noField, QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(imageField, QHeaderView::ResizeToContents);
     connect(model, &RecordTableModel::currentRowChanged, this, &RecordGridView::showSelection);
+    connect(model, &QAbstractItemModel::modelReset, this, &RecordGridView::fitNumberColumn);
     connect(model, &QAbstractItemModel::modelReset, this, &RecordGridView::showSelection);
+    fitNumberColumn();
     showSelection();
 }
 
@@ -43,6 +46,31 @@ bool RecordGridView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip && showCutTextTip(*this, static_cast<QHelpEvent*>(event)))
         return true;
     return QTableView::viewportEvent(event);
+}
+
+void RecordGridView::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && model_) fitNumberColumn();
+}
+
+// The number column is as wide as the set's longest number, wherever it stands: fitted to the
+// rows in view alone, a six-digit number further down would be cut.
+void RecordGridView::fitNumberColumn() {
+    const RecordSet& set = model_->recordSet();
+    qsizetype longest = 0;
+    if (set.isActive() && set.findField(u"No") == noField) {
+        for (int row = 0; row < set.rowCount(); ++row) {
+            const Value& number = set.valueAt(row, noField);
+            if (number.isInteger())
+                longest = qMax(longest, QString::number(number.integer()).size());
+        }
+    }
+    const QString header = model_->headerData(noField, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+    horizontalHeader()->resizeSection(
+        noField, qMax(fontMetrics().horizontalAdvance(QString(longest, u'8')),
+                      horizontalHeader()->fontMetrics().horizontalAdvance(header)) +
+                     margin);
 }
 
 // The selected row is the set's current record; with none, the grid's first row.

@@ -31,11 +31,13 @@ class RecordGridView : public QTableView {
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void keyboardSearch(const QString& search) override;
 
   private:
     void showSelection();
+    void fitNumberColumn();
     void moveRecord(const std::function<void(RecordSet&)>& move);
     int pageRows() const;
 

@@ -166,8 +166,12 @@ void writeBinaryPacket(QIODevice& device, const std::vector<FieldDef>& fields,
     out.number<quint32>(quint32(records.size()));
 
     QByteArray nullMap((qsizetype(fields.size()) + 7) / 8, Qt::Uninitialized);
-    for (const Record& record : records) {
-        JobControl::current().stopIfRequested();  // a job saving a large set stops within a record
+    JobControl& job = JobControl::current();
+    for (size_t done = 0; done < records.size(); ++done) {
+        // A job saving a large set shows how far it is, and stops within a record.
+        job.stopIfRequested();
+        job.report(qint64(done), qint64(records.size()));
+        const Record& record = records[done];
         nullMap.fill(0);
         for (size_t index = 0; index < fields.size(); ++index) {
             if (record[index].isNull()) nullMap[index / 8] |= char(1 << (index % 8));

@@ -127,8 +127,12 @@ void writeXmlPacket(QIODevice& device, const std::vector<FieldDef>& fields,
     // escape, and pugixml's escaping pass over a record's pictures took a fifth of the save, so
     // it runs only for records whose texts need it.
     pugi::xml_node record = document.append_child(recordElement);
-    for (const Record& values : records) {
-        JobControl::current().stopIfRequested();  // a job saving a large set stops within a record
+    JobControl& job = JobControl::current();
+    for (size_t done = 0; done < records.size(); ++done) {
+        // A job saving a large set shows how far it is, and stops within a record.
+        job.stopIfRequested();
+        job.report(qint64(done), qint64(records.size()));
+        const Record& values = records[done];
         record.remove_attributes();
         bool escape = false;
         for (size_t index = 0; index < fields.size(); ++index) {

@@ -94,6 +94,7 @@ class WindowViewerTest : public QObject {
     void numberBoxFollowsTheRecord();
     void pictureInfoCannotBeEdited();
     void reloadingShowsTheFirstRecordsPicture();
+    void numbersAndPictureSizesShowWhole();
 };
 
 void WindowViewerTest::listsTheLoadedRecords() {
@@ -113,7 +114,7 @@ void WindowViewerTest::listsTheLoadedRecords() {
     QCOMPARE(window.child<QLineEdit>("viewerCodeEdit")->text(), QStringLiteral("U+1F600"));
     QCOMPARE(window.child<QLineEdit>("viewerNameEdit")->text(), QStringLiteral("grinning face"));
     QCOMPARE(window.child<QPlainTextEdit>("viewerPictureInfo")->toPlainText(),
-             QStringLiteral("PNG 5 \u00D7 5"));
+             QStringLiteral("PNG\n5 \u00D7 5"));
     QCOMPARE(window.shown().size(), QSize(5, 5));  // the first record's, as soon as it loads
 }
 
@@ -387,7 +388,7 @@ void WindowViewerTest::pictureInfoCannotBeEdited() {
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.form.session().viewerSet().state(), RecordSetState::Browse);
     QCOMPARE(window.form.session().viewerSet().currentRow(), 2);
-    QCOMPARE(info->toPlainText(), QStringLiteral("PNG 7 \u00D7 7"));
+    QCOMPARE(info->toPlainText(), QStringLiteral("PNG\n7 \u00D7 7"));
 }
 
 void WindowViewerTest::reloadingShowsTheFirstRecordsPicture() {
@@ -399,6 +400,32 @@ void WindowViewerTest::reloadingShowsTheFirstRecordsPicture() {
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(window.grid()->currentIndex().row(), 0);
     QCOMPARE(window.shown().size(), QSize(5, 5));
+}
+
+// A six-digit number further down the set, and the largest picture's size, are shown whole at
+// every density.
+void WindowViewerTest::numbersAndPictureSizesShowWhole() {
+    ViewerWindow window;
+    window.load(saveRecords(window.workspace, QStringLiteral("long.xml"),
+                            {{1, "U+1F600", "first", testing::rgbPng(4096, 4096)},
+                             {2, "U+1F601", "second", testing::rgbPng()},
+                             {3, "U+1F602", "third", testing::rgbPng()},
+                             {4, "U+1F603", "fourth", testing::rgbPng()},
+                             {5, "U+1F604", "fifth", testing::rgbPng()},
+                             {140'123, "U+1F605", "far down", testing::rgbPng()}}));
+    auto* info = window.child<QPlainTextEdit>("viewerPictureInfo");
+    for (qreal dpi : {96.0, 120.0, 144.0}) {
+        window.form.scaler().apply(dpi);
+        QApplication::processEvents();
+        QCOMPARE(info->toPlainText(), QStringLiteral("PNG\n4096 \u00D7 4096"));
+        QVERIFY2(info->fontMetrics().horizontalAdvance(QStringLiteral("4096 \u00D7 4096")) + 2 <=
+                         info->viewport()->width() &&
+                     2 * info->fontMetrics().lineSpacing() + 2 <= info->viewport()->height(),
+                 qPrintable(QString::number(dpi)));
+        QVERIFY2(window.grid()->fontMetrics().horizontalAdvance(QStringLiteral("140123")) <
+                     window.grid()->columnWidth(0),
+                 qPrintable(QString::number(dpi)));
+    }
 }
 
 QTEST_MAIN(WindowViewerTest)
