@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <vector>
 
 namespace zephrane::fonts {
@@ -28,9 +27,9 @@ constexpr int maxNesting = 64;
 // many times over, or piles layer on layer, is refused rather than drawn for minutes.
 constexpr qint64 maxPaints = 10000;  // paints and colour stops read
 constexpr qint64 maxOutlinePoints = 1000000;
-constexpr qint64 maxPaintedPictures = 256;  // pixels filled, in pictures' areas
-constexpr qint64 maxLayerBytes = qint64(256) << 20;
-constexpr unsigned foreground = 0xFFFF;  // the palette index of the foreground colour
+constexpr qint64 maxPaintedPictures = 256;           // pixels filled, in pictures' areas
+constexpr qint64 maxLayerBytes = qint64(128) << 20;  // one composite at the largest size
+constexpr unsigned foreground = 0xFFFF;              // the palette index of the foreground colour
 constexpr unsigned sourceOver = 3;
 
 // Transforms past this (in pixels per font unit, and pixels) draw nothing a picture can hold.
