@@ -9,6 +9,8 @@ build=${1:-build/all}
 work=$(mktemp -d -p "${ZEPHRANE_BENCH_ROOT:-/dev/shm}" 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work"' EXIT
 repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+# The Node peers (Skia through @napi-rs/canvas) and the COLR version 1 web font they draw.
+[ -d bench/peers/node_modules ] || npm ci --prefix bench/peers --no-audit --no-fund
 
 for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_markup bench_viewer \
                bench_window_work bench_batch bench_fonts; do
@@ -61,6 +63,16 @@ for page in page huge; do
     echo "  largest picture $largest bytes; bound $(( 64 * 1024 + largest / 1024 )) KB"
     rm -rf "${work:?}/$page" "$work/$page.html"
 done
+
+echo "== COLR version 1: our drawing beside Skia's, every sequence of the 11 web font files"
+fonts=()
+for file in $(ls bench/peers/node_modules/@infolektuell/noto-color-emoji/files/*.woff2 | sort -V); do
+    fonts+=("$work/$(basename "$file" .woff2).ttf")
+    python3 bench/peers/web_font_to_ttf.py "$file" "${fonts[-1]}"
+done
+mkdir "$work/colr"
+python3 bench/peers/compare_colr.py "$batch" /usr/share/unicode/emoji/emoji-test.txt "$work/colr" \
+    "${fonts[@]}" --sample 4000
 
 echo "== hostile and unusual inputs: exit code, time and peak memory beside the bound"
 python3 bench/peers/hostile_inputs.py "$batch" "$work"

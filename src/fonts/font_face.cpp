@@ -1,6 +1,7 @@
 #include "fonts/font_face.h"
 
 #include "core/error.h"
+#include "fonts/colr_table.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,7 @@ void FontFace::checkWhole() const {
 
 ColourForm FontFace::findForm() const {
     if (hb_ot_color_has_png(face_.get())) return ColourForm::PngBitmaps;
+    if (ColrTable(drawing_.get()).hasPaints()) return ColourForm::PaintGraphs;
     if (hb_ot_color_has_layers(face_.get())) return ColourForm::LayeredOutlines;
     FT_ULong colourTable = 0;
     const bool hasColr = FT_Load_Sfnt_Table(drawing_.get(), FT_MAKE_TAG('C', 'O', 'L', 'R'), 0,

@@ -14,7 +14,8 @@ namespace zephrane::fonts {
 enum class ColourForm {
     PngBitmaps,       // CBDT/CBLC or sbix strikes, given as the font stores them
     LayeredOutlines,  // COLR version 0 with CPAL, drawn
-    Undrawn,          // only forms that are not drawn here (SVG, COLR version 1)
+    PaintGraphs,      // COLR version 1 (with any version 0 glyphs beside), drawn
+    Undrawn,          // only forms that are not drawn here (SVG)
 };
 
 // One face of a font file, opened for shaping (HarfBuzz) and drawing (FreeType) alike. The file

@@ -1,6 +1,7 @@
 #include "fonts/glyph_pictures.h"
 
 #include "core/error.h"
+#include "fonts/colr_paint.h"
 #include "fonts/font_face.h"
 #include "fonts/layered_glyph.h"
 #include "fonts/rgba_png.h"
@@ -23,13 +24,26 @@ GlyphPicture without(GlyphOutcome outcome) {
     return {outcome, {}, {}};
 }
 
+// A glyph of a drawn form: its COLR version 1 paint graph where it has one, else its
+// version 0 layers.
+std::optional<RgbaPicture> drawnGlyph(const FontFace& face, const std::optional<ColrTable>& paints,
+                                      unsigned glyph) {
+    if (paints && paints->rootPaint(glyph)) return drawColrPaint(face.drawing(), *paints, glyph);
+    if (hb_ot_color_glyph_get_layers(face.face(), glyph, 0, nullptr, nullptr) == 0)
+        return std::nullopt;
+    return drawLayeredGlyph(face.drawing(), glyph);
+}
+
 }  // namespace
 
 struct GlyphPictures::Open {
-    Open(const QString& path, unsigned index) : face(path, index), shaper(face.font()) {}
+    Open(const QString& path, unsigned index) : face(path, index), shaper(face.font()) {
+        if (face.form() == ColourForm::PaintGraphs) paints.emplace(face.drawing());
+    }
     FontFace face;
     SequenceShaper shaper;
-    int size = 0;  // the strike's, or the drawing's
+    std::optional<ColrTable> paints;  // for a font of paint graphs
+    int size = 0;                     // the strike's, or the drawing's
 };
 
 QString glyphOutcomeText(GlyphOutcome outcome) {
@@ -83,11 +97,10 @@ GlyphPicture GlyphPictures::pictureFor(std::span<const char32_t> codePoints) {
     if (face.form() == ColourForm::PngBitmaps) {
         QByteArray png = storedPng(face.font(), shaped.glyph);
         if (!png.isEmpty()) return {GlyphOutcome::Picture, std::move(png), {}};
-    } else if (face.form() == ColourForm::LayeredOutlines &&
-               hb_ot_color_glyph_get_layers(face.face(), shaped.glyph, 0, nullptr, nullptr) > 0) {
+    } else if (face.form() != ColourForm::Undrawn) {
         try {
             if (const std::optional<RgbaPicture> drawn =
-                    drawLayeredGlyph(face.drawing(), shaped.glyph))
+                    drawnGlyph(face, open_->paints, shaped.glyph))
                 return {GlyphOutcome::Picture, rgbaPng(*drawn), {}};
         } catch (const Error& refused) {
             return {GlyphOutcome::NoColour, QByteArray(), refused.message()};
@@ -118,10 +131,12 @@ QString GlyphPictures::formText() const {
             return QStringLiteral("PNG bitmaps");
         case ColourForm::LayeredOutlines:
             return QStringLiteral("COLR layers drawn %1 px high").arg(open_->size);
+        case ColourForm::PaintGraphs:
+            return QStringLiteral("COLR v1 drawn %1 px to the em").arg(open_->size);
         case ColourForm::Undrawn:
             break;
     }
-    return QStringLiteral("SVG or COLR version 1 glyphs, not drawn here");
+    return QStringLiteral("SVG glyphs, not drawn here");
 }
 
 }  // namespace zephrane::fonts

@@ -28,12 +28,13 @@ struct GlyphPicture {
     // For Picture: the stored PNG's bytes, or the drawn glyph's. A stored PNG's bytes lie in
     // the font's mapping, valid while the GlyphPictures that gave them lives.
     QByteArray png;
-    QString problem;  // a glyph refused as over the picture limit
+    QString problem;  // a glyph refused: over the picture limit, or its paint graph
 };
 
 // The pictures that one face of a colour emoji font gives for emoji sequences: a font of PNG
 // bitmaps gives each glyph's PNG as stored in the strike nearest `size` (the largest for 0); a
-// font of COLR version 0 layers gives the glyph drawn `size` pixels high (72 for 0). Opening
+// font of COLR layers (version 0) or paint graphs (version 1) gives the glyph drawn `size`
+// pixels to the em (72 for 0). Opening
 // fails with an Error naming the font (see FontFace). Not to be shared between threads.
 class GlyphPictures {
   public:

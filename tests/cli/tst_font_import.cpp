@@ -56,6 +56,8 @@ class FontImportTest : public QObject {
     void bitmapFontsGiveStoredPngs_data();
     void bitmapFontsGiveStoredPngs();
     void layeredFontsAreDrawnWithStraightAlpha();
+    void paintGraphsAreDrawnWithStraightAlpha();
+    void badPaintGraphsWriteNothing();
     void fontsFillOnlyTheCellsLeftOpen();
     void glyphsNotDrawnAreCountedByReason();
     void aPagesPicturesAreNeverReplaced();
@@ -145,6 +147,53 @@ void FontImportTest::layeredFontsAreDrawnWithStraightAlpha() {
     QVERIFY(near(drawn.pixel(37, middle), qRgba(0, 0, 255, 128)));
 }
 
+// paints.ttf is the COLR version 1 font of tests/fonts/colr_paint_font.py.
+void FontImportTest::paintGraphsAreDrawnWithStraightAlpha() {
+    testing::Workspace workspace;
+    const QString list = workspace.write("emoji-test.txt", smallTestFile);
+    const QString out = workspace.path("emoji");
+    const Run run = batch({"import", list, "--font", "Wind=" + testing::testFont("paints.ttf"),
+                           "--size", "100", "--out", out});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    // The font has no ligature for the couple, nor the pile of poo and tears of joy.
+    QVERIFY2(run.err.contains("Wind from paints.ttf (COLR v1 drawn 100 px to the em): 2 "
+                              "pictures; 2 rows drawn as more than one glyph; 2 not in the "
+                              "font\n"),
+             run.err.constData());
+    QCOMPARE(folderEntries(out + "/pictures/Wind"), QStringList({"1f600.png", "2764-fe0f.png"}));
+    QImage drawn;
+    QVERIFY(drawn.load(out + "/pictures/Wind/1f600.png", "PNG"));
+    QVERIFY(drawn.hasAlphaChannel());
+    // The clip box, 1000 units square: red, and blue at half alpha over its left half.
+    QCOMPARE(drawn.size(), QSize(100, 100));
+    drawn.convertTo(QImage::Format_ARGB32);
+    QCOMPARE(drawn.pixel(70, 50), qRgba(255, 0, 0, 255));
+    const QRgb mixed = drawn.pixel(20, 50);
+    QVERIFY2(qAbs(qRed(mixed) - 128) <= 2 && qBlue(mixed) >= 126 && qAlpha(mixed) == 255,
+             qPrintable(QString::number(mixed, 16)));
+}
+
+void FontImportTest::badPaintGraphsWriteNothing() {
+    testing::Workspace workspace;
+    const QString list = workspace.write(
+        "emoji-test.txt", QByteArray(smallTestFile) +
+                              "1F501 ; fully-qualified # x E0.6 repeat button\n"
+                              "1F502 ; fully-qualified # x E0.6 repeat single button\n"
+                              "1F503 ; fully-qualified # x E0.6 clockwise arrows\n");
+    const Run run = batch({"import", list, "--font", "Wind=" + testing::testFont("paints.ttf"),
+                           "--out", workspace.path("emoji")});
+    QCOMPARE(run.exitCode, 1);
+    // Each refused graph is named by its row and glyph.
+    for (const char* said : {"line 8, \u2116 7: The Wind font's glyph: glyph 20 refers to itself",
+                             "line 9, \u2116 8: The Wind font's glyph: glyph 24 nests its paints "
+                             "deeper than 64 levels",
+                             "line 10, \u2116 9: The Wind font's glyph: glyph 57 takes more than "
+                             "10000 paints"}) {
+        QVERIFY2(run.err.contains(QString::fromUtf8(said).toUtf8()), run.err.constData());
+    }
+    QCOMPARE(folderEntries(workspace.root()), QStringList{"emoji-test.txt"});
+}
+
 void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
     testing::Workspace workspace;
     // A chart of this program's own form: a row with no Goog picture, one naming its own file,
@@ -177,7 +226,7 @@ void FontImportTest::glyphsNotDrawnAreCountedByReason() {
     const Run run =
         batch({"import", list, "--font", "Appl=" + testing::testFont("svg.ttf"), "--out", out});
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(run.err.contains("Appl from svg.ttf (SVG or COLR version 1 glyphs, not drawn here): "
+    QVERIFY2(run.err.contains("Appl from svg.ttf (SVG glyphs, not drawn here): "
                               "0 pictures; 1 rows drawn as more than one glyph; 1 not in the "
                               "font; 3 a glyph without a colour picture; 1 SVG only\n"),
              run.err.constData());

@@ -3,7 +3,7 @@
 strikes.ttf (sbix: PNG strikes of 32 and 64 pixels, a ZWJ sequence drawn as one glyph, a JPEG
 glyph), layers.ttf (COLR version 0 with a CPAL palette) and collection.ttc (both as faces 0
 and 1), plain.ttf, the same glyphs without colour, and svg.ttf, whose grinning face is only
-an SVG document."""
+an SVG document, and paints.ttf, the COLR version 1 font of colr_paint_font.py."""
 import struct
 import sys
 import zlib
@@ -16,6 +16,8 @@ from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTCollection, newTable
 from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
 from fontTools.ttLib.tables.sbixStrike import Strike as SbixStrike
+
+from colr_paint_font import box, colr_paint_font
 
 UNITS = 1000
 CODES = {0x1F600: "grin", 0x1F468: "man", 0x1F469: "woman", 0x200D: "zwj", 0xFE0F: "vs16",
@@ -34,25 +36,15 @@ def png(width, height, rgba):
             + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
-def square(left, bottom, right, top):
-    pen = TTGlyphPen(None)
-    pen.moveTo((left, bottom))
-    pen.lineTo((left, top))
-    pen.lineTo((right, top))
-    pen.lineTo((right, bottom))
-    pen.closePath()
-    return pen.glyph()
-
-
 def builder(name):
     fb = FontBuilder(UNITS, isTTF=True)
     fb.setupGlyphOrder(ORDER)
     fb.setupCharacterMap(CODES)
     empty = TTGlyphPen(None).glyph()
-    glyphs = {name: square(100, 0, 900, 800) for name in ORDER}
+    glyphs = {name: box(100, 0, 900, 800) for name in ORDER}
     glyphs["zwj"] = glyphs["vs16"] = empty
-    glyphs["red"] = square(100, 0, 600, 800)
-    glyphs["blue"] = square(400, 0, 900, 800)
+    glyphs["red"] = box(100, 0, 600, 800)
+    glyphs["blue"] = box(400, 0, 900, 800)
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (0, 0) if name in ("zwj", "vs16") else
                                (1000, 400 if name == "blue" else 100) for name in ORDER})
@@ -118,6 +110,7 @@ def main():
     layers.save(out / "layers.ttf")
     builder("Plain").save(out / "plain.ttf")
     svg_font().save(out / "svg.ttf")
+    colr_paint_font().save(out / "paints.ttf")
     collection = TTCollection()
     collection.fonts = [strikes, layers]
     collection.save(out / "collection.ttc")
