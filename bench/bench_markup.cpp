@@ -4,16 +4,24 @@
 // spells it, so that no file matches the row's spelling exactly and every candidate is weighed.
 // Beside it the peer: the same chart marked up with numbered names, with no folder to look in.
 // Eight times the files and rows should cost eight times as long, not sixty-four.
+//
+// And the road as a user takes it, whole processes: `check --markup` of the test file's emoji
+// with every vendor's folder by code (Noto's pictures, drawn by an import, under each vendor's
+// name), beside the same rows and pictures as a numbered folder, with the peak memory of each.
 
 #include "bench_data.h"
 #include "chart/chart_rows.h"
 #include "chart/code_folders.h"
 #include "chart/markup.h"
+#include "core/parallel_work.h"
 
 #include <QDir>
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
+
+#include <unistd.h>
 #include <map>
 #include <memory>
 
@@ -80,8 +88,89 @@ void BM_MarkupByCode_Peer_Numbered(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+// Hard links, as a link to a file elsewhere would lead out of the picture folder.
+void hardLink(const QString& file, const QString& name) {
+    ::link(QFile::encodeName(file).constData(), QFile::encodeName(name).constData());
+}
+
+// The test file imported with Noto's pictures for Goog, the same pictures under every vendor's
+// name, and a numbered folder of them: one picture a cell, linked, numbered as markup names them.
+struct TestFileSet {
+    bench::Folder folder;
+    QString chart;
+    QString byCode;
+    QString numbered;
+    bool made = false;
+
+    TestFileSet() {
+        const QString out = folder.path(QStringLiteral("set"));
+        if (!bench::runProcess({ZEPHRANE_BATCH, "import", "/usr/share/unicode/emoji/emoji-test.txt",
+                                "--font", "Goog=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf",
+                                "--out", out.toLocal8Bit(), "--quiet"})
+                 .exitedZero)
+            return;
+        chart = out + QStringLiteral("/chart.csv");
+        byCode = out + QStringLiteral("/pictures");
+        numbered = folder.path(QStringLiteral("numbered"));
+        QDir().mkpath(numbered);
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+            const QString name = chart::vendorName(vendor).toString();
+            if (name != u"Goog") QDir().mkpath(byCode + u'/' + name);
+        }
+        QFile file(chart);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        const ChartFileRows rows(file.readAll(), Markup());
+        int number = 1;
+        rows.forEach([&](const ChartRow& row) {
+            const std::optional<QString> spelling = codeSpelling(row.cell(chart::codeColumn));
+            for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+                const QString picture =
+                    byCode + QStringLiteral("/Goog/") + spelling.value_or(QString()) + ".png";
+                if (spelling && QFileInfo::exists(picture)) {
+                    const QString vendorFolder =
+                        byCode + u'/' + chart::vendorName(vendor).toString() + u'/';
+                    hardLink(picture, numbered + u'/' + pictureFileName(number));
+                    if (vendor != 1) hardLink(picture, vendorFolder + *spelling + ".png");
+                }
+                number = nextPictureNumber(number);
+            }
+        });
+        made = true;
+    }
+};
+
+TestFileSet& testFileSet() {
+    static TestFileSet made;
+    return made;
+}
+
+void checkWithMarkup(benchmark::State& state, const QString& pictures) {
+    const TestFileSet& set = testFileSet();
+    if (!set.made) return state.SkipWithError("the test file or Noto Color Emoji is missing");
+    double peak = 0;
+    for (auto _ : state) {
+        const bench::ProcessRun run = bench::runProcess(
+            {ZEPHRANE_BATCH, "check", "--chart", set.chart.toLocal8Bit(), "--pictures",
+             pictures.toLocal8Bit(), "--markup"});
+        if (!run.exitedZero) state.SkipWithError("check failed");
+        peak = qMax(peak, run.peakMegabytes);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["cores"] = double(usableCores());
+}
+
+void BM_MarkupByCode_Ours_TestFileCheck(benchmark::State& state) {
+    checkWithMarkup(state, testFileSet().byCode);
+}
+
+void BM_MarkupByCode_Peer_NumberedCheck(benchmark::State& state) {
+    checkWithMarkup(state, testFileSet().numbered);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MarkupByCode_Ours_TestFileCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarkupByCode_Peer_NumberedCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MarkupByCode_Ours_OneCodeManyFiles)
     ->Arg(1'000)
     ->Arg(8'000)

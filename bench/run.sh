@@ -18,6 +18,9 @@ for program in bench_chart_import bench_pictures bench_data_packet bench_generat
     "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
 done
 
+echo "== bench_markup's whole checks on two cores"
+taskset -c 0,1 "$build/bench/bench_markup" --benchmark_filter=Check "${repeat[@]}" 2>/dev/null | grep -E 'median'
+
 echo "== Python csv.reader over the same 1,000,000-line chart"
 "$build/bench/bench_chart_import" --write-chart="$work/chart.csv"
 python3 bench/peers/csv_reader.py "$work/chart.csv"
