@@ -174,8 +174,8 @@ void MainWindow::exportTo(const QString& path) {
     work_->start(
         QStringLiteral("Saving %1").arg(records), QString(),
         [this, saved, records](TaskProgress& progress) {
-            auto file =
-                std::make_shared<PendingPacketFile>(saved->path, saved->fields, saved->records);
+            auto file = std::make_shared<PendingFile>(
+                pendingPacketFile(saved->path, saved->fields, saved->records));
             progress.stopIfCancelled();
             return BackgroundJob::Outcome{
                 [this, saved, file, records] {
