@@ -16,7 +16,7 @@ struct Verdict {
     QString problem;
 };
 
-Verdict verdictOn(const PictureFolder& folder, const QString& name) {
+Verdict verdictOn(const PictureFolder& folder, const QString& name, const PictureSize& size) {
     Verdict verdict;
     try {
         if (!namesPictureFile(folder.pathOf(name))) return {{}, QStringLiteral("no picture name")};
@@ -29,7 +29,10 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
                                     : QStringLiteral("not readable: ") + failure.reason()};
     }
     try {
-        checkPicture(name, verdict.bytes);
+        if (size.side == 0)
+            checkPicture(name, verdict.bytes);
+        else
+            verdict.bytes = pictureFileAtSize(name, verdict.bytes, size);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& failure) {
@@ -40,8 +43,8 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
 
 }  // namespace
 
-NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes)
-    : folder_(folder), keepBytes_(keepBytes) {}
+NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes, const PictureSize& size)
+    : folder_(folder), keepBytes_(keepBytes), size_(size) {}
 
 void NamedPictures::check(const std::vector<QString>& names, const CheckProgress& progress) {
     problems_.clear();
@@ -63,7 +66,7 @@ void NamedPictures::check(const std::vector<QString>& names, const CheckProgress
         const JobScope scope(job);
         for (size_t index; !cancelled && (index = next++) < unknown.size();) {
             try {
-                verdicts[index] = verdictOn(folder_, unknown[index]);
+                verdicts[index] = verdictOn(folder_, unknown[index], size_);
                 if (progress) progress(++checked, unknown.size());
             } catch (const Cancelled&) {
                 cancelled = true;

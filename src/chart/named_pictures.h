@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/picture_folder.h"
+#include "pictures/picture_size.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,8 +21,9 @@ inline const QString missingFileProblem = QStringLiteral("missing file");
 // the last check, so that a chart naming millions of missing files takes no memory for them.
 class NamedPictures {
   public:
-    // `keepBytes`: whether sound pictures' bytes are kept, to be embedded.
-    NamedPictures(const PictureFolder& folder, bool keepBytes);
+    // `keepBytes`: whether sound pictures' bytes are kept, to be embedded; at `size`, scaled as
+    // the check reads them.
+    NamedPictures(const PictureFolder& folder, bool keepBytes, const PictureSize& size = {});
 
     // Told, on any of the checking threads, that `checked` of `of` pictures are done.
     using CheckProgress = std::function<void(size_t checked, size_t of)>;
@@ -40,6 +42,7 @@ class NamedPictures {
   private:
     const PictureFolder& folder_;
     bool keepBytes_;
+    PictureSize size_;
     QHash<QString, QByteArray> sound_;
     QHash<QString, QString> problems_;
 };
