@@ -134,7 +134,7 @@ void generate(const GenerateOptions& options, const Output& output) {
         printLine(output.warnings, warningPrefix + cutValueLine(row, field));
     };
     std::optional<std::vector<VendorRecords>> generated =
-        generateRecords(chart.rows, chart.folder, options.vendors, listener);
+        generateRecords(chart.rows, chart.folder, options.vendors, listener, options.size);
     if (const std::optional<QString> missing = filter.summary(options.source.pictures))
         throw Error(*missing + QStringLiteral("; nothing was written"));
     if (!generated) {
