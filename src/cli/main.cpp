@@ -195,12 +195,10 @@ PictureSize pictureSize(const QCommandLineParser& parser) {
     return {pictureSide(parser, QStringLiteral("size")), up};
 }
 
-const QString sizeNote = QStringLiteral(
+const QString scalingNote = QStringLiteral(
     "A picture larger than N on its longer side is scaled down to N, its aspect kept, by a "
     "Lanczos filter of three lobes on premultiplied colour (no dark or light fringe at its "
-    "transparent edges), and written as the smaller of RGBA and palette PNG, which decode to "
-    "the same pixels. A smaller picture is scaled up only with --size-up; otherwise it is kept "
-    "as it is, byte for byte, as is one whose longer side is N already.");
+    "transparent edges); a smaller one is scaled up only with --size-up.");
 
 void declareSizeUp(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("size-up"),
@@ -344,11 +342,16 @@ std::vector<Command> commands() {
                                               "must hold {vendor}, which each vendor's name "
                                               "replaces."),
                                QStringLiteral("FILE")});
-             parser.addOption({QStringLiteral("size"),
-                               QStringLiteral("Embed every picture at N pixels on its longer "
-                                              "side, 1 to 4096. ") +
-                                   sizeNote,
-                               QStringLiteral("N")});
+             parser.addOption(
+                 {QStringLiteral("size"),
+                  QStringLiteral("Embed every picture at N pixels on its longer "
+                                 "side, 1 to 4096. ") +
+                      scalingNote +
+                      QStringLiteral(" A scaled picture is written as the smaller of RGBA "
+                                     "and palette PNG, which decode to the same pixels; any "
+                                     "other is kept byte for byte, as is one whose longer "
+                                     "side is N already."),
+                  QStringLiteral("N")});
              declareSizeUp(parser);
              parser.addOption({QStringLiteral("verbose"),
                                QStringLiteral("List every row without a picture in the "
@@ -483,9 +486,9 @@ std::vector<Command> commands() {
              "SHEET.png, on a square grid: as many columns as the square root of the number of "
              "records, rounded up, and the rows they need, the records in their order along the "
              "rows. Each cell is N pixels square with G transparent pixels around it, so cells "
-             "are N + 2G pixels apart and the sheet is columns \u00D7 (N + 2G) pixels wide. A "
-             "picture is drawn as its file gives it, centred in its cell: ") +
-             sizeNote +
+             "are N + 2G pixels apart and the sheet is columns \u00D7 (N + 2G) pixels wide. Each "
+             "picture is drawn centred in its cell. ") +
+             scalingNote +
              QStringLiteral(
                  " A record without a picture leaves its cell empty.\nBeside the sheet, "
                  "SHEET.json, its index, in UTF-8 JSON: an object with \"image\" (the sheet's "
@@ -499,7 +502,7 @@ std::vector<Command> commands() {
                  "than S (and any over 4096, the largest picture that is read) is refused before "
                  "anything is drawn, and the message gives the largest N that fits. Records are "
                  "read one at a time and only one picture is decoded at a time: memory is the "
-                 "sheet's pixels and a little more. A picture that cannot be read fails the "
+                 "sheet's pixels and the PNG made of them. A picture that cannot be read fails the "
                  "command, naming its record. The sheet and its index replace their names "
                  "together or not at all.\n\nFor example:\n  zephrane-batch sheet emojis.cds "
                  "--size 32 --out sheet-32.png"),
