@@ -531,9 +531,8 @@ std::vector<Command> commands() {
          [](const QCommandLineParser& parser) {
              batch::SheetCommandOptions options;
              options.file = positional(parser, 1)[0];
-             if (!parser.isSet(QStringLiteral("size")))
-                 throw WrongArguments{QStringLiteral("--size is missing")};
-             options.sheet.size = pictureSize(parser);
+             options.sheet.size = {pictureSide(parser, QStringLiteral("size")),
+                                   parser.isSet(QStringLiteral("size-up"))};
              if (parser.isSet(QStringLiteral("gap"))) {
                  options.sheet.gap =
                      pixels(QStringLiteral("gap"), parser.value(QStringLiteral("gap")), 0,

@@ -20,7 +20,8 @@ void sheet(const SheetCommandOptions& options, const Output& output) {
         drawing->add(record);
         reportProgress(output, "record", ++position, count);
     });
-    if (!drawing) layOutSheet(0, options.sheet);  // fails: there is nothing to draw
+    // A file without records has no sheet: laying one out fails, saying so.
+    if (!drawing) drawing.emplace(layOutSheet(0, options.sheet), options.sheet.size);
     std::vector<PendingFile> files;
     files.emplace_back(options.out, drawing->png());
     files.emplace_back(options.index, drawing->index(QFileInfo(options.out).fileName()));
