@@ -1,5 +1,7 @@
 #include "pictures/picture_scaling.h"
 
+#include <QSize>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -63,59 +65,45 @@ Filter makeFilter(int from, int to) {
     return filter;
 }
 
-// The filter from `from` to `to` samples. A set's pictures are mostly of one or two sizes, so
-// each thread keeps the last few filters it made rather than weigh every tap again.
-const Filter& filterFor(int from, int to) {
-    struct Made {
-        int from = 0;
-        int to = 0;
-        Filter filter;
-    };
-    // A ring: a filter given out stays as it is until four others were made after it.
-    thread_local std::array<Made, 4> made;
+// The filters across and down from one picture size to another. A set's pictures are mostly
+// of one or two sizes, so each thread keeps the last few it made rather than weigh every tap
+// again; the filters given out stay as they are until four others were made after them.
+struct Filters {
+    QSize from;
+    QSize to;
+    Filter across;
+    Filter down;
+};
+
+const Filters& filtersFor(QSize from, QSize to) {
+    thread_local std::array<Filters, 4> made;
     thread_local size_t next = 0;
-    for (const Made& earlier : made) {
-        if (earlier.from == from && earlier.to == to) return earlier.filter;
+    for (const Filters& earlier : made) {
+        if (earlier.from == from && earlier.to == to) return earlier;
     }
-    Made& slot = made[next++ % made.size()];
-    slot = {from, to, makeFilter(from, to)};
-    return slot.filter;
+    Filters& slot = made[next++ % made.size()];
+    slot = {from, to, makeFilter(from.width(), to.width()), makeFilter(from.height(), to.height())};
+    return slot;
 }
 
-// Resamples each of `rows` rows of `from` pixels (four floats each) into a row of as many pixels
-// as the filter makes.
-void resampleRows(const float* in, int rows, int from, const Filter& filter, float* out) {
-    const int to = int(filter.first.size());
-    for (int row = 0; row < rows; ++row) {
-        const float* source = in + size_t(row) * size_t(from) * 4;
-        float* target = out + size_t(row) * size_t(to) * 4;
-        for (int sample = 0; sample < to; ++sample) {
-            const float* weights = &filter.weights[size_t(sample) * size_t(filter.taps)];
-            const float* pixel = source + size_t(filter.first[size_t(sample)]) * 4;
-            float sum[4] = {0, 0, 0, 0};
-            for (int tap = 0; tap < filter.count[size_t(sample)]; ++tap, pixel += 4) {
-                for (int channel = 0; channel < 4; ++channel)
-                    sum[channel] += weights[tap] * pixel[channel];
-            }
-            std::copy(sum, sum + 4, target + size_t(sample) * 4);
-        }
+// One source row, premultiplied, resampled across into `out`: four floats a pixel.
+void resampleRow(const uchar* row, const Filter& filter, std::vector<float>& premultiplied,
+                 float* out) {
+    for (size_t at = 0; at < premultiplied.size(); at += 4) {
+        const float alpha = row[at + 3];
+        for (size_t channel = 0; channel < 3; ++channel)
+            premultiplied[at + channel] = row[at + channel] * alpha;
+        premultiplied[at + 3] = alpha;
     }
-}
-
-// Resamples the columns of rows of `width` pixels into as many rows as the filter makes.
-void resampleColumns(const float* in, int width, const Filter& filter, float* out) {
-    const size_t rowFloats = size_t(width) * 4;
-    const int to = int(filter.first.size());
-    for (int sample = 0; sample < to; ++sample) {
-        float* target = out + size_t(sample) * rowFloats;
-        std::fill(target, target + rowFloats, 0.0f);
-        const float* weights = &filter.weights[size_t(sample) * size_t(filter.taps)];
-        for (int tap = 0; tap < filter.count[size_t(sample)]; ++tap) {
-            const float* source = in + size_t(filter.first[size_t(sample)] + tap) * rowFloats;
-            const float weight = weights[tap];
-            for (size_t at = 0; at < rowFloats; ++at)
-                target[at] += weight * source[at];
+    for (size_t sample = 0; sample < filter.first.size(); ++sample) {
+        const float* weights = &filter.weights[sample * size_t(filter.taps)];
+        const float* pixel = &premultiplied[size_t(filter.first[sample]) * 4];
+        float sum[4] = {0, 0, 0, 0};
+        for (int tap = 0; tap < filter.count[sample]; ++tap, pixel += 4) {
+            for (int channel = 0; channel < 4; ++channel)
+                sum[channel] += weights[tap] * pixel[channel];
         }
+        std::copy(sum, sum + 4, out + sample * 4);
     }
 }
 
@@ -123,39 +111,54 @@ uchar level(float value) {
     return uchar(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
+// A pixel as the file holds it: the colour divided out of its premultiplied value (the one
+// value that keeps a faint pixel's colour), nothing where the alpha rounds to nothing.
+void writePixel(const float* premultiplied, uchar* pixel) {
+    const float alpha = premultiplied[3];
+    const uchar written = level(alpha);
+    if (written == 0) return;
+    for (size_t channel = 0; channel < 3; ++channel)
+        pixel[channel] = level(premultiplied[channel] / alpha);
+    pixel[3] = written;
+}
+
 }  // namespace
 
 Picture scaledPicture(const Picture& picture, int width, int height) {
-    const size_t pixels = size_t(picture.width) * size_t(picture.height);
-    std::vector<float> premultiplied(pixels * 4);
-    const auto* source = reinterpret_cast<const uchar*>(picture.rgba.constData());
-    for (size_t at = 0; at < pixels; ++at) {
-        const float alpha = source[at * 4 + 3];
-        for (int channel = 0; channel < 3; ++channel)
-            premultiplied[at * 4 + size_t(channel)] = source[at * 4 + size_t(channel)] * alpha;
-        premultiplied[at * 4 + 3] = alpha;
-    }
-    std::vector<float> across(size_t(width) * size_t(picture.height) * 4);
-    resampleRows(premultiplied.data(), picture.height, picture.width,
-                 filterFor(picture.width, width), across.data());
-    std::vector<float> scaled(size_t(width) * size_t(height) * 4);
-    resampleColumns(across.data(), width, filterFor(picture.height, height), scaled.data());
-
+    const Filters& filters = filtersFor(QSize(picture.width, picture.height), QSize(width, height));
+    const Filter& down = filters.down;
+    // Rows resampled across are made as the rows down need them and kept in a ring of as many
+    // rows as an output row takes at most, so that memory stays a few rows of the picture's
+    // width whatever its height.
+    const size_t rowFloats = size_t(width) * 4;
+    std::vector<float> ring(size_t(down.taps) * rowFloats);
+    std::vector<float> premultiplied(size_t(picture.width) * 4);
+    std::vector<float> sum(rowFloats);
+    int made = 0;
     Picture result;
     result.width = width;
     result.height = height;
     result.hasOwnTransparency = picture.hasOwnTransparency;
-    result.rgba = QByteArray(qsizetype(scaled.size()), '\0');
+    result.rgba = QByteArray(qsizetype(rowFloats) * height, '\0');
     auto* target = reinterpret_cast<uchar*>(result.rgba.data());
-    for (size_t at = 0; at < scaled.size(); at += 4) {
-        const float alpha = scaled[at + 3];
-        const uchar written = level(alpha);
-        // A pixel that rounds to fully transparent has no colour, as a premultiplied one has
-        // none.
-        if (written == 0) continue;
-        for (size_t channel = 0; channel < 3; ++channel)
-            target[at + channel] = level(scaled[at + channel] / alpha);
-        target[at + 3] = written;
+    for (int row = 0; row < height; ++row) {
+        const int first = down.first[size_t(row)];
+        const int count = down.count[size_t(row)];
+        for (; made < first + count; ++made) {
+            resampleRow(picture.pixel(0, made), filters.across, premultiplied,
+                        &ring[size_t(made % down.taps) * rowFloats]);
+        }
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        const float* weights = &down.weights[size_t(row) * size_t(down.taps)];
+        for (int tap = 0; tap < count; ++tap) {
+            const float* source = &ring[size_t((first + tap) % down.taps) * rowFloats];
+            const float weight = weights[tap];
+            float* into = sum.data();
+            for (size_t at = 0; at < rowFloats; ++at)
+                into[at] += weight * source[at];
+        }
+        for (size_t at = 0; at < rowFloats; at += 4)
+            writePixel(&sum[at], target + size_t(row) * rowFloats + at);
     }
     return result;
 }
