@@ -12,8 +12,8 @@
 #include "bench_data.h"
 #include "fonts/colr_paint.h"
 #include "fonts/font_face.h"
-#include "fonts/rgba_png.h"
 #include "fonts/sequence_shaper.h"
+#include "pictures/png_encoder.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,7 +210,7 @@ void BM_Fonts_ColrV1_Encode(benchmark::State& state) {
         pictures.push_back(*fonts::drawColrPaint(font->face->drawing(), *font->table, glyph));
     for (auto _ : state) {
         for (const fonts::RgbaPicture& picture : pictures)
-            benchmark::DoNotOptimize(fonts::rgbaPng(picture));
+            benchmark::DoNotOptimize(encodeRgbaPng(picture.width, picture.height, picture.pixels));
     }
     perGlyph(state, pictures.size());
 }

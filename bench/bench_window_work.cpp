@@ -75,8 +75,7 @@ struct Set {
         const ChartFileRows rows(chartBytes, std::nullopt);
         std::optional<std::vector<VendorRecords>> generated =
             generateRecords(rows, PictureFolder(pictures + u'/'), {0}, {});
-        PendingPacketFile file(saved, emojiFields(), generated->front().records);
-        file.commit();
+        pendingPacketFile(saved, emojiFields(), generated->front().records).commit();
     }
 };
 

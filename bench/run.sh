@@ -13,7 +13,7 @@ repeat=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
 [ -d bench/peers/node_modules ] || npm ci --prefix bench/peers --no-audit --no-fund
 
 for program in bench_chart_import bench_pictures bench_data_packet bench_generate bench_markup bench_viewer \
-               bench_window_work bench_batch bench_fonts; do
+               bench_window_work bench_batch bench_fonts bench_set_size; do
     echo "== $program"
     "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
 done

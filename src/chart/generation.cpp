@@ -132,8 +132,9 @@ std::vector<VendorTally> checkChart(const ChartRows& rows, const PictureFolder& 
 std::optional<std::vector<VendorRecords>> generateRecords(const ChartRows& rows,
                                                           const PictureFolder& folder,
                                                           const std::vector<int>& vendors,
-                                                          const ChartListener& listener) {
-    NamedPictures pictures(folder, true);
+                                                          const ChartListener& listener,
+                                                          const PictureSize& size) {
+    NamedPictures pictures(folder, true, size);
     std::vector<VendorRecords> generated;
     for (VendorTally& tally : walk(rows, pictures, vendors, listener)) {
         if (tally.problems > 0) return std::nullopt;

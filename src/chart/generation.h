@@ -3,6 +3,7 @@
 #include "chart/chart_rows.h"
 #include "core/value.h"
 #include "pictures/picture_folder.h"
+#include "pictures/picture_size.h"
 
 #include <QString>
 
@@ -51,11 +52,14 @@ struct VendorRecords {
 // first; if any is missing, unreadable or not a picture, every problem is told and nothing is
 // returned. Otherwise each vendor gets one record per row whose cell names a picture: `No` the
 // row number, `Code` and `Name` the row's cells (a value too long for its field is cut and told),
-// `Image` the picture's bytes, shared by every record that embeds the same file.
+// `Image` the picture's bytes, shared by every record that embeds the same file. At a `size`,
+// each picture that does not keep its size is scaled as it is read and embedded as PNG (see
+// pictureFileAtSize); one that keeps it is embedded byte for byte.
 std::optional<std::vector<VendorRecords>> generateRecords(const ChartRows& rows,
                                                           const PictureFolder& folder,
                                                           const std::vector<int>& vendors,
-                                                          const ChartListener& listener);
+                                                          const ChartListener& listener,
+                                                          const PictureSize& size = {});
 
 // How long a summary's list of rows may be.
 enum class RowList { Shortened, Whole };

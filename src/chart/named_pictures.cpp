@@ -17,7 +17,7 @@ struct Verdict {
     QString problem;
 };
 
-Verdict verdictOn(const PictureFolder& folder, const QString& name) {
+Verdict verdictOn(const PictureFolder& folder, const QString& name, const PictureSize& size) {
     Verdict verdict;
     try {
         if (!namesPictureFile(folder.pathOf(name))) return {{}, QStringLiteral("no picture name")};
@@ -30,7 +30,10 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
                                     : QStringLiteral("not readable: ") + failure.reason()};
     }
     try {
-        checkPicture(name, verdict.bytes);
+        if (size.side == 0)
+            checkPicture(name, verdict.bytes);
+        else
+            verdict.bytes = pictureFileAtSize(name, verdict.bytes, size);
     } catch (const Cancelled&) {
         throw;
     } catch (const std::exception& failure) {
@@ -41,8 +44,8 @@ Verdict verdictOn(const PictureFolder& folder, const QString& name) {
 
 }  // namespace
 
-NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes)
-    : folder_(folder), keepBytes_(keepBytes) {}
+NamedPictures::NamedPictures(const PictureFolder& folder, bool keepBytes, const PictureSize& size)
+    : folder_(folder), keepBytes_(keepBytes), size_(size) {}
 
 void NamedPictures::check(const std::vector<QString>& names, const ProgressSpan& span) {
     problems_.clear();
@@ -60,7 +63,7 @@ void NamedPictures::check(const std::vector<QString>& names, const ProgressSpan&
     JobControl& job = JobControl::current();
     parallelFor(qsizetype(unknown.size()), [&](qsizetype index) {
         try {
-            verdicts[size_t(index)] = verdictOn(folder_, unknown[size_t(index)]);
+            verdicts[size_t(index)] = verdictOn(folder_, unknown[size_t(index)], size_);
         } catch (const Cancelled&) {
             throw;
         } catch (const std::exception& failure) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pictures/picture_folder.h"
+#include "pictures/picture_size.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -27,8 +28,9 @@ struct ProgressSpan {
 // the last check, so that a chart naming millions of missing files takes no memory for them.
 class NamedPictures {
   public:
-    // `keepBytes`: whether sound pictures' bytes are kept, to be embedded.
-    NamedPictures(const PictureFolder& folder, bool keepBytes);
+    // `keepBytes`: whether sound pictures' bytes are kept, to be embedded; at `size`, scaled as
+    // the check reads them.
+    NamedPictures(const PictureFolder& folder, bool keepBytes, const PictureSize& size = {});
 
     // Reads and checks those of the names not yet known to be sound. Stops, throwing
     // Cancelled, when the calling thread's job is to stop.
@@ -45,6 +47,7 @@ class NamedPictures {
   private:
     const PictureFolder& folder_;
     bool keepBytes_;
+    PictureSize size_;
     QHash<QString, QByteArray> sound_;
     QHash<QString, QString> problems_;
 };

@@ -134,7 +134,7 @@ void generate(const GenerateOptions& options, const Output& output) {
         printLine(output.warnings, warningPrefix + cutValueLine(row, field));
     };
     std::optional<std::vector<VendorRecords>> generated =
-        generateRecords(chart.rows, chart.folder, options.vendors, listener);
+        generateRecords(chart.rows, chart.folder, options.vendors, listener, options.size);
     if (const std::optional<QString> missing = filter.summary(options.source.pictures))
         throw Error(*missing + QStringLiteral("; nothing was written"));
     if (!generated) {
@@ -144,10 +144,11 @@ void generate(const GenerateOptions& options, const Output& output) {
     }
     // Every file is written whole before any replaces its name, and they replace their names
     // all or none, so that a run that fails on one leaves them all as they were.
-    std::vector<PendingPacketFile> files;
+    std::vector<PendingFile> files;
     const std::vector<FieldDef> fields = emojiFields();
     for (const VendorRecords& vendor : *generated) {
-        files.emplace_back(outputFileFor(options.out, vendor.tally.vendor), fields, vendor.records);
+        files.push_back(pendingPacketFile(outputFileFor(options.out, vendor.tally.vendor), fields,
+                                          vendor.records));
     }
     commitTogether(files);
     if (options.telling == Telling::Quiet) return;

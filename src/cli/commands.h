@@ -2,6 +2,8 @@
 
 #include "core/value.h"
 #include "lists/font_fill.h"
+#include "pictures/picture_size.h"
+#include "pictures/sprite_sheet.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,7 @@ struct GenerateOptions {
     std::vector<int> vendors;  // in vendor order
     QString out;               // holds "{vendor}" when there is more than one vendor
     Telling telling = Telling::Normal;
+    PictureSize size;  // the pictures' size; as the files are when its side is 0
 };
 
 struct CheckOptions {
@@ -78,6 +81,19 @@ void convert(const QString& in, const QString& out);
 // Writes each record's picture into a folder as a new file named after the record's number;
 // nothing already in the folder is replaced or written through.
 void extract(const QString& file, const QString& folder, const Output& output);
+
+struct SheetCommandOptions {
+    QString file;  // the data-packet file
+    SheetOptions sheet;
+    QString out;    // the sheet's PNG
+    QString index;  // the sheet's JSON index
+    bool quiet = false;
+};
+
+// Draws every record's picture of a data-packet file into one sheet, a record at a time, and
+// writes the sheet and its index together, all or nothing; a summary line ends it on `warnings`.
+// Fails with SheetTooLarge, before anything is drawn, when the sheet would not fit.
+void sheet(const SheetCommandOptions& options, const Output& output);
 
 // A text as dump prints it: null as \N; control characters, backslashes and bytes that are not
 // UTF-8 escaped as messages escape them (escapedText), so that a record stays one line.

@@ -36,6 +36,7 @@ const char* const overview =
     "  dump       list a data-packet file's records\n"
     "  convert    save a data-packet file in the other form\n"
     "  extract    write a data-packet file's pictures into a folder\n"
+    "  sheet      draw a data-packet file's pictures into one sprite sheet with a JSON index\n"
     "  help       show a command's usage\n"
     "\n"
     "'zephrane-batch help COMMAND' or 'zephrane-batch COMMAND --help' explains a command.\n"
@@ -166,13 +167,47 @@ std::vector<lists::FontSource> fontSources(const QStringList& given) {
     return fonts;
 }
 
-int fontSize(const QString& given) {
+// A number of pixels from `least` to `most` given to an option, or wrong arguments saying so.
+int pixels(const QString& option, const QString& given, int least, int most) {
     bool number = false;
-    const int size = given.toInt(&number);
-    if (!number || size < 1 || size > fonts::maxGlyphSize())
-        throw WrongArguments{QStringLiteral("--size must be a number of pixels from 1 to %1")
-                                 .arg(fonts::maxGlyphSize())};
-    return size;
+    const int count = given.toInt(&number);
+    if (!number || count < least || count > most) {
+        throw WrongArguments{QStringLiteral("--%1 must be a number of pixels from %2 to %3")
+                                 .arg(option)
+                                 .arg(least)
+                                 .arg(most)};
+    }
+    return count;
+}
+
+// A side of the pictures of a set or a sheet, --size or --max-side.
+int pictureSide(const QCommandLineParser& parser, const QString& option) {
+    return pixels(option, value(parser, option), 1, maxPictureSizeSide);
+}
+
+// --size N and --size-up: the pictures' size, or as the files are when --size is not given.
+PictureSize pictureSize(const QCommandLineParser& parser) {
+    const bool up = parser.isSet(QStringLiteral("size-up"));
+    if (!parser.isSet(QStringLiteral("size"))) {
+        if (up) throw WrongArguments{QStringLiteral("--size-up needs --size")};
+        return {};
+    }
+    return {pictureSide(parser, QStringLiteral("size")), up};
+}
+
+const QString scalingNote = QStringLiteral(
+    "A picture larger than N on its longer side is scaled down to N, its aspect kept, by a "
+    "Lanczos filter of three lobes on premultiplied colour (no dark or light fringe at its "
+    "transparent edges); a smaller one is scaled up only with --size-up.");
+
+void declareSizeUp(QCommandLineParser& parser) {
+    parser.addOption({QStringLiteral("size-up"),
+                      QStringLiteral("Also scale up the pictures that are smaller than --size, "
+                                     "by the same filter.")});
+}
+
+int fontSize(const QString& given) {
+    return pixels(QStringLiteral("size"), given, 1, fonts::maxGlyphSize());
 }
 
 const QString vendorListNote = QStringLiteral(
@@ -308,6 +343,17 @@ std::vector<Command> commands() {
                                               "must hold {vendor}, which each vendor's name "
                                               "replaces."),
                                QStringLiteral("FILE")});
+             parser.addOption(
+                 {QStringLiteral("size"),
+                  QStringLiteral("Embed every picture at N pixels on its longer "
+                                 "side, 1 to 4096. ") +
+                      scalingNote +
+                      QStringLiteral(" A scaled picture is written as the smaller of RGBA "
+                                     "and palette PNG, which decode to the same pixels; any "
+                                     "other is kept byte for byte, as is one whose longer "
+                                     "side is N already."),
+                  QStringLiteral("N")});
+             declareSizeUp(parser);
              parser.addOption({QStringLiteral("verbose"),
                                QStringLiteral("List every row without a picture in the "
                                               "summaries, not only the first.")});
@@ -321,6 +367,7 @@ std::vector<Command> commands() {
              options.vendors = vendorList(value(parser, QStringLiteral("vendor")));
              options.out =
                  outputPath(value(parser, QStringLiteral("out")), "--out", "data-packet file");
+             options.size = pictureSize(parser);
              if (options.vendors.size() > 1 && !options.out.contains(u"{vendor}")) {
                  throw WrongArguments{
                      QStringLiteral("--out must hold {vendor} when there is more than one "
@@ -432,6 +479,85 @@ std::vector<Command> commands() {
              const QStringList arguments = positional(parser, 2);
              batch::extract(arguments[0], outputPath(arguments[1], "DIR", "folder"),
                             outputForTerminal());
+             return 0;
+         }},
+        {QStringLiteral("sheet"),
+         QStringLiteral(
+             "Draws every record's picture of a data-packet file of either form into one PNG, "
+             "SHEET.png, on a square grid: as many columns as the square root of the number of "
+             "records, rounded up, and the rows they need, the records in their order along the "
+             "rows. Each cell is N pixels square with G transparent pixels around it, so cells "
+             "are N + 2G pixels apart and the sheet is columns \u00D7 (N + 2G) pixels wide. Each "
+             "picture is drawn centred in its cell. ") +
+             scalingNote +
+             QStringLiteral(
+                 " A record without a picture leaves its cell empty.\nBeside the sheet, "
+                 "SHEET.json, its index, in UTF-8 JSON: an object with \"image\" (the sheet's "
+                 "file name), \"width\" and \"height\" (the sheet's pixels), \"cell\" (N), "
+                 "\"gap\" (G), \"columns\", \"rows\", and \"records\", an array with an "
+                 "object for each record in order: \"No\" (a number), \"Code\" and \"Name\" "
+                 "(texts; null where the record has none; bytes that are not UTF-8 become "
+                 "U+FFFD), \"column\" and \"row\" of its cell (from 0), and \"x\", \"y\", "
+                 "\"width\", \"height\", the picture's box in the sheet's pixels (width and "
+                 "height 0 for a record without a picture).\nA sheet whose side would be longer "
+                 "than S (and any over 4096, the largest picture that is read) is refused before "
+                 "anything is drawn, and the message gives the largest N that fits. Records are "
+                 "read one at a time and only one picture is decoded at a time: memory is the "
+                 "sheet's pixels and the PNG made of them. A picture that cannot be read fails the "
+                 "command, naming its record. The sheet and its index replace their names "
+                 "together or not at all.\n\nFor example:\n  zephrane-batch sheet emojis.cds "
+                 "--size 32 --out sheet-32.png"),
+         [](QCommandLineParser& parser) {
+             parser.addPositionalArgument(QStringLiteral("FILE"),
+                                          QStringLiteral("The data-packet file to read."));
+             parser.addOption({QStringLiteral("size"),
+                               QStringLiteral("The cells' side, 1 to 4096."), QStringLiteral("N")});
+             declareSizeUp(parser);
+             parser.addOption({QStringLiteral("gap"),
+                               QStringLiteral("Transparent pixels around each cell, 0 to 4096; "
+                                              "1 when not given."),
+                               QStringLiteral("G")});
+             parser.addOption({QStringLiteral("max-side"),
+                               QStringLiteral("The longest side the sheet may have, 1 to "
+                                              "4096; 4096 when not given."),
+                               QStringLiteral("S")});
+             parser.addOption({QStringLiteral("out"),
+                               QStringLiteral("The sheet to write, a name ending in .png; the "
+                                              "index is written beside it with .json in place "
+                                              "of .png."),
+                               QStringLiteral("SHEET.png")});
+             parser.addOption(
+                 {QStringLiteral("quiet"), QStringLiteral("Tell nothing but failures.")});
+         },
+         [](const QCommandLineParser& parser) {
+             batch::SheetCommandOptions options;
+             options.file = positional(parser, 1)[0];
+             options.sheet.size = {pictureSide(parser, QStringLiteral("size")),
+                                   parser.isSet(QStringLiteral("size-up"))};
+             if (parser.isSet(QStringLiteral("gap"))) {
+                 options.sheet.gap =
+                     pixels(QStringLiteral("gap"), parser.value(QStringLiteral("gap")), 0,
+                            maxPictureSizeSide);
+             }
+             if (parser.isSet(QStringLiteral("max-side")))
+                 options.sheet.maxSide = pictureSide(parser, QStringLiteral("max-side"));
+             options.out = outputPath(value(parser, QStringLiteral("out")), "--out", "sheet");
+             if (!options.out.endsWith(u".png", Qt::CaseInsensitive) || options.out.size() == 4 ||
+                 options.out.endsWith(u"/.png")) {
+                 throw WrongArguments{
+                     QStringLiteral("--out must name a .png file, beside which "
+                                    "its index is written as a .json file")};
+             }
+             options.index = options.out.chopped(4) + QStringLiteral(".json");
+             refuseSameFiles({{QStringLiteral("the data-packet file"), options.file}},
+                             {{QStringLiteral("the sheet"), options.out},
+                              {QStringLiteral("its index"), options.index}});
+             options.quiet = parser.isSet(QStringLiteral("quiet"));
+             try {
+                 batch::sheet(options, outputForTerminal());
+             } catch (const SheetTooLarge& tooLarge) {
+                 throw WrongArguments{tooLarge.message()};
+             }
              return 0;
          }},
         {QStringLiteral("help"),

@@ -4,21 +4,18 @@
 #include "fonts/colr_paint.h"
 #include "fonts/font_face.h"
 #include "fonts/layered_glyph.h"
-#include "fonts/rgba_png.h"
 #include "fonts/sequence_shaper.h"
 #include "fonts/stored_png.h"
 #include "pictures/picture.h"
+#include "pictures/png_encoder.h"
 
 #include FT_COLOR_H
 #include <hb-ot.h>
-
-#include <malloc.h>
 
 namespace zephrane::fonts {
 namespace {
 
 constexpr int defaultDrawnSize = 72;
-constexpr int keptForReuse = 8 * 1024 * 1024;
 
 GlyphPicture without(GlyphOutcome outcome) {
     return {outcome, {}, {}};
@@ -78,11 +75,6 @@ GlyphPictures::GlyphPictures(const QString& path, unsigned face, int size)
     } else {
         open_->size = size == 0 ? defaultDrawnSize : size;
         prepareLayeredDrawing(opened.drawing(), open_->size);
-        // Each drawn picture's compression takes a quarter megabyte from zlib; glibc would give
-        // it back to the system after every picture, at a page-table flush each time, which
-        // was half of the drawing's time. A few megabytes are kept for reuse instead.
-        mallopt(M_MMAP_THRESHOLD, keptForReuse / 4);
-        mallopt(M_TRIM_THRESHOLD, keptForReuse);
     }
 }
 
@@ -101,7 +93,9 @@ GlyphPicture GlyphPictures::pictureFor(std::span<const char32_t> codePoints) {
         try {
             if (const std::optional<RgbaPicture> drawn =
                     drawnGlyph(face, open_->paints, shaped.glyph))
-                return {GlyphOutcome::Picture, rgbaPng(*drawn), {}};
+                return {GlyphOutcome::Picture,
+                        encodeRgbaPng(drawn->width, drawn->height, drawn->pixels),
+                        {}};
         } catch (const Error& refused) {
             return {GlyphOutcome::NoColour, QByteArray(), refused.message()};
         }

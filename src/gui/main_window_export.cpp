@@ -203,8 +203,8 @@ void MainWindow::exportTo(const QString& path) {
     work_->start(
         QStringLiteral("Saving %1").arg(records), QStringLiteral("%v of %m records"),
         [this, saved, records](TaskProgress& progress) {
-            auto file =
-                std::make_shared<PendingPacketFile>(saved->path, saved->fields, saved->records);
+            auto file = std::make_shared<PendingFile>(
+                pendingPacketFile(saved->path, saved->fields, saved->records));
             progress.stopIfRequested();
             return BackgroundJob::Outcome{
                 [this, saved, file, records] {

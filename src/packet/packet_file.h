@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/file_reader.h"
+#include "core/pending_file.h"
 #include "core/record_set.h"
-
-#include <QSaveFile>
 
 #include <functional>
 #include <memory>
@@ -28,29 +27,10 @@ DataPacket readDataPacket(const QByteArray& bytes, const QString& fileName);
 // either form (a chart, a picture), is refused with a message that says so.
 DataPacket readPacketFile(const QString& fileName, InputFile::Kind kind = InputFile::Kind::Stream);
 
-// A data-packet file written whole into a temporary file beside its name, which it replaces only
-// when committed; dropped when it never is. Fails as saveToFile does.
-class PendingPacketFile {
-  public:
-    PendingPacketFile(const QString& fileName, const std::vector<FieldDef>& fields,
-                      const std::vector<Record>& records);
-    ~PendingPacketFile();
-    PendingPacketFile(PendingPacketFile&&) noexcept;
-    void commit();
-
-    const QString& fileName() const { return fileName_; }
-
-  private:
-    QString fileName_;
-    std::unique_ptr<QSaveFile> file_;
-};
-
-// Commits several pending files all or none. Each old file is kept under a name beside it
-// ("<name>.old-" and eight hexadecimal digits: a hard link, or a copy where the file system has
-// none) until every new file has replaced its name; when one fails, the old files are put back
-// and the names that had none are removed. Fails as commit does, or when an old file cannot be
-// kept, before anything is replaced.
-void commitTogether(std::vector<PendingPacketFile>& files);
+// A data-packet file in the form its name chooses, written whole into a pending file. Fails as
+// saveToFile does.
+PendingFile pendingPacketFile(const QString& fileName, const std::vector<FieldDef>& fields,
+                              const std::vector<Record>& records);
 
 // Saves a set to a file in the form its name chooses. A record being edited is posted first
 // when a value of it changed, and dropped when none did. The file is replaced only once it is

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/error.h"
+#include "core/pending_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -44,15 +44,7 @@ class PacketOutput {
   private:
     static constexpr qsizetype blockSize = 1 << 20;
 
-    // A write cut short (a full disk) is tried again for the rest, which then fails with the
-    // system's reason.
-    void write(QByteArrayView bytes) {
-        while (!bytes.isEmpty()) {
-            const qint64 written = device_.write(bytes.data(), bytes.size());
-            if (written <= 0) throw Error(device_.errorString());
-            bytes = bytes.sliced(written);
-        }
-    }
+    void write(QByteArrayView bytes) { writeAll(device_, bytes); }
 
     QIODevice& device_;
     QByteArray block_;

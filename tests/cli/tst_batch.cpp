@@ -189,7 +189,7 @@ void BatchTest::wrongArgumentsShowTheUsage() {
 
 void BatchTest::helpExplainsACommand_data() {
     QTest::addColumn<QString>("command");
-    for (const char* command : {"generate", "check", "dump", "convert", "extract", "help"})
+    for (const char* command : {"generate", "check", "dump", "convert", "extract", "sheet", "help"})
         QTest::newRow(command) << command;
     QTest::newRow("no such command") << "nosuch";
 }

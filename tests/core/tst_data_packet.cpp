@@ -612,9 +612,9 @@ void DataPacketTest::commitsSeveralFilesAllOrNone() {
     workspace.write("kept/c.xml", "old c");
     QVERIFY(QFile::link("kept/c.xml", workspace.path("link.xml")));
     const std::vector<Record> records = {{Value::ofInteger(1), Value(), Value(), Value()}};
-    std::vector<PendingPacketFile> files;
+    std::vector<PendingFile> files;
     for (const QString& name : names)
-        files.emplace_back(workspace.path(name), emojiFields(), records);
+        files.push_back(pendingPacketFile(workspace.path(name), emojiFields(), records));
     // Made after the files were written: a folder that no file can replace.
     if (lastFails) workspace.write("d.cds/in-the-way", "");
     const QString failure = failureOf([&] { commitTogether(files); });
