@@ -146,118 +146,144 @@ void parallelFor(qsizetype count, const std::function<void(qsizetype index)>& bo
     if (loop->failure.failure) std::rethrow_exception(loop->failure.failure);
 }
 
-struct BatchStream::State {
-    struct Batch {
-        qsizetype number = 0;
-        qsizetype weight = 0;
+struct OrderedWork::State {
+    enum class Stage { Waiting, InHand, Done };
+    struct Piece {
         std::function<void()> work;
+        std::function<void()> then;
+        qsizetype weight = 0;
+        Stage stage = Stage::Waiting;
+        std::exception_ptr failure;
     };
 
-    // Does a batch on the calling thread; a failure ends the stream.
-    void run(Batch& batch) {
+    // Does a piece's work on the calling thread; a failure ends the stream.
+    void run(Piece& piece) {
+        std::exception_ptr failure;
         try {
             job->stopIfRequested();
-            batch.work();
+            piece.work();
         } catch (...) {
-            const std::lock_guard lock(mutex);
-            failure.keep(batch.number, std::current_exception());
+            failure = std::current_exception();
+        }
+        piece.work = nullptr;  // what it held goes here, on the thread that did it
+        const std::lock_guard lock(mutex);
+        piece.stage = Stage::Done;
+        piece.failure = failure;
+        if (failure) {
             ended = true;
             waiting.clear();
-            waitingWeight = 0;
         }
-        batch.work = nullptr;  // what it held goes here, on the thread that did it
+        pieceDone.notify_all();
     }
 
-    // A thread of the pool: it does batches while there are any, then leaves.
+    // A thread of the pool: it does pieces while any wait, then leaves.
     void help() {
         const JobScope scope(*job);
         std::unique_lock lock(mutex);
-        for (;;) {
-            if (closed || ended || waiting.empty()) {
-                --helpers;
-                inHandDone.notify_all();
-                return;
-            }
-            Batch batch = take();
+        while (!closed && !ended && !waiting.empty()) {
+            Piece* piece = waiting.front();
+            waiting.pop_front();
+            piece->stage = Stage::InHand;
             ++inHand;
             lock.unlock();
-            run(batch);
+            run(*piece);
             lock.lock();
             --inHand;
-            inHandDone.notify_all();
         }
+        --helpers;
+        pieceDone.notify_all();
     }
 
-    Batch take() {
-        Batch batch = std::move(waiting.front());
-        waiting.pop_front();
-        waitingWeight -= batch.weight;
-        return batch;
-    }
-
-    // Rethrows the failure once the batches in hand are done, when it can no longer change.
-    void rethrowFailure(std::unique_lock<std::mutex>& lock) {
-        inHandDone.wait(lock, [&] { return inHand == 0; });
-        if (failure.failure) std::rethrow_exception(failure.failure);
-    }
-
-    qsizetype maxWaiting = 0;
+    qsizetype maxPending = 0;
     int maxThreads = 0;
     JobControl* job = nullptr;
     std::mutex mutex;
-    std::condition_variable inHandDone;
-    std::deque<Batch> waiting;
-    qsizetype waitingWeight = 0;
-    qsizetype handedOver = 0;
+    std::condition_variable pieceDone;
+    // In the order handed over, until taken back; a deque keeps each piece where it is.
+    std::deque<Piece> pieces;
+    std::deque<Piece*> waiting;  // not yet started, in order
+    qsizetype pendingWeight = 0;
     int helpers = 0;  // started on the pool, and not yet left
-    int inHand = 0;   // batches being done by the pool's threads
+    int inHand = 0;   // pieces being done by the pool's threads
     bool closed = false;
     bool ended = false;
-    Failure failure;
 };
 
-BatchStream::BatchStream(qsizetype maxWaiting, int maxThreads) : state_(std::make_shared<State>()) {
-    state_->maxWaiting = maxWaiting;
+OrderedWork::OrderedWork(qsizetype maxPending, int maxThreads) : state_(std::make_shared<State>()) {
+    state_->maxPending = maxPending;
     state_->maxThreads = std::clamp(maxThreads, 1, usableCores());
     state_->job = &JobControl::current();
 }
 
-BatchStream::~BatchStream() {
+OrderedWork::~OrderedWork() {
     std::unique_lock lock(state_->mutex);
     state_->closed = true;
     state_->waiting.clear();
-    state_->inHandDone.wait(lock, [&] { return state_->inHand == 0; });
+    state_->pieceDone.wait(lock, [&] { return state_->inHand == 0; });
 }
 
-void BatchStream::add(std::function<void()> batch, qsizetype weight) {
+void OrderedWork::add(std::function<void()> work, std::function<void()> then, qsizetype weight) {
+    State& state = *state_;
+    {
+        std::unique_lock lock(state.mutex);
+        state.pieces.push_back(
+            {std::move(work), std::move(then), weight, State::Stage::Waiting, {}});
+        state.pendingWeight += weight;
+        if (!state.ended) state.waiting.push_back(&state.pieces.back());
+        if (state.helpers < state.maxThreads) {
+            ++state.helpers;
+            startOnPool(workPool(), [shared = state_] { shared->help(); });
+        }
+    }
+    for (;;) {
+        {
+            const std::lock_guard lock(state.mutex);
+            const bool over = state.pendingWeight > state.maxPending;
+            const bool oldestDone =
+                !state.pieces.empty() && state.pieces.front().stage == State::Stage::Done;
+            if (state.pieces.empty() || (!over && !oldestDone && !state.ended)) return;
+        }
+        takeOldest();
+    }
+}
+
+void OrderedWork::finish() {
+    for (;;) {
+        {
+            const std::lock_guard lock(state_->mutex);
+            if (state_->pieces.empty()) return;
+        }
+        takeOldest();
+    }
+}
+
+void OrderedWork::takeOldest() {
     State& state = *state_;
     std::unique_lock lock(state.mutex);
-    if (state.ended) state.rethrowFailure(lock);
-    state.waiting.push_back({state.handedOver++, weight, std::move(batch)});
-    state.waitingWeight += weight;
-    if (state.helpers < state.maxThreads) {
-        ++state.helpers;
-        startOnPool(workPool(), [shared = state_] { shared->help(); });
-    }
-    while (state.waitingWeight > state.maxWaiting && !state.waiting.empty()) {
-        State::Batch oldest = state.take();
+    State::Piece& oldest = state.pieces.front();
+    if (oldest.stage == State::Stage::Waiting && !state.ended) {
+        // Not started by any thread: it is the first waiting, done here.
+        state.waiting.pop_front();
+        oldest.stage = State::Stage::InHand;
         lock.unlock();
         state.run(oldest);
         lock.lock();
     }
-    if (state.ended) state.rethrowFailure(lock);
-}
-
-void BatchStream::finish() {
-    State& state = *state_;
-    std::unique_lock lock(state.mutex);
-    while (!state.waiting.empty()) {
-        State::Batch batch = state.take();
-        lock.unlock();
-        state.run(batch);
-        lock.lock();
+    state.pieceDone.wait(lock, [&] {
+        return oldest.stage == State::Stage::Done || oldest.stage == State::Stage::Waiting;
+    });
+    if (oldest.failure || oldest.stage == State::Stage::Waiting) {
+        // A failure ends the stream once the pieces in hand are done, when it can no longer
+        // change; a piece dropped after it is never reached, as the failure comes first.
+        state.pieceDone.wait(lock, [&] { return state.inHand == 0; });
+        const std::exception_ptr failure = oldest.failure;
+        if (failure) std::rethrow_exception(failure);
     }
-    state.rethrowFailure(lock);
+    std::function<void()> then = std::move(oldest.then);
+    state.pendingWeight -= oldest.weight;
+    state.pieces.pop_front();
+    lock.unlock();
+    if (then) then();
 }
 
 }  // namespace zephrane

@@ -29,29 +29,34 @@ void startOnPool(QThreadPool& pool, std::function<void()> task);
 // stopped rethrows Cancelled.
 void parallelFor(qsizetype count, const std::function<void(qsizetype index)>& body);
 
-// Batches of work handed over by one thread, which goes on with its own work (reading a page),
-// and done on the pool's threads beside it (writing the page's pictures): each batch is done
-// once, in any order, on any thread. At most `maxWaiting` (in the weight the batches are given)
-// waits; past it the handing thread does the oldest batch itself, so that memory stays bounded
-// without waiting on a thread that may not come. The handing thread's job is the batches' job.
-// A failure ends the stream: the batches waiting are dropped, and add and finish rethrow the
-// failure of the earliest batch handed over that failed; a job stopped rethrows Cancelled.
-class BatchStream {
+// Pieces of work handed over in order by one thread, which goes on with its own work (reading a
+// page), done on the pool's threads beside it (drawing a row's glyphs, writing its pictures), and
+// taken back by the handing thread in the order handed over: each piece's `then` runs there, in
+// that order, once its work is done, so that what must keep an order (the chart's lines, the
+// problems told) keeps it while the work itself is shared out. At most `maxPending` of weight is
+// handed over and not yet taken back; past it the handing thread takes back the oldest piece,
+// doing its work itself when no thread has started it, so that memory stays bounded without
+// waiting on a thread that may not come. The handing thread's job is the pieces' job. A piece
+// that fails ends the stream: the pieces after it are dropped, and add and finish rethrow the
+// failure of the earliest piece that failed; a job stopped rethrows Cancelled.
+class OrderedWork {
   public:
-    BatchStream(qsizetype maxWaiting, int maxThreads);
-    // Drops the batches waiting and waits for those in hand.
-    ~BatchStream();
-    BatchStream(const BatchStream&) = delete;
-    BatchStream& operator=(const BatchStream&) = delete;
+    OrderedWork(qsizetype maxPending, int maxThreads);
+    // Drops the pieces not started and waits for those in hand.
+    ~OrderedWork();
+    OrderedWork(const OrderedWork&) = delete;
+    OrderedWork& operator=(const OrderedWork&) = delete;
 
-    // Hands a batch over. From the thread that made the stream only.
-    void add(std::function<void()> batch, qsizetype weight);
-    // Does what waits, waits for what is in hand, and rethrows the stream's failure.
+    // Hands a piece over; may take back earlier ones. From the thread that made the stream only.
+    void add(std::function<void()> work, std::function<void()> then, qsizetype weight);
+    // Does and takes back every piece left.
     void finish();
 
   private:
     struct State;
     std::shared_ptr<State> state_;
+    // Takes back the oldest piece: done here when no thread has it, awaited when one has.
+    void takeOldest();
 };
 
 }  // namespace zephrane

@@ -21,7 +21,7 @@ namespace {
 
 // Enough pictures to keep the writers busy while the reader parses, few enough to be small
 // beside the limit on memory.
-constexpr qsizetype maxWaitingBytes = 8 * 1024 * 1024;
+constexpr qsizetype maxPendingBytes = 8 * 1024 * 1024;
 // Pictures are handed to the writers a batch at a time: few enough that the writers start
 // early, many enough that the threads meet rarely.
 constexpr qsizetype batchPictures = 64;
@@ -41,7 +41,7 @@ PictureWriter::PictureWriter(int folder, const QString& shownFolder, const QStri
                              const QString& picturesFolder)
     : shownFolder_(QDir(shownFolder).filePath(picturesFolder)),
       lists_(lists),
-      stream_(maxWaitingBytes, maxWriters) {
+      stream_(maxPendingBytes, maxWriters) {
     const QByteArray name =
         QFile::encodeName(picturesFolder.isEmpty() ? QStringLiteral(".") : picturesFolder);
     if (!picturesFolder.isEmpty() && ::mkdirat(folder, name.constData(), 0777) != 0)
@@ -68,41 +68,33 @@ void PictureWriter::add(PictureJob&& job) {
 
 void PictureWriter::handOver() {
     if (pending_.empty()) return;
-    const qsizetype first = handedOver_;
-    handedOver_ += qsizetype(pending_.size());
-    const qsizetype bytes = std::exchange(pendingBytes_, 0);
+    auto found = std::make_shared<std::vector<ListProblem>>();
     stream_.add(
-        [this, first, batch = std::exchange(pending_, {})]() mutable { write(batch, first); },
-        bytes);
+        [this, found, batch = std::exchange(pending_, {})]() mutable { write(batch, *found); },
+        [this, found] {
+            for (ListProblem& problem : *found)
+                keep(std::move(problem));
+        },
+        std::exchange(pendingBytes_, 0));
 }
 
 std::vector<ListProblem> PictureWriter::finish() {
     handOver();
     stream_.finish();
-    const std::lock_guard lock(mutex_);
-    std::sort(problems_.begin(), problems_.end(),
-              [](const Found& one, const Found& other) { return one.picture < other.picture; });
-    std::vector<ListProblem> problems;
-    problems.reserve(problems_.size());
-    for (Found& found : problems_)
-        problems.push_back(std::move(found.problem));
-    problems_.clear();
-    return problems;
+    return std::exchange(problems_, {});
 }
 
 // A batch, on any thread. A failure to write ends it, naming the picture's row.
-void PictureWriter::write(std::vector<PictureJob>& batch, qsizetype first) {
+void PictureWriter::write(std::vector<PictureJob>& batch, std::vector<ListProblem>& found) {
     const JobControl& job = JobControl::current();
-    for (size_t at = 0; at < batch.size(); ++at) {
+    for (PictureJob& picture : batch) {
         job.stopIfRequested();
-        PictureJob& picture = batch[at];
         try {
             const bool write = picture.write && !anyProblem_.load(std::memory_order_relaxed);
             if (std::optional<QString> problem = writeOne(picture, write)) {
                 anyProblem_.store(true, std::memory_order_relaxed);
                 picture.where.what = std::move(*problem);
-                const std::lock_guard lock(mutex_);
-                keep(first + qsizetype(at), std::move(picture.where));
+                found.push_back(std::move(picture.where));
             }
         } catch (const Error& refused) {
             throw Error(listPlace(picture.where, lists_) + QStringLiteral(": ") +
@@ -111,16 +103,12 @@ void PictureWriter::write(std::vector<PictureJob>& batch, qsizetype first) {
     }
 }
 
-// Keeps the maxListedProblems problems of the earliest pictures, whatever order the writers
-// find them in, and counts the rest.
-void PictureWriter::keep(qsizetype picture, ListProblem&& problem) {
-    problems_.push_back({picture, std::move(problem)});
-    if (qsizetype(problems_.size()) <= maxListedProblems) return;
-    const auto latest = std::max_element(
-        problems_.begin(), problems_.end(),
-        [](const Found& one, const Found& other) { return one.picture < other.picture; });
-    problems_.erase(latest);
-    ++unlisted_;
+// Keeps the first maxListedProblems problems, as they come back in order, and counts the rest.
+void PictureWriter::keep(ListProblem&& problem) {
+    if (qsizetype(problems_.size()) < maxListedProblems)
+        problems_.push_back(std::move(problem));
+    else
+        ++unlisted_;
 }
 
 std::optional<QString> PictureWriter::writeOne(const PictureJob& job, bool write) {

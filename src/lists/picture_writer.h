@@ -30,10 +30,10 @@ struct PictureJob {
 // reading, so that reading the lists and writing their thousands of small files share the work
 // between cores. The base64 is decoded strictly, the picture checked by the program's picture
 // reader, and the bytes written into <pictures folder>/<Vendor>/ as a new file. Each picture is a
-// file of its own and needs nothing of any other, so the pictures are handed over in batches,
-// in any order; the problems are kept and given in the order the pictures were handed over, as
-// one writer would. Once any problem is found, pictures are still checked but no longer written.
-// The current job's stop ends the writing after the picture each thread is on.
+// file of its own and needs nothing of any other, so the pictures are handed over in batches and
+// written on any thread; their problems are taken back in the order the pictures were handed
+// over, as one writer would tell them. Once any problem is found, pictures are still checked but
+// no longer written. The current job's stop ends the writing after the picture each thread is on.
 class PictureWriter {
   public:
     // Writes into the folder `picturesFolder` that it makes inside the open folder `folder`, or
@@ -46,7 +46,7 @@ class PictureWriter {
     PictureWriter(const PictureWriter&) = delete;
     PictureWriter& operator=(const PictureWriter&) = delete;
 
-    // Hands a picture over. Called from one thread only.
+    // Hands a picture over. Called from one thread only, which the problems are kept on.
     void add(PictureJob&& job);
     // Waits until every picture is done; gives the problems found. Rethrows a failure to write,
     // the earliest handed over when several failed.
@@ -55,15 +55,11 @@ class PictureWriter {
     qsizetype unlistedProblems() const { return unlisted_; }
 
   private:
-    struct Found {
-        qsizetype picture = 0;
-        ListProblem problem;
-    };
     void handOver();
-    void write(std::vector<PictureJob>& batch, qsizetype first);
+    void write(std::vector<PictureJob>& batch, std::vector<ListProblem>& found);
     // The problem of a picture that is not sound; throws an Error when it cannot be written.
     std::optional<QString> writeOne(const PictureJob& job, bool write);
-    void keep(qsizetype picture, ListProblem&& problem);
+    void keep(ListProblem&& problem);
     int vendorFolder(int vendor);
 
     // The folders written into, open, closed once the stream has ended.
@@ -79,13 +75,12 @@ class PictureWriter {
     Folders folders_;
     std::vector<PictureJob> pending_;  // the caller's, handed over when full
     qsizetype pendingBytes_ = 0;
-    qsizetype handedOver_ = 0;
-    std::mutex mutex_;  // the vendors' folders and the problems
+    std::mutex mutex_;  // the vendors' folders
     std::atomic<bool> anyProblem_ = false;
-    std::vector<Found> problems_;  // the maxListedProblems earliest
+    std::vector<ListProblem> problems_;  // the maxListedProblems earliest, taken back in order
     qsizetype unlisted_ = 0;
     // Last, so that the pictures in hand are done before the rest goes.
-    BatchStream stream_;
+    OrderedWork stream_;
 };
 
 }  // namespace zephrane::lists

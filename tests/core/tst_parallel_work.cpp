@@ -11,10 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -40,8 +42,9 @@ class ParallelWorkTest : public QObject {
     void parallelForRethrowsTheLowestFailure();
     void aStoppedJobStopsTheWork();
     void helpersWorkForTheCallersJob();
-    void batchStreamDoesEachBatchOnce();
-    void batchStreamRethrowsTheEarliestFailure();
+    void orderedWorkTakesEachPieceBackInOrder_data();
+    void orderedWorkTakesEachPieceBackInOrder();
+    void orderedWorkRethrowsTheEarliestFailure();
     void stagedFolderAppearsWhole_data();
     void stagedFolderAppearsWhole();
     void filesMovedIntoAFolderAreAllOrNothing();
@@ -85,10 +88,10 @@ void ParallelWorkTest::aStoppedJobStopsTheWork() {
                              }));
     QVERIFY(done < 1'000'000);
     done = 0;
-    BatchStream stream(1, 4);
+    OrderedWork stream(1, 4);
     QVERIFY_THROWS_EXCEPTION(Cancelled, {
-        for (int batch = 0; batch < 100'000; ++batch)
-            stream.add([&] { ++done; }, 1);
+        for (int piece = 0; piece < 100'000; ++piece)
+            stream.add([&] { ++done; }, {}, 1);
         stream.finish();
     });
     QCOMPARE(done.load(), 0);
@@ -107,33 +110,55 @@ void ParallelWorkTest::helpersWorkForTheCallersJob() {
     QCOMPARE(jobs, std::set<JobControl*>{&job});
 }
 
-void ParallelWorkTest::batchStreamDoesEachBatchOnce() {
-    std::vector<std::atomic<int>> done(5000);
-    {
-        // A small limit, so that the handing thread does batches too.
-        BatchStream stream(8, 4);
-        for (size_t batch = 0; batch < done.size(); ++batch)
-            stream.add([&done, batch] { ++done[batch]; }, 1);
-        stream.finish();
-    }
-    for (const std::atomic<int>& batch : done)
-        QCOMPARE(batch.load(), 1);
+void ParallelWorkTest::orderedWorkTakesEachPieceBackInOrder_data() {
+    QTest::addColumn<int>("maxPending");
+    QTest::newRow("a small bound: the handing thread does pieces too") << 8;
+    QTest::newRow("a large bound") << 100'000;
 }
 
-void ParallelWorkTest::batchStreamRethrowsTheEarliestFailure() {
+// Each piece is done once, on whatever thread, and taken back on the handing thread in the
+// order handed over.
+void ParallelWorkTest::orderedWorkTakesEachPieceBackInOrder() {
+    QFETCH(int, maxPending);
+    std::vector<std::atomic<int>> done(5000);
+    std::vector<size_t> taken;
+    const QThread* handing = QThread::currentThread();
+    bool takenHere = true;
+    {
+        OrderedWork stream(maxPending, 4);
+        for (size_t piece = 0; piece < done.size(); ++piece) {
+            stream.add([&done, piece] { ++done[piece]; },
+                       [&, piece] {
+                           taken.push_back(piece);
+                           takenHere &= QThread::currentThread() == handing;
+                       },
+                       1);
+        }
+        stream.finish();
+    }
+    for (const std::atomic<int>& piece : done)
+        QCOMPARE(piece.load(), 1);
+    QCOMPARE(taken.size(), done.size());
+    QVERIFY(std::is_sorted(taken.begin(), taken.end()));
+    QVERIFY(takenHere);
+}
+
+void ParallelWorkTest::orderedWorkRethrowsTheEarliestFailure() {
     for (int round = 0; round < 20; ++round) {
-        const QString failure = testing::failureOf([] {
-            BatchStream stream(1000, 4);
-            for (int batch = 0; batch < 2000; ++batch) {
+        int takenBack = 0;
+        const QString failure = testing::failureOf([&] {
+            OrderedWork stream(1000, 4);
+            for (int piece = 0; piece < 2000; ++piece) {
                 stream.add(
-                    [batch] {
-                        if (batch % 100 == 50) throw Error(QString::number(batch));
+                    [piece] {
+                        if (piece % 100 == 50) throw Error(QString::number(piece));
                     },
-                    1);
+                    [&] { ++takenBack; }, 1);
             }
             stream.finish();
         });
         QCOMPARE(failure, QStringLiteral("50"));
+        QCOMPARE(takenBack, 50);
     }
 }
 
