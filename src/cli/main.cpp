@@ -242,7 +242,7 @@ std::vector<Command> commands() {
              "glyphs ends the import with the font named.\nAll or nothing: DIR is written "
              "under another name beside it and renamed into place at the end. A page that ends "
              "inside its table or a row (a download cut short), a NUL byte or one that is "
-             "not UTF-8, base64 that does "
+             "not UTF-8, elements open more than 512 deep, base64 that does "
              "not decode, a picture that is not a PNG or is over 4096 x 4096 pixels or 64 MB, a "
              "row without a code, a code given twice or that is not characters, a name or code "
              "holding \";\" or a line break, a numbered row outside the emoji table: every such "

@@ -117,6 +117,7 @@ class PageReader {
     // Whether the parser closes an element only because the file ended inside it.
     bool endsCut(const xmlChar* name) const;
     void cut(const char* inside);
+    void tooDeep();
     // A problem of the bytes at `at`, which the parser never read as the page.
     void unreadBytes(qint64 at, const QString& number, const QString& what);
     QString lastWholeRow() const;
@@ -157,6 +158,7 @@ class PageReader {
     qint64 brokenAt_ = -1;
     bool brokenByNul_ = false;
     int readFailure_ = 0;
+    int depth_ = 0;  // the elements open
 
     int nestedTables_ = 0;           // tables inside a cell, whose rows are not the list's
     bool tableHasCaptions_ = false;  // the table open at the top has a caption row
@@ -328,6 +330,7 @@ QString PageReader::lastWholeRow() const {
 
 void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
     if (stopped_) return;
+    if (++depth_ > listPageMostOpenElements) return tooDeep();
     if (isNamed(name, "table")) {
         if (inCell_) {
             ++nestedTables_;
@@ -394,6 +397,7 @@ void PageReader::addText(const xmlChar* characters, int length) {
 
 void PageReader::end(const xmlChar* name) {
     if (stopped_) return;
+    --depth_;
     if (isNamed(name, "table")) {
         if (nestedTables_ > 0) {
             --nestedTables_;
@@ -552,6 +556,15 @@ void PageReader::cut(const char* inside) {
     problem(inRow_ ? rowLine_ : line(), openRowNumber(),
             QStringLiteral("The page ends inside %1, as a download cut short does; %2")
                 .arg(where, lastWholeRow()));
+    stop();
+}
+
+void PageReader::tooDeep() {
+    problem(line(), openRowNumber(),
+            QStringLiteral("The page has more than %1 elements open inside one another here, "
+                           "deeper than browsers build; %2")
+                .arg(listPageMostOpenElements)
+                .arg(lastWholeRow()));
     stop();
 }
 

@@ -129,6 +129,8 @@ class ListsTest : public QObject {
     void bytesThatAreNotUtf8AreProblems();
     void charactersAcrossTheReadsAreWhole_data();
     void charactersAcrossTheReadsAreWhole();
+    void deepNestingIsAProblem_data();
+    void deepNestingIsAProblem();
     void picturesPastTheParsersOwnLimitAreRead();
     void codesThatAreNoCharactersAreProblems_data();
     void codesThatAreNoCharactersAreProblems();
@@ -522,6 +524,50 @@ void ListsTest::charactersAcrossTheReadsAreWhole() {
     QCOMPARE(read.problems.size(), size_t(0));
     QCOMPARE(read.rows.size(), size_t(3));
     QVERIFY(read.rows[1].name.endsWith(QString::fromUtf8(character + "two")));
+}
+
+void ListsTest::deepNestingIsAProblem_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("problem");  // "line: №: what"; empty: none
+    const QString tooDeep = QStringLiteral(
+                                "The page has more than %1 elements open inside one "
+                                "another here, deeper than browsers build; ")
+                                .arg(listPageMostOpenElements);
+    const QString afterFirst = tooDeep + QStringLiteral("the last whole row is \u2116 1 on line 5");
+    // A name stands inside html, body, table, tr and td.
+    const int most = listPageMostOpenElements - 5;
+    QTest::newRow("the most open")
+        << threeRows(QByteArray("<b>").repeated(most) + "two") << 3 << QString();
+    QTest::newRow("one more") << threeRows(QByteArray("<b>").repeated(most + 1) + "two") << 1
+                              << "6: 2: " + afterFirst;
+    // libxml2 searches its stack of open elements for each end tag that it cannot match.
+    QTest::newRow("120,000 open, then 120,000 end tags that match none")
+        << threeRows(QByteArray("<b>").repeated(120'000) + QByteArray("</i>").repeated(120'000))
+        << 1 << "6: 2: " + afterFirst;
+    QTest::newRow("deep before the table")
+        << threeRows("two").replace("<body>", "<body>\n" + QByteArray("<div>").repeated(600)) << 0
+        << "2: : " + tooDeep + QStringLiteral("it has no whole row");
+    QTest::newRow("deep many times, never past the most")
+        << threeRows((QByteArray("<b>").repeated(most) + QByteArray("</b>").repeated(most))
+                         .repeated(100) +
+                     "two")
+        << 3 << QString();
+}
+
+// Elements open deeper than browsers build end the reading with a problem, so that no end tag
+// makes the parser search a longer stack.
+void ListsTest::deepNestingIsAProblem() {
+    QFETCH(QByteArray, page);
+    QFETCH(int, rows);
+    QFETCH(QString, problem);
+    const Read read = readPage(page);
+    QCOMPARE(read.rows.size(), size_t(rows));
+    QStringList told;
+    for (const ListProblem& found : read.problems)
+        told.append(QStringLiteral("%1: %2: %3").arg(found.line).arg(found.number, found.what));
+    QCOMPARE(told, problem.isEmpty() ? QStringList() : QStringList{problem});
+    if (problem.isEmpty()) QVERIFY(read.rows[1].name.endsWith(u"two"));
 }
 
 // libxml2 2.12 and later stop at an attribute of 10 MB unless told otherwise; a picture is
