@@ -1,11 +1,13 @@
 // Reading a chart: decoding, and cutting it into the source grid's cell store, beside a bare Qt
-// decode, libcsv, and (from the benchmark script) Python's csv.reader over the same file.
+// decode, libcsv, and (from the benchmark script) Python's csv.reader over the same file. And
+// reading a saved list page whose markup nests deep, beside libxml2's HTML parser alone.
 
 #include "bench_data.h"
 #include "chart/source_grid.h"
 #include "chart/table_split.h"
 #include "chart/text_decoding.h"
 #include "chart/text_table.h"
+#include "lists/page_reader.h"
 
 #include <QFile>
 #include <QStandardItem>
@@ -13,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 #include <csv.h>
+#include <libxml/HTMLparser.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -184,6 +189,80 @@ void BM_Memory_Peer_StandardItems(benchmark::State& state) {
     }
 }
 
+// A list page of one row whose name holds `open` elements left open, then `unmatched` end tags
+// that close none of them: each sends the parser through its stack of open elements.
+QByteArray nestedPage(int open, int unmatched) {
+    return "<html><body><table>\n<tr><th>\xE2\x84\x96</th><th>Code</th><th>CLDR Short Name</th>"
+           "</tr>\n<tr><td>1</td><td>U+1F600</td><td>a" +
+           QByteArray("<b>").repeated(open) + QByteArray("</i>").repeated(unmatched) +
+           "</td></tr>\n</table></body></html>\n";
+}
+
+// The page a name inside html, body, table, tr and td takes to the most elements open that the
+// reader takes, and then `unmatched` end tags: the longest search an end tag gets.
+QByteArray deepestPage(int unmatched) {
+    return nestedPage(lists::listPageMostOpenElements - 5, unmatched);
+}
+
+void readPage(benchmark::State& state, const QByteArray& page) {
+    const int file = ::memfd_create("page", MFD_CLOEXEC);
+    if (file < 0 || ::write(file, page.constData(), size_t(page.size())) != page.size())
+        return state.SkipWithError("cannot write the page");
+    lists::ListListener listener;
+    qint64 rows = 0, problems = 0;
+    listener.row = [&](lists::ListRow&&) { ++rows; };
+    listener.problem = [&](lists::ListProblem&&) { ++problems; };
+    listener.goOn = [](qint64) { return true; };
+    for (auto _ : state)
+        lists::readListPage(file, page.size(), 0, listener);
+    ::close(file);
+    state.counters["rows"] = double(rows) / double(state.iterations());
+    state.counters["problems"] = double(problems) / double(state.iterations());
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+
+// libxml2's HTML parser over the same bytes, with no callbacks, as a reader that does not
+// bound the nesting has it.
+void parseAlone(benchmark::State& state, const QByteArray& page) {
+    htmlSAXHandler nothing{};
+    nothing.initialized = XML_SAX2_MAGIC;
+    for (auto _ : state) {
+        htmlParserCtxtPtr context = htmlNewParserCtxt();
+        *context->sax = nothing;
+        xmlFreeDoc(htmlCtxtReadMemory(
+            context, page.constData(), int(page.size()), nullptr, "UTF-8",
+            HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET));
+        htmlFreeParserCtxt(context);
+    }
+    state.SetBytesProcessed(state.iterations() * page.size());
+}
+
+// Elements left open and end tags that close none, as many of each.
+void nestedSizes(benchmark::internal::Benchmark* sizes) {
+    sizes->Arg(30'000)->Arg(120'000)->Unit(benchmark::kMillisecond);
+}
+
+// End tags that close none under the most elements open.
+void deepestSizes(benchmark::internal::Benchmark* sizes) {
+    sizes->Arg(120'000)->Arg(1'200'000)->Unit(benchmark::kMillisecond);
+}
+
+void BM_ListPage_Ours_Nested(benchmark::State& state) {
+    readPage(state, nestedPage(int(state.range(0)), int(state.range(0))));
+}
+
+void BM_ListPage_Peer_Libxml2Nested(benchmark::State& state) {
+    parseAlone(state, nestedPage(int(state.range(0)), int(state.range(0))));
+}
+
+void BM_ListPage_Ours_Deepest(benchmark::State& state) {
+    readPage(state, deepestPage(int(state.range(0))));
+}
+
+void BM_ListPage_Peer_Libxml2Deepest(benchmark::State& state) {
+    parseAlone(state, deepestPage(int(state.range(0))));
+}
+
 }  // namespace
 
 BENCHMARK(BM_Decode_Ours_Utf8)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
@@ -203,6 +282,11 @@ BENCHMARK(BM_Split_Peer_LibcsvKeepingFields)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_Ours_CellStore)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory_Peer_StandardItems)->Arg(100'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListPage_Ours_Nested)->Apply(nestedSizes);
+// Seconds a run, growing with the square of the page.
+BENCHMARK(BM_ListPage_Peer_Libxml2Nested)->Apply(nestedSizes)->Iterations(1);
+BENCHMARK(BM_ListPage_Ours_Deepest)->Apply(deepestSizes);
+BENCHMARK(BM_ListPage_Peer_Libxml2Deepest)->Apply(deepestSizes);
 
 int main(int argc, char** argv) {
     // The benchmark script asks for the chart as a file, for the Python peer to read.

@@ -2,12 +2,12 @@
 
 #include "chart/chart_layout.h"
 #include "core/error.h"
+#include "core/utf8.h"
 #include "lists/page_columns.h"
 #include "pictures/picture_folder.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
-#include <libxml/xmlversion.h>
 
 #include <QList>
 
@@ -27,19 +27,9 @@ namespace {
 // No cell that a chart can hold comes near; a longer one is kept to this and refused as too
 // long for the chart's line.
 constexpr qsizetype maxCellBytes = 64 * 1024;
-// The page is read a megabyte at a time: the parser asks for a few kilobytes at a time, and a
-// system call for each was a tenth of the reading.
-constexpr qint64 chunkBytes = 1024 * 1024;
 // Enough of the page's end to see whether it closes an element with its end tag.
 constexpr qsizetype tailBytes = 64;
 constexpr QByteArrayView pngDataUri = "data:image/png;base64,";
-
-// libxml2 2.12 made the error its structured callback is given const.
-#if LIBXML_VERSION >= 21200
-using ParserError = const xmlError*;
-#else
-using ParserError = xmlError*;
-#endif
 
 bool isNamed(const xmlChar* name, const char* wanted) {
     return xmlStrcasecmp(name, reinterpret_cast<const xmlChar*>(wanted)) == 0;
@@ -103,15 +93,16 @@ class PageReader {
     static void text(void* context, const xmlChar* characters, int length) {
         of(context).addText(characters, length);
     }
-    static void noteError(void* context, ParserError error) { of(context).parserError(*error); }
 
-    // The parser's read callback: the page a few megabytes a read, up to its end or a NUL.
+    // The parser's read callback: the page up to its end or the first byte that no page holds.
     static int readInput(void* context, char* out, int length) {
         return of(context).readInto(out, length);
     }
     int readInto(char* out, int length);
-    void nulProblem();
-    void parserError(const xmlError& error);
+    // Reads the next piece of the page into the buffer; false when nothing more is to be fed.
+    bool readPiece();
+    // `number`: the № of the row that the byte stands in, when it is known.
+    void brokenProblem(const QString& number = QString());
     void start(const xmlChar* name, const xmlChar** attributes);
     void end(const xmlChar* name);
     void addText(const xmlChar* characters, int length);
@@ -126,14 +117,23 @@ class PageReader {
     // Whether the parser closes an element only because the file ended inside it.
     bool endsCut(const xmlChar* name) const;
     void cut(const char* inside);
+    void tooDeep();
     // A problem of the bytes at `at`, which the parser never read as the page.
-    void unreadBytes(qint64 at, const QString& what);
+    void unreadBytes(qint64 at, const QString& number, const QString& what);
     QString lastWholeRow() const;
+    // The № of the row being read; empty outside a row.
+    QString openRowNumber() const {
+        return inRow_ ? QString::fromUtf8(number_).trimmed() : QString();
+    }
     void problem(qint64 line, const QString& number, const QString& what);
     void stop();
     qint64 line() const { return xmlSAX2GetLineNumber(context_); }
-    // Where the parser stands in the file.
-    qint64 position() const { return xmlByteConsumed(context_); }
+    // What the parser was given and has not parsed yet; the bytes given are counted here
+    // (fed_), as libxml2's count of the bytes it consumed is deprecated from 2.14.
+    qint64 unparsedBytes() const {
+        const xmlParserInput* input = context_->input;
+        return input ? input->end - input->cur : 0;
+    }
     PageColumn columnAt(int column) const {
         const auto found = std::lower_bound(
             columns_.begin(), columns_.end(), column,
@@ -153,8 +153,12 @@ class PageReader {
     qint64 fed_ = 0;              // the bytes given to the parser
     QByteArray tail_;             // the last of them
     bool ended_ = false;          // the file's end was read
-    qint64 nulAt_ = -1;           // where the first NUL byte stands
+    // Where the first byte that no page holds stands, a NUL or one that is not UTF-8; the
+    // parser is given the page up to it.
+    qint64 brokenAt_ = -1;
+    bool brokenByNul_ = false;
     int readFailure_ = 0;
+    int depth_ = 0;  // the elements open
 
     int nestedTables_ = 0;           // tables inside a cell, whose rows are not the list's
     bool tableHasCaptions_ = false;  // the table open at the top has a caption row
@@ -194,22 +198,29 @@ void PageReader::read(int descriptor) {
     handler.endElement = ended;
     handler.characters = text;
     handler.cdataBlock = text;
-    handler.serror = noteError;
     handler.initialized = XML_SAX2_MAGIC;
     context_ = htmlNewParserCtxt();
     if (!context_) throw std::bad_alloc();
     std::memcpy(context_->sax, &handler, sizeof handler);
     context_->userData = this;
     descriptor_ = descriptor;
-    buffer_ = QByteArray(qsizetype(std::clamp<qint64>(size_, 1, chunkBytes)), Qt::Uninitialized);
+    // Room for a whole character, which a piece never ends inside.
+    buffer_ =
+        QByteArray(qsizetype(std::clamp<qint64>(size_, 4, listPageReadBytes)), Qt::Uninitialized);
     const FileState before = stateOf(descriptor);
     // One parser reads the page from its start to its end, pulling it through readInput: fed in
     // pieces, libxml2 2.9's HTML parser keeps every piece, and memory would grow with the page.
     // Saved pages are UTF-8 whatever their markup declares, and are read as they are, without
     // a conversion. The file is the caller's; it is read from its start and left open.
+    // Nothing here rests on libxml2's error reports, which each release gives differently:
+    // what the parser reads is checked before it has it, and it goes on past markup errors,
+    // ending a script only at its own end tag as browsers and libxml2 2.14 do. Its length
+    // limits are lifted so that a picture up to the program's own limit is read on every
+    // release (2.12 stops at an attribute of 10 MB).
     xmlFreeDoc(htmlCtxtReadIO(context_, readInput, nullptr, this, nullptr, "UTF-8",
-                              HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED | HTML_PARSE_NOERROR |
-                                  HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC));
+                              HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOIMPLIED |
+                                  HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                  HTML_PARSE_IGNORE_ENC | int(XML_PARSE_HUGE)));
     htmlFreeParserCtxt(context_);
     context_ = nullptr;
     if (readFailure_ != 0) {
@@ -219,16 +230,17 @@ void PageReader::read(int descriptor) {
     }
     // A reading stopped on a problem has told it; one cancelled tells nothing.
     if (stopped_) return;
-    if (nulAt_ >= 0) {
-        nulProblem();
+    if (brokenAt_ >= 0) {
+        brokenProblem();
     } else if (before.size != size_ || stateOf(descriptor) != before) {
         problem(0, QString(),
                 QStringLiteral("The page changed while it was read (its size or its time of "
                                "change is not what it was at the start); %1")
                     .arg(lastWholeRow()));
     } else if (!ended_ || fed_ != size_) {
-        unreadBytes(fed_, QStringLiteral("The HTML parser did not read the page past byte %1 of %2")
-                              .arg(counted(fed_), counted(size_)));
+        unreadBytes(fed_, QString(),
+                    QStringLiteral("The HTML parser did not read the page past byte %1 of %2")
+                        .arg(counted(fed_), counted(size_)));
     } else if (!captionsSeen_) {
         problem(0, QString(),
                 QStringLiteral("The page holds no emoji list: no table row has the captions "
@@ -239,31 +251,8 @@ void PageReader::read(int descriptor) {
 }
 
 int PageReader::readInto(char* out, int length) {
-    if (ended_ || nulAt_ >= 0 || readFailure_ != 0) return 0;
-    if (at_ == end_) {
-        ssize_t got = 0;
-        do {
-            got = ::pread(descriptor_, buffer_.data(), size_t(buffer_.size()), offset_);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            readFailure_ = errno;
-            return -1;
-        }
-        if (got == 0) {
-            ended_ = true;
-            return 0;
-        }
-        // The parser ends the page at a NUL byte without a word; no page holds one. What
-        // comes before it is read, to name the last whole row.
-        at_ = 0;
-        end_ = got;
-        if (const void* nul = std::memchr(buffer_.constData(), 0, size_t(got))) {
-            end_ = static_cast<const char*>(nul) - buffer_.constData();
-            nulAt_ = offset_ + end_;
-        }
-        offset_ += got;
-        if (end_ == 0) return 0;
-    }
+    if (at_ == end_ && (ended_ || brokenAt_ >= 0 || readFailure_ != 0 || !readPiece()))
+        return readFailure_ != 0 ? -1 : 0;
     const qsizetype count = qMin<qsizetype>(length, end_ - at_);
     std::memcpy(out, buffer_.constData() + at_, size_t(count));
     at_ += count;
@@ -273,15 +262,54 @@ int PageReader::readInto(char* out, int length) {
     return int(count);
 }
 
-void PageReader::nulProblem() {
-    unreadBytes(nulAt_, QStringLiteral("The page holds a NUL byte at byte %1, which no page holds "
-                                       "(a download cut short leaves them)")
-                            .arg(counted(nulAt_)));
+bool PageReader::readPiece() {
+    ssize_t got = 0;
+    do {
+        got = ::pread(descriptor_, buffer_.data(), size_t(buffer_.size()), offset_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        readFailure_ = errno;
+        return false;
+    }
+    if (got == 0) {
+        ended_ = true;
+        return false;
+    }
+    // The parser ends the page at a NUL byte without a word, and each libxml2 release does
+    // something else with bytes that are not UTF-8, not always with a report (2.12 reads them
+    // as Latin-1, 2.13 stops calling back, 2.14 puts U+FFFD in their place); no page holds
+    // either. The parser is given what comes before, to name the last whole row.
+    const QByteArrayView piece(buffer_.constData(), got);
+    const qsizetype nul = piece.indexOf('\0');
+    // A character that the piece ends inside is read whole with the next piece. Alone in a
+    // piece, which is then shorter than the buffer, it is one that the page's end cuts.
+    const int unfinished = nul < 0 ? unfinishedUtf8Tail(piece) : 0;
+    qsizetype whole = nul < 0 ? got - unfinished : nul;
+    const qsizetype invalid = whole == 0 && unfinished > 0 ? 0 : invalidUtf8At(piece.first(whole));
+    if (invalid >= 0 || nul >= 0) {
+        whole = invalid >= 0 ? invalid : nul;
+        brokenAt_ = offset_ + whole;
+        brokenByNul_ = invalid < 0;
+    }
+    at_ = 0;
+    end_ = whole;
+    offset_ += whole;
+    return end_ > 0;
 }
 
-void PageReader::unreadBytes(qint64 at, const QString& what) {
+void PageReader::brokenProblem(const QString& number) {
+    unreadBytes(
+        brokenAt_, number,
+        (brokenByNul_ ? QStringLiteral("The page holds a NUL byte at byte %1, which no page "
+                                       "holds (a download cut short leaves them)")
+                      : QStringLiteral("The page is not UTF-8 here: byte %1 is no "
+                                       "character's"))
+            .arg(counted(brokenAt_)));
+}
+
+void PageReader::unreadBytes(qint64 at, const QString& number, const QString& what) {
     qint64 line = 1;
-    QByteArray chunk(qsizetype(std::clamp<qint64>(at, 1, chunkBytes)), Qt::Uninitialized);
+    QByteArray chunk(qsizetype(std::clamp<qint64>(at, 1, listPageReadBytes)), Qt::Uninitialized);
     for (qint64 done = 0; done < at;) {
         const ssize_t got =
             ::pread(descriptor_, chunk.data(), size_t(qMin<qint64>(chunk.size(), at - done)), done);
@@ -289,7 +317,7 @@ void PageReader::unreadBytes(qint64 at, const QString& what) {
         line += QByteArrayView(chunk).first(got).count('\n');
         done += got;
     }
-    problem(line, QString(), what + QStringLiteral("; ") + lastWholeRow());
+    problem(line, number, what + QStringLiteral("; ") + lastWholeRow());
     stopped_ = true;
 }
 
@@ -300,18 +328,9 @@ QString PageReader::lastWholeRow() const {
                               : QStringLiteral("it has no whole row");
 }
 
-void PageReader::parserError(const xmlError& error) {
-    // libxml2's complaints about markup are not the list's problems; the ones that matter are
-    // found from what the page holds. Bytes that are not UTF-8 are one: the parser would go on
-    // reading the rest of the page as Latin-1.
-    if (stopped_ || error.code != XML_ERR_INVALID_ENCODING) return;
-    problem(error.line, inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
-            QStringLiteral("The page is not UTF-8 here: its bytes are no character"));
-    stop();
-}
-
 void PageReader::start(const xmlChar* name, const xmlChar** attributes) {
     if (stopped_) return;
+    if (++depth_ > listPageMostOpenElements) return tooDeep();
     if (isNamed(name, "table")) {
         if (inCell_) {
             ++nestedTables_;
@@ -378,6 +397,7 @@ void PageReader::addText(const xmlChar* characters, int length) {
 
 void PageReader::end(const xmlChar* name) {
     if (stopped_) return;
+    --depth_;
     if (isNamed(name, "table")) {
         if (nestedTables_ > 0) {
             --nestedTables_;
@@ -463,7 +483,7 @@ void PageReader::endRow() {
     row_.code = QString::fromUtf8(code_).trimmed();
     row_.name = QString::fromUtf8(name_).trimmed();
     listener_.row(std::move(row_));
-    if (!listener_.goOn(position())) stop();
+    if (!listener_.goOn(fed_)) stop();
 }
 
 void PageReader::takeCaptions() {
@@ -521,21 +541,30 @@ void PageReader::strayEnd(const xmlChar* name) {
 bool PageReader::endsCut(const xmlChar* name) const {
     // The parser closes what is open when the file ends; an element the file really closes
     // ends with its end tag, which is then the last thing read.
-    if ((!ended_ && nulAt_ < 0) || position() < fed_) return false;
+    if ((!ended_ && brokenAt_ < 0) || unparsedBytes() > 0) return false;
     QByteArray tail = tail_.trimmed().toLower();
     tail.replace(' ', QByteArray());
     return !tail.endsWith("</" + QByteArray(reinterpret_cast<const char*>(name)).toLower() + '>');
 }
 
 void PageReader::cut(const char* inside) {
-    if (nulAt_ >= 0) return nulProblem();
+    if (brokenAt_ >= 0) return brokenProblem(openRowNumber());
     QString where = QLatin1StringView(inside);
     const PageColumn column = columnAt(cellColumn_);
     if (inCell_ && !cellIsHead_ && column.kind == PageColumn::Vendor)
         where += QStringLiteral(", in its %1 picture").arg(chart::vendorName(column.vendor));
-    problem(inRow_ ? rowLine_ : line(), inRow_ ? QString::fromUtf8(number_).trimmed() : QString(),
+    problem(inRow_ ? rowLine_ : line(), openRowNumber(),
             QStringLiteral("The page ends inside %1, as a download cut short does; %2")
                 .arg(where, lastWholeRow()));
+    stop();
+}
+
+void PageReader::tooDeep() {
+    problem(line(), openRowNumber(),
+            QStringLiteral("The page has more than %1 elements open inside one another here, "
+                           "deeper than browsers build; %2")
+                .arg(listPageMostOpenElements)
+                .arg(lastWholeRow()));
     stop();
 }
 

@@ -87,6 +87,21 @@ QByteArray pageOf(const QByteArray& rows) {
            captions + rows + "</table></body></html>\n";
 }
 
+// A page of three rows without pictures, the second named `name`.
+QByteArray threeRows(const QByteArray& name) {
+    return pageOf(emojiRow(1, "U+1F600", "<td></td>", "<td></td>", "one") +
+                  emojiRow(2, "U+1F601", "<td></td>", "<td></td>", name) +
+                  emojiRow(3, "U+1F602", "<td></td>", "<td></td>", "three"));
+}
+
+// The same with `bytes` at byte `at` of the page, at the start of the second name, after a
+// comment that takes it there.
+QByteArray threeRowsWith(const QByteArray& bytes, qsizetype at) {
+    const QByteArray page = threeRows("@" + bytes + "two");
+    const qsizetype padding = at - page.indexOf('@') - 7;
+    return QByteArray(page).replace("@", "<!--" + QByteArray(padding, 'x') + "-->");
+}
+
 }  // namespace
 
 class ListsTest : public QObject {
@@ -107,6 +122,13 @@ class ListsTest : public QObject {
     void pagesWithoutAListAreProblems();
     void everyRowIsTakenOrTold_data();
     void everyRowIsTakenOrTold();
+    void bytesThatAreNotUtf8AreProblems_data();
+    void bytesThatAreNotUtf8AreProblems();
+    void charactersAcrossTheReadsAreWhole_data();
+    void charactersAcrossTheReadsAreWhole();
+    void deepNestingIsAProblem_data();
+    void deepNestingIsAProblem();
+    void picturesPastTheParsersOwnLimitAreRead();
     void codesThatAreNoCharactersAreProblems_data();
     void codesThatAreNoCharactersAreProblems();
     void readsTheTestFile();
@@ -343,6 +365,12 @@ void ListsTest::everyRowIsTakenOrTold_data() {
     QTest::newRow("rows in a script")
         << pageOf(one + "<script>var t = \"" + oldCopy + "\";</script>\n" + two)
         << QStringList{"1", "2"} << QStringList();
+    // A script ends at its own end tag only, however many others it holds.
+    QTest::newRow("rows in a script in a name")
+        << pageOf(emojiRow(1, "U+1F600", pictureCell(real), "<td></td>",
+                           "one<script>document.write('</td></tr>" + oldCopy + "');</script>") +
+                  two)
+        << QStringList{"1", "2"} << QStringList();
     for (const char* opens : {"<script>", "<style>", "<textarea>"}) {
         QTest::newRow(qPrintable(QStringLiteral("%1 in a comment").arg(opens)))
             << pageOf(one + "<!-- " + captions + opens + " -->\n" + two) << QStringList{"1", "2"}
@@ -395,6 +423,160 @@ void ListsTest::everyRowIsTakenOrTold() {
     QCOMPARE(told.size(), problems.size());
     for (qsizetype at = 0; at < told.size(); ++at)
         QVERIFY2(told[at].startsWith(problems[at]), qPrintable(told[at]));
+}
+
+void ListsTest::bytesThatAreNotUtf8AreProblems_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<qsizetype>("at");  // the byte named
+    QTest::addColumn<int>("rows");      // the rows read before it
+    QTest::addColumn<QString>("number");
+    const auto inSecondName = [](const char* name, const QByteArray& bytes) {
+        const QByteArray page = threeRows("two" + bytes);
+        QTest::newRow(name) << page << page.indexOf(bytes) << 1 << QStringLiteral("2");
+    };
+    inSecondName("Latin-1", "\xE9t\xE9");
+    inSecondName("a continuation byte alone", "\x80");
+    inSecondName("a lead byte before ASCII", "\xE2\x82x");
+    inSecondName("an overlong slash", "\xC0\xAF");
+    inSecondName("an overlong three bytes", "\xE0\x80\xAF");
+    inSecondName("an overlong four bytes", "\xF0\x80\x80\xAF");
+    inSecondName("a surrogate", "\xED\xA0\x80");
+    inSecondName("past U+10FFFF", "\xF4\x90\x80\x80");
+    inSecondName("a byte of no form", "\xFF");
+    // libxml2 2.11 and later stop reporting errors after a hundred.
+    QByteArray markupErrors;
+    for (int error = 0; error < 120; ++error)
+        markupErrors += "<p title=a title=b></q>";
+    const QByteArray afterErrors =
+        pageOf(emojiRow(1, "U+1F600", "<td></td>", "<td></td>", markupErrors + "one") +
+               emojiRow(2, "U+1F601", "<td></td>", "<td></td>", "caf\xE9") +
+               emojiRow(3, "U+1F602", "<td></td>", "<td></td>", "three"));
+    QTest::newRow("after 120 markup errors")
+        << afterErrors << afterErrors.indexOf("\xE9") << 1 << QStringLiteral("2");
+    const QByteArray firstRow = QByteArray(threeRows("two")).replace("one", "on\xE9");
+    QTest::newRow("in row 1 of 3")
+        << firstRow << firstRow.indexOf("\xE9") << 0 << QStringLiteral("1");
+    // The page's own word on its charset changes nothing.
+    const QByteArray declared =
+        QByteArray(threeRows("caf\xE9")).replace("charset='utf-8'", "charset='windows-1252'");
+    QTest::newRow("Latin-1 in a page declaring it")
+        << declared << declared.indexOf("\xE9") << 1 << QStringLiteral("2");
+    const QByteArray head = QByteArray(threeRows("two")).replace("<head>", "<head>\xE9");
+    QTest::newRow("in the head") << head << head.indexOf("\xE9") << 0 << QString();
+    const QByteArray betweenRows =
+        QByteArray(threeRows("two")).replace("</tr>\n<tr>", "</tr>\n<!-- \xE9 --><tr>");
+    QTest::newRow("between rows") << betweenRows << betweenRows.indexOf("\xE9") << 0 << QString();
+    const QByteArray cut = threeRows("two\xF0\x9F\x98");
+    QTest::newRow("a character that the page's end cuts")
+        << cut.left(cut.indexOf("\xF0") + 3) << cut.indexOf("\xF0") << 1 << QStringLiteral("2");
+    // Across the reads of the page: the character that one read ends inside is checked whole.
+    const qsizetype read = listPageReadBytes;
+    QTest::newRow("a lead byte ending a read")
+        << threeRowsWith("\xE2\x82x", read - 2) << read - 2 << 1 << QStringLiteral("2");
+    QTest::newRow("a continuation byte starting a read")
+        << threeRowsWith("\x80", read) << read << 1 << QStringLiteral("2");
+    QTest::newRow("an overlong form across a read")
+        << threeRowsWith("\xE0\x80\xAF", read - 1) << read - 1 << 1 << QStringLiteral("2");
+}
+
+// A byte that is not UTF-8 ends the page where it stands, whatever libxml2 makes of it: the rows
+// before it are read, and the problem names its line, its row and the last whole row.
+void ListsTest::bytesThatAreNotUtf8AreProblems() {
+    QFETCH(QByteArray, page);
+    QFETCH(qsizetype, at);
+    QFETCH(int, rows);
+    QFETCH(QString, number);
+    const Read read = readPage(page);
+    QCOMPARE(read.rows.size(), size_t(rows));
+    QCOMPARE(read.problems.size(), size_t(1));
+    const ListProblem& problem = read.problems[0];
+    const QString lastWhole = rows == 0
+                                  ? QStringLiteral("it has no whole row")
+                                  : QStringLiteral("the last whole row is \u2116 %1 on line %2")
+                                        .arg(read.rows.back().number)
+                                        .arg(read.rows.back().line);
+    QCOMPARE(problem.what, QStringLiteral("The page is not UTF-8 here: byte %1 is no "
+                                          "character's; %2")
+                               .arg(counted(at), lastWhole));
+    QCOMPARE(problem.line, page.left(at).count('\n') + 1);
+    QCOMPARE(problem.number, number);
+}
+
+void ListsTest::charactersAcrossTheReadsAreWhole_data() {
+    QTest::addColumn<QByteArray>("character");
+    QTest::addColumn<int>("before");  // of its bytes, in the first read
+    for (const char* character : {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}) {
+        for (int before = 1; before < int(strlen(character)); ++before) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1 of %2 bytes").arg(before).arg(strlen(character))))
+                << QByteArray(character) << before;
+        }
+    }
+}
+
+void ListsTest::charactersAcrossTheReadsAreWhole() {
+    QFETCH(QByteArray, character);
+    QFETCH(int, before);
+    const Read read = readPage(threeRowsWith(character, listPageReadBytes - before));
+    QCOMPARE(read.problems.size(), size_t(0));
+    QCOMPARE(read.rows.size(), size_t(3));
+    QVERIFY(read.rows[1].name.endsWith(QString::fromUtf8(character + "two")));
+}
+
+void ListsTest::deepNestingIsAProblem_data() {
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("problem");  // "line: №: what"; empty: none
+    const QString tooDeep = QStringLiteral(
+                                "The page has more than %1 elements open inside one "
+                                "another here, deeper than browsers build; ")
+                                .arg(listPageMostOpenElements);
+    const QString afterFirst = tooDeep + QStringLiteral("the last whole row is \u2116 1 on line 5");
+    // A name stands inside html, body, table, tr and td.
+    const int most = listPageMostOpenElements - 5;
+    QTest::newRow("the most open")
+        << threeRows(QByteArray("<b>").repeated(most) + "two") << 3 << QString();
+    QTest::newRow("one more") << threeRows(QByteArray("<b>").repeated(most + 1) + "two") << 1
+                              << "6: 2: " + afterFirst;
+    // libxml2 searches its stack of open elements for each end tag that it cannot match.
+    QTest::newRow("120,000 open, then 120,000 end tags that match none")
+        << threeRows(QByteArray("<b>").repeated(120'000) + QByteArray("</i>").repeated(120'000))
+        << 1 << "6: 2: " + afterFirst;
+    QTest::newRow("deep before the table")
+        << threeRows("two").replace("<body>", "<body>\n" + QByteArray("<div>").repeated(600)) << 0
+        << "2: : " + tooDeep + QStringLiteral("it has no whole row");
+    QTest::newRow("deep many times, never past the most")
+        << threeRows((QByteArray("<b>").repeated(most) + QByteArray("</b>").repeated(most))
+                         .repeated(100) +
+                     "two")
+        << 3 << QString();
+}
+
+// Elements open deeper than browsers build end the reading with a problem, so that no end tag
+// makes the parser search a longer stack.
+void ListsTest::deepNestingIsAProblem() {
+    QFETCH(QByteArray, page);
+    QFETCH(int, rows);
+    QFETCH(QString, problem);
+    const Read read = readPage(page);
+    QCOMPARE(read.rows.size(), size_t(rows));
+    QStringList told;
+    for (const ListProblem& found : read.problems)
+        told.append(QStringLiteral("%1: %2: %3").arg(found.line).arg(found.number, found.what));
+    QCOMPARE(told, problem.isEmpty() ? QStringList() : QStringList{problem});
+    if (problem.isEmpty()) QVERIFY(read.rows[1].name.endsWith(u"two"));
+}
+
+// libxml2 2.12 and later stop at an attribute of 10 MB unless told otherwise; a picture is
+// refused only past the program's own limit, on every release.
+void ListsTest::picturesPastTheParsersOwnLimitAreRead() {
+    const QByteArray base64(12'000'000, 'A');
+    const Read read = readPage(
+        pageOf(emojiRow(1, "U+1F600", "<td><img src='data:image/png;base64," + base64 + "'></td>",
+                        "<td></td>", "one")));
+    QCOMPARE(read.problems.size(), size_t(0));
+    QCOMPARE(read.rows.size(), size_t(1));
+    QCOMPARE(read.rows[0].pictures[0].size(), base64.size());
 }
 
 void ListsTest::codesThatAreNoCharactersAreProblems_data() {

@@ -445,8 +445,11 @@ void PicturesTest::readsOnlyRegularFilesInsideTheFolder_data() {
     QTest::addColumn<QString>("message");  // empty: the picture's bytes are read
     const QString outside = QStringLiteral("leads outside the picture folder");
     // The kernel's lookup, and the walk that stands in where the kernel has none.
-    for (const auto& [lookup, how] : {std::pair{InputFile::Lookup::Kernel, "kernel"},
-                                      std::pair{InputFile::Lookup::Walk, "walk"}}) {
+    for (const auto& entry : {std::pair{InputFile::Lookup::Kernel, "kernel"},
+                              std::pair{InputFile::Lookup::Walk, "walk"}}) {
+        // Named, not bound: clang 14 lets no lambda take a structured binding.
+        const InputFile::Lookup lookup = entry.first;
+        const char* how = entry.second;
         auto row = [&](const char* what, const char* name) -> QTestData& {
             return QTest::addRow("%s: %s", how, what) << lookup << QString::fromLatin1(name);
         };
