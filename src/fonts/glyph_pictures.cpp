@@ -7,6 +7,7 @@
 #include "fonts/sequence_shaper.h"
 #include "fonts/stored_png.h"
 #include "pictures/picture.h"
+#include "pictures/picture_formats.h"
 
 #include FT_COLOR_H
 #include <hb-ot.h>
@@ -19,8 +20,8 @@ namespace {
 constexpr int defaultDrawnSize = 72;
 constexpr int keptForReuse = 8 * 1024 * 1024;
 
-GlyphPicture without(GlyphOutcome outcome) {
-    return {outcome, {}, {}};
+GlyphPicture without(GlyphOutcome outcome, unsigned glyph = 0) {
+    return {outcome, {}, {}, glyph};
 }
 
 }  // namespace
@@ -30,6 +31,7 @@ struct GlyphPictures::Open {
     FontFace face;
     SequenceShaper shaper;
     int size = 0;  // the strike's, or the drawing's
+    FontWork work;
 };
 
 QString glyphOutcomeText(GlyphOutcome outcome) {
@@ -80,32 +82,40 @@ GlyphPicture GlyphPictures::pictureFor(std::span<const char32_t> codePoints) {
     if (shaped.kind == ShapedSequence::Kind::SeveralGlyphs)
         return without(GlyphOutcome::SeveralGlyphs);
     const FontFace& face = open_->face;
-    if (face.form() == ColourForm::PngBitmaps) {
-        QByteArray png = storedPng(face.font(), shaped.glyph);
-        if (!png.isEmpty()) return {GlyphOutcome::Picture, std::move(png), {}};
-    } else if (face.form() == ColourForm::LayeredOutlines &&
-               hb_ot_color_glyph_get_layers(face.face(), shaped.glyph, 0, nullptr, nullptr) > 0) {
-        try {
+    try {
+        if (face.form() == ColourForm::PngBitmaps) {
+            QByteArray png = storedPng(face.font(), shaped.glyph);
+            if (!png.isEmpty()) {
+                // Its check at import decodes every pixel and reads every byte.
+                const std::optional<QSize> size = pngSize(png);
+                open_->work.take((size ? qint64(size->width()) * size->height() : 0) + png.size());
+                return {GlyphOutcome::Picture, std::move(png), {}, shaped.glyph};
+            }
+        } else if (face.form() == ColourForm::LayeredOutlines) {
             if (const std::optional<RgbaPicture> drawn =
-                    drawLayeredGlyph(face.drawing(), shaped.glyph))
-                return {GlyphOutcome::Picture, rgbaPng(*drawn), {}};
-        } catch (const Error& refused) {
-            return {GlyphOutcome::NoColour, QByteArray(), refused.message()};
+                    drawLayeredGlyph(face.drawing(), shaped.glyph, open_->work))
+                return {GlyphOutcome::Picture, rgbaPng(*drawn), {}, shaped.glyph};
         }
+    } catch (const Error& refused) {
+        return {GlyphOutcome::NoColour, QByteArray(), refused.message(), shaped.glyph};
     }
     // Why there is no picture, for the count of each reason.
     hb_blob_t* svg = hb_ot_color_glyph_reference_svg(face.face(), shaped.glyph);
     const bool hasSvg = hb_blob_get_length(svg) > 0;
     hb_blob_destroy(svg);
-    if (hasSvg) return without(GlyphOutcome::SvgOnly);
+    if (hasSvg) return without(GlyphOutcome::SvgOnly, shaped.glyph);
     FT_OpaquePaint paint{nullptr, 1};
     if (FT_Get_Color_Glyph_Paint(face.drawing(), shaped.glyph, FT_COLOR_INCLUDE_ROOT_TRANSFORM,
                                  &paint))
-        return without(GlyphOutcome::ColrVersion1);
+        return without(GlyphOutcome::ColrVersion1, shaped.glyph);
     if (face.form() == ColourForm::PngBitmaps &&
         FT_Load_Glyph(face.drawing(), shaped.glyph, FT_LOAD_COLOR) != 0)
-        return without(GlyphOutcome::OtherBitmap);
-    return without(GlyphOutcome::NoColour);
+        return without(GlyphOutcome::OtherBitmap, shaped.glyph);
+    return without(GlyphOutcome::NoColour, shaped.glyph);
+}
+
+void GlyphPictures::checkUnchanged() const {
+    open_->face.file().checkUnchanged();
 }
 
 bool GlyphPictures::givesStoredPngs() const {
