@@ -279,8 +279,22 @@ std::vector<Command> commands() {
              if (options.lists.isEmpty()) throw WrongArguments{QStringLiteral("no list given")};
              options.out = value(parser, QStringLiteral("out"));
              options.fonts = fontSources(parser.values(QStringLiteral("font")));
-             if (parser.isSet(QStringLiteral("size")))
+             if (parser.isSet(QStringLiteral("size"))) {
                  options.fontSize = fontSize(parser.value(QStringLiteral("size")));
+                 if (options.fonts.empty())
+                     throw WrongArguments{
+                         QStringLiteral("--size is given without --font: it is "
+                                        "the size of a font's pictures")};
+             }
+             std::vector<batch::RoleOfFile> inputs;
+             for (const QString& list : options.lists)
+                 inputs.push_back({QStringLiteral("the list"), list});
+             for (const lists::FontSource& font : options.fonts) {
+                 inputs.push_back(
+                     {QStringLiteral("the %1 font").arg(chart::vendorName(font.vendor).toString()),
+                      font.path});
+             }
+             refuseSameFiles(inputs, {{QStringLiteral("the output folder"), options.out}});
              options.quiet = parser.isSet(QStringLiteral("quiet"));
              batch::importLists(options, outputForTerminal());
              return 0;
