@@ -106,20 +106,25 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
     const bool hasTransparencyTable = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     picture.hasOwnTransparency = (colourType & PNG_COLOR_MASK_ALPHA) || hasTransparencyTable;
 
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    if (!picture.hasOwnTransparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    // A check keeps no pixels, so it reads the rows as they are stored: the conversion to RGBA
+    // fails on nothing that the rows' reading lets through, and was a fifth of a check's time.
+    if (keep == Keep::Picture) {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        if (!picture.hasOwnTransparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if (keep == Keep::Picture && rowBytes != size_t(width) * 4)
         png_error(png, "Unexpected row layout after conversion");
 
     picture.width = int(width);
     picture.height = int(height);
     if (keep == Keep::Nothing) {
         // Every pass writes its pixels into the same row, which only has to exist.
-        picture.rgba.resize(qsizetype(width) * 4);
+        picture.rgba.resize(qsizetype(rowBytes));
         auto* row = reinterpret_cast<png_bytep>(picture.rgba.data());
         for (int pass = 0; pass < passes; ++pass) {
             for (png_uint_32 y = 0; y < height; ++y) {
