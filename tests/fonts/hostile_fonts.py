@@ -26,11 +26,12 @@ from pathlib import Path
 
 from fontTools.colorLib.builder import buildCPAL
 from fontTools.fontBuilder import FontBuilder
-from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import newTable
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
 from fontTools.ttLib.tables.sbixStrike import Strike as SbixStrike
+
+import make_test_fonts
 
 SMALL_CODES = [0x1F600, 0x1F601, 0x1F602, 0x2764, 0x1F4A9, 0x1F468, 0x1F469, 0x1F44D]
 # Code points that shaping leaves out (joiners, variation selectors, tags), never a glyph.
@@ -61,15 +62,8 @@ def png(side, idat=None, extra=b""):
             + chunk(b"IDAT", pixels if idat is None else idat) + chunk(b"IEND", b""))
 
 
-def square(pen_extent):
-    pen = TTGlyphPen(None)
-    low, high = pen_extent
-    pen.moveTo((low, low))
-    pen.lineTo((low, high))
-    pen.lineTo((high, high))
-    pen.lineTo((high, low))
-    pen.closePath()
-    return pen.glyph()
+def square(low, high):
+    return make_test_fonts.square(low, low, high, high)
 
 
 def builder(codes, units, extra_glyphs, extent, glyphs_for_codes=None):
@@ -80,7 +74,7 @@ def builder(codes, units, extra_glyphs, extent, glyphs_for_codes=None):
     fb = FontBuilder(units, isTTF=True)
     fb.setupGlyphOrder(order)
     fb.setupCharacterMap({code: names[index % len(names)] for index, code in enumerate(codes)})
-    glyphs = {name: square(extent) for name in [".notdef"] + names}
+    glyphs = {name: square(*extent) for name in [".notdef"] + names}
     glyphs.update(extra_glyphs)
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (units, 0) for name in order})
@@ -108,20 +102,20 @@ def colr_v0(font, layers_of):
 
 
 def big_layer(codes):
-    fb, names = builder(codes, 16, {"big": square((-3500, 3500))}, (0, 16))
+    fb, names = builder(codes, 16, {"big": square(-3500, 3500)}, (0, 16))
     colr_v0(fb.font, ([(name, 0, 1) for name in names], [("big", 0)]))
     return fb.font
 
 
 def shared_layers(codes):
-    fb, names = builder(codes, 1000, {"dot": square((100, 900))}, (0, 1000))
+    fb, names = builder(codes, 1000, {"dot": square(100, 900)}, (0, 1000))
     colr_v0(fb.font, ([(name, 0, 65535) for name in names],
                       [("dot", index % 2) for index in range(65535)]))
     return fb.font
 
 
 def heavy_layers(codes):
-    fb, names = builder(codes, 1000, {"em": square((0, 1000))}, (0, 1000))
+    fb, names = builder(codes, 1000, {"em": square(0, 1000)}, (0, 1000))
     colr_v0(fb.font, ([(name, 0, 9) for name in names], [("em", index % 2) for index in range(9)]))
     return fb.font
 
@@ -151,10 +145,9 @@ def faces(out):
     """Face 0 is of PNG strikes and every other face of COLR layers, both written once: the
     collection's 65,537 offsets point at two table directories."""
     import io
-    from make_test_fonts import layers_font, strikes_font
 
     fonts = []
-    for font in (strikes_font(), layers_font()):
+    for font in (make_test_fonts.strikes_font(), make_test_fonts.layers_font()):
         data = io.BytesIO()
         font.save(data)
         fonts.append(data.getvalue() + b"\0" * (-len(data.getvalue()) % 4))
