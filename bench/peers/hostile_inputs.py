@@ -205,11 +205,14 @@ if os.path.exists(test_file):
                                       "(31,500 px at 72 px), every glyph"),
                         ("shared-layers", "COLR: every glyph's layers one list of 65,535"),
                         ("heavy-layers", "COLR: nine layers of the whole em, drawn at 4096 px"),
+                        ("em-layer", "COLR: one layer of the whole em, drawn at 4096 px"),
+                        ("many-layers", "COLR: 4,096 small layers a glyph"),
+                        ("dense-layers", "COLR: 16 layers of 30,000 points a glyph"),
                         ("broken-idat", "sbix: a sound PNG header over a broken IDAT"),
                         ("big-png", "sbix: one stored PNG of 65 MB for every code")):
         font = path(f"{kind}.ttf")
         subprocess.run(["/usr/bin/python3", fonts, kind, font, test_file], check=True)
-        size = ["--size", "4096"] if kind == "heavy-layers" else []
+        size = ["--size", "4096"] if kind in ("heavy-layers", "em-layer") else []
         for rows, label_rows in ((eight, "8 rows"), (test_file, "the test file")):
             out = path("font-out")
             run(f"{label}, {label_rows}", ["import", rows, "--font", f"Twtr={font}", "--out", out,

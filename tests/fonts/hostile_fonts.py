@@ -11,6 +11,10 @@ KIND is one of
   shared-layers  COLR version 0, every glyph's layers one shared list of 65,535
   heavy-layers   COLR version 0, every glyph nine layers of the whole em: at 4096 px to the
                  em, more work than one glyph may take
+  em-layer       COLR version 0, every glyph one layer of the whole em: at 4096 px to the em,
+                 the most a glyph is drawn at, glyph after glyph
+  many-layers    COLR version 0, every glyph 4,096 small layers, the most a glyph is drawn with
+  dense-layers   COLR version 0, every glyph 16 layers of 30,000 points each
   big-png        sbix, every code the one glyph whose PNG holds 65 MB
   broken-idat    sbix, every code one glyph whose PNG has a sound header over a broken IDAT
   jpeg-as-png    sbix, every code one glyph whose graphic says PNG and holds a JPEG
@@ -19,6 +23,7 @@ KIND is one of
 
 Each code point of the fully-qualified lines of EMOJI_TEST_FILE, or of a few emoji without it,
 draws a glyph of its own."""
+import math
 import struct
 import sys
 import zlib
@@ -26,6 +31,7 @@ from pathlib import Path
 
 from fontTools.colorLib.builder import buildCPAL
 from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import newTable
 from fontTools.ttLib.tables.DefaultTable import DefaultTable
 from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
@@ -120,6 +126,33 @@ def heavy_layers(codes):
     return fb.font
 
 
+def em_layer(codes):
+    fb, names = builder(codes, 1000, {"em": square(0, 1000)}, (0, 1000))
+    colr_v0(fb.font, ([(name, 0, 1) for name in names], [("em", 0)]))
+    return fb.font
+
+
+def many_layers(codes):
+    fb, names = builder(codes, 1000, {"dot": square(100, 110)}, (0, 1000))
+    colr_v0(fb.font, ([(name, 0, 4096) for name in names],
+                      [("dot", index % 2) for index in range(4096)]))
+    return fb.font
+
+
+def dense_layers(codes):
+    """A star of 30,000 points, its edges a pixel or less apart at 72 px."""
+    pen = TTGlyphPen(None)
+    for step in range(30000):
+        angle = 2 * math.pi * step / 30000
+        radius = 450 if step % 2 == 0 else 400
+        point = (round(500 + radius * math.cos(angle)), round(500 + radius * math.sin(angle)))
+        (pen.moveTo if step == 0 else pen.lineTo)(point)
+    pen.closePath()
+    fb, names = builder(codes, 1000, {"star": pen.glyph()}, (0, 1000))
+    colr_v0(fb.font, ([(name, 0, 16) for name in names], [("star", index % 2) for index in range(16)]))
+    return fb.font
+
+
 def strikes(codes, picture, glyphs=None):
     """sbix: one strike of 64 pixels, every code's glyph the same graphic; all codes drawn by
     `glyphs` glyphs when given, each with a copy of the graphic."""
@@ -179,6 +212,12 @@ def main():
         shared_layers(codes).save(out)
     elif kind == "heavy-layers":
         heavy_layers(codes).save(out)
+    elif kind == "em-layer":
+        em_layer(codes).save(out)
+    elif kind == "many-layers":
+        many_layers(codes).save(out)
+    elif kind == "dense-layers":
+        dense_layers(codes).save(out)
     elif kind == "big-png":
         strikes(codes, png(64, extra=b"\0" * (65 * 1024 * 1024)), 1).save(out)
     elif kind == "broken-idat":
