@@ -12,8 +12,9 @@ namespace zephrane::fonts {
 class FontWork {
   public:
     // What one font may take: about 4 s of drawing on one core (a unit is about a pixel drawn,
-    // 4 ns), and about ten times what a COLR emoji font of a few layers a glyph takes drawn at
-    // 72 pixels, three times what it takes at 160.
+    // 4 ns), and about twelve times what a COLR emoji font of four large layers a glyph takes
+    // for the whole emoji test file at 72 pixels, so that such a font is drawn whole at up to
+    // about 250.
     static constexpr qint64 fontUnits = qint64(1) << 30;
 
     // Takes `units` for a glyph; fails with an Error saying that the font's work is spent.
