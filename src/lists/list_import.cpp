@@ -97,7 +97,7 @@ class Importer {
     JobControl& job_ = JobControl::current();
     bool cancelled_ = false;  // a reader was told to stop
     // Last, so that its threads end before the folder goes, and before the fonts whose
-    // mappings hold their pictures.
+    // bytes hold their pictures.
     PictureWriter writer_;
 };
 
