@@ -107,50 +107,37 @@ def colr_v0(font, layers_of):
     font["CPAL"] = buildCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 0.5)]])
 
 
-def big_layer(codes):
-    fb, names = builder(codes, 16, {"big": square(-3500, 3500)}, (0, 16))
-    colr_v0(fb.font, ([(name, 0, 1) for name in names], [("big", 0)]))
+def layered(codes, units, layer, count):
+    """COLR version 0: every code's glyph drawn with `count` layers of the one glyph `layer`,
+    of colours in turn, at `units` to the em."""
+    fb, names = builder(codes, units, {"layer": layer}, (0, units))
+    colr_v0(fb.font, ([(name, 0, count) for name in names],
+                      [("layer", index % 2) for index in range(count)]))
     return fb.font
 
 
-def shared_layers(codes):
-    fb, names = builder(codes, 1000, {"dot": square(100, 900)}, (0, 1000))
-    colr_v0(fb.font, ([(name, 0, 65535) for name in names],
-                      [("dot", index % 2) for index in range(65535)]))
-    return fb.font
-
-
-def heavy_layers(codes):
-    fb, names = builder(codes, 1000, {"em": square(0, 1000)}, (0, 1000))
-    colr_v0(fb.font, ([(name, 0, 9) for name in names], [("em", index % 2) for index in range(9)]))
-    return fb.font
-
-
-def em_layer(codes):
-    fb, names = builder(codes, 1000, {"em": square(0, 1000)}, (0, 1000))
-    colr_v0(fb.font, ([(name, 0, 1) for name in names], [("em", 0)]))
-    return fb.font
-
-
-def many_layers(codes):
-    fb, names = builder(codes, 1000, {"dot": square(100, 110)}, (0, 1000))
-    colr_v0(fb.font, ([(name, 0, 4096) for name in names],
-                      [("dot", index % 2) for index in range(4096)]))
-    return fb.font
-
-
-def dense_layers(codes):
-    """A star of 30,000 points, its edges a pixel or less apart at 72 px."""
+def star(points):
+    """A star of `points` points, its edges a pixel or less apart at 72 px."""
     pen = TTGlyphPen(None)
-    for step in range(30000):
-        angle = 2 * math.pi * step / 30000
+    for step in range(points):
+        angle = 2 * math.pi * step / points
         radius = 450 if step % 2 == 0 else 400
         point = (round(500 + radius * math.cos(angle)), round(500 + radius * math.sin(angle)))
         (pen.moveTo if step == 0 else pen.lineTo)(point)
     pen.closePath()
-    fb, names = builder(codes, 1000, {"star": pen.glyph()}, (0, 1000))
-    colr_v0(fb.font, ([(name, 0, 16) for name in names], [("star", index % 2) for index in range(16)]))
-    return fb.font
+    return pen.glyph()
+
+
+def big_layer(codes):
+    return layered(codes, 16, square(-3500, 3500), 1)
+
+
+def shared_layers(codes):
+    return layered(codes, 1000, square(100, 900), 65535)
+
+
+def heavy_layers(codes):
+    return layered(codes, 1000, square(0, 1000), 9)
 
 
 def strikes(codes, picture, glyphs=None):
@@ -213,11 +200,11 @@ def main():
     elif kind == "heavy-layers":
         heavy_layers(codes).save(out)
     elif kind == "em-layer":
-        em_layer(codes).save(out)
+        layered(codes, 1000, square(0, 1000), 1).save(out)
     elif kind == "many-layers":
-        many_layers(codes).save(out)
+        layered(codes, 1000, square(100, 110), 4096).save(out)
     elif kind == "dense-layers":
-        dense_layers(codes).save(out)
+        layered(codes, 1000, star(30000), 16).save(out)
     elif kind == "big-png":
         strikes(codes, png(64, extra=b"\0" * (65 * 1024 * 1024)), 1).save(out)
     elif kind == "broken-idat":
