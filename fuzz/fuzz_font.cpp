@@ -1,6 +1,6 @@
 // Any bytes as a colour emoji font: opening it either fails with an Error or gives a face whose
 // pictures for a few sequences are each a picture or a reason, never a crash. The bytes go
-// through a file, as fonts are mapped from their files.
+// through a file, as fonts are read from their files.
 
 #include "core/error.h"
 #include "fonts/glyph_pictures.h"

@@ -189,3 +189,34 @@ problems = run("`check`: links out of the folder to a file, nothing, a folder, a
                4, os.path.getsize(path("links.csv")))
 for line in problems.decode().splitlines()[1:]:
     print(f"|   {line.replace(chr(9), ' · ')} | | | | | | |")
+
+# Colour emoji fonts made to cost an import dear (tests/fonts/hostile_fonts.py), each with the
+# whole emoji test file where Debian's unicode-data has it, and with 8 rows of it: bounded before
+# anything is drawn, every picture checked as `check` reads it.
+test_file = "/usr/share/unicode/emoji/emoji-test.txt"
+if os.path.exists(test_file):
+    fonts = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "fonts",
+                         "hostile_fonts.py")
+    with open(test_file, encoding="utf-8") as whole:
+        eight = "".join(line for line in whole if "; fully-qualified" in line
+                        and len(line.split(";")[0].split()) == 1)
+    eight = write("eight.txt", "".join(eight.splitlines(True)[:8]).encode())
+    for kind, label in (("big-layer", "COLR: one layer of +-3,500 units at 16 units to the em "
+                                      "(31,500 px at 72 px), every glyph"),
+                        ("shared-layers", "COLR: every glyph's layers one list of 65,535"),
+                        ("heavy-layers", "COLR: nine layers of the whole em, drawn at 4096 px"),
+                        ("em-layer", "COLR: one layer of the whole em, drawn at 4096 px"),
+                        ("many-layers", "COLR: 4,096 small layers a glyph"),
+                        ("dense-layers", "COLR: 16 layers of 30,000 points a glyph"),
+                        ("broken-idat", "sbix: a sound PNG header over a broken IDAT"),
+                        ("big-png", "sbix: one stored PNG of 65 MB for every code")):
+        font = path(f"{kind}.ttf")
+        subprocess.run(["/usr/bin/python3", fonts, kind, font, test_file], check=True)
+        size = ["--size", "4096"] if kind in ("heavy-layers", "em-layer") else []
+        for rows, label_rows in ((eight, "8 rows"), (test_file, "the test file")):
+            out = path("font-out")
+            run(f"{label}, {label_rows}", ["import", rows, "--font", f"Twtr={font}", "--out", out,
+                                          "--quiet"] + size, 0, os.path.getsize(font),
+                bound="512 MB")
+            shutil.rmtree(out, ignore_errors=True)
+        os.remove(font)

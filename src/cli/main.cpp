@@ -275,11 +275,15 @@ std::vector<Command> commands() {
              "stored otherwise (SVG, JPEG or TIFF strikes) get \u2014 and are "
              "counted per reason. #FACE picks a face of a collection (.ttc), from 0. A file "
              "that is no font, a font cut short, a face past the end or a font without colour "
-             "glyphs ends the import with the font named.\nAll or nothing: DIR is written "
+             "glyphs ends the import with the font named; so does a font that changes while the "
+             "import runs. A glyph over 4096 x 4096 pixels, of more than 4096 layers, or past "
+             "the work a glyph or a font may take is a problem of its row.\nAll or nothing: DIR "
+             "is written "
              "under another name beside it and renamed into place at the end. A page that ends "
              "inside its table or a row (a download cut short), a NUL byte or one that is "
              "not UTF-8, elements open more than 512 deep, base64 that does "
-             "not decode, a picture that is not a PNG or is over 4096 x 4096 pixels or 64 MB, a "
+             "not decode, a picture that is not a PNG, does not decode or is over 4096 x 4096 "
+             "pixels or 64 MB, a "
              "row without a code, a code given twice or that is not characters, a name or code "
              "holding \";\" or a line break, a numbered row outside the emoji table: every such "
              "problem is listed with its list, line and \u2116 (the first 100), and nothing is "
@@ -316,8 +320,22 @@ std::vector<Command> commands() {
              if (options.lists.isEmpty()) throw WrongArguments{QStringLiteral("no list given")};
              options.out = value(parser, QStringLiteral("out"));
              options.fonts = fontSources(parser.values(QStringLiteral("font")));
-             if (parser.isSet(QStringLiteral("size")))
+             if (parser.isSet(QStringLiteral("size"))) {
                  options.fontSize = fontSize(parser.value(QStringLiteral("size")));
+                 if (options.fonts.empty())
+                     throw WrongArguments{
+                         QStringLiteral("--size is given without --font: it is "
+                                        "the size of a font's pictures")};
+             }
+             std::vector<batch::RoleOfFile> inputs;
+             for (const QString& list : options.lists)
+                 inputs.push_back({QStringLiteral("the list"), list});
+             for (const lists::FontSource& font : options.fonts) {
+                 inputs.push_back(
+                     {QStringLiteral("the %1 font").arg(chart::vendorName(font.vendor).toString()),
+                      font.path});
+             }
+             refuseSameFiles(inputs, {{QStringLiteral("the output folder"), options.out}});
              options.quiet = parser.isSet(QStringLiteral("quiet"));
              batch::importLists(options, outputForTerminal());
              return 0;

@@ -214,6 +214,13 @@ InputFile::~InputFile() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }
 
+InputFile::State InputFile::state() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) return {};
+    return {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec, status.st_ctim.tv_sec,
+            status.st_ctim.tv_nsec};
+}
+
 QByteArray InputFile::readRest(qint64 maxBytes) {
     constexpr qint64 readPiece = 4 << 20;
     auto refuse = [&] {

@@ -69,6 +69,17 @@ class InputFile : public QFile {
                                                   Lookup lookup);
 
     const QString& path() const { return path_; }
+    // What the open file is now, to tell whether it changed since: its size and its times of
+    // change (of its bytes, and of anything about it, which no one can set back).
+    struct State {
+        qint64 size = -1;
+        qint64 changedSeconds = 0;
+        qint64 changedNanoseconds = 0;
+        qint64 statusSeconds = 0;
+        qint64 statusNanoseconds = 0;
+        bool operator==(const State&) const = default;
+    };
+    State state() const;
     // Everything left, at most `maxBytes`; more fails with a FileError saying the file is too
     // large.
     QByteArray readRest(qint64 maxBytes);

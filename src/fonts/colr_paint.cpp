@@ -74,8 +74,9 @@ constexpr FT_Outline_Funcs outlineToPath = {
 // through the transform that the paints above it make, within the outlines they clip to.
 class PaintWalk {
   public:
-    PaintWalk(FT_Face face, const ColrTable& table, unsigned glyph, const QTransform& toDevice)
-        : face_(face), table_(table), glyph_(glyph), transform_(toDevice) {
+    PaintWalk(FT_Face face, const ColrTable& table, unsigned glyph, const QTransform& toDevice,
+              FontWork* work = nullptr)
+        : face_(face), table_(table), glyph_(glyph), transform_(toDevice), work_(work) {
         FT_Palette_Data palettes;
         FT_Color* colours = nullptr;
         if (FT_Palette_Data_Get(face, &palettes) == 0 && palettes.num_palettes > 0 &&
@@ -98,7 +99,8 @@ class PaintWalk {
 
   private:
     [[noreturn]] void refuse(const QString& what) const {
-        throw Error(QStringLiteral("glyph %1 %2").arg(glyph_).arg(what));
+        // The glyph is named by whoever lists the problem, with its font and row.
+        throw Error(QStringLiteral("it %1").arg(what));
     }
 
     void paint(quint32 at, int depth) {
@@ -233,6 +235,7 @@ class PaintWalk {
     }
 
     void spendArea(qint64 pixels) {
+        if (work_) work_->take(pixels);
         painted_ += pixels;
         if (painted_ > maxPaintedPictures * area_.width() * area_.height())
             refuse(QStringLiteral("paints more than %1 times its picture's area")
@@ -297,6 +300,7 @@ class PaintWalk {
     bool drawing_ = false;
     std::vector<QPainterPath> clips_;  // in device pixels, outermost first
     std::vector<quint32> active_;      // the paints being drawn, root first
+    FontWork* work_;
     QPainter* painter_ = nullptr;
     QRect area_;
     QRectF bounds_;
@@ -310,7 +314,8 @@ class PaintWalk {
 
 }  // namespace
 
-std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table, unsigned glyph) {
+std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table, unsigned glyph,
+                                         FontWork* work) {
     const std::optional<quint32> root = table.rootPaint(glyph);
     if (!root) return std::nullopt;
     // Font units to pixels at the face's size, y down, the glyph's origin at (0, 0).
@@ -328,16 +333,13 @@ std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table
     const double height = std::ceil(box.bottom() - slack) - top;
     if (!(width >= 1 && height >= 1)) return std::nullopt;
     if (!(width <= maxPictureSide && height <= maxPictureSide)) {
-        throw Error(QStringLiteral("glyph %1: %2")
-                        .arg(glyph)
-                        .arg(pictureTooLargeMessage(qint64(std::min(width, 1e15)),
-                                                    qint64(std::min(height, 1e15)))));
+        throw Error(
+            pictureTooLargeMessage(qint64(std::min(width, 1e15)), qint64(std::min(height, 1e15))));
     }
     QImage picture(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        throw Error(QStringLiteral("glyph %1 needs more memory than there is").arg(glyph));
+    if (picture.isNull()) throw Error(QStringLiteral("it needs more memory than there is"));
     picture.fill(Qt::transparent);
-    PaintWalk(drawing, table, glyph, toPixels * QTransform::fromTranslate(-left, -top))
+    PaintWalk(drawing, table, glyph, toPixels * QTransform::fromTranslate(-left, -top), work)
         .draw(*root, picture);
     // PNG's alpha is straight.
     const QImage straight = picture.convertToFormat(QImage::Format_RGBA8888);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fonts/colr_table.h"
+#include "fonts/font_work.h"
 #include "fonts/layered_glyph.h"
 
 #include <ft2build.h>
@@ -15,7 +16,9 @@ namespace zephrane::fonts {
 // it paints, rounded out to whole pixels; nothing when the glyph has no paint graph or paints
 // nothing. Fails with an Error naming the glyph when its graph is malformed, refers to itself,
 // nests deeper than 64 levels or asks for more work than a picture needs, or when the picture
-// would be larger than the picture limit.
-std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table, unsigned glyph);
+// would be larger than the picture limit. The pixels it fills are taken from the font's `work`,
+// when one is given, which fails with an Error once the font's work is spent.
+std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table, unsigned glyph,
+                                         FontWork* work = nullptr);
 
 }  // namespace zephrane::fonts

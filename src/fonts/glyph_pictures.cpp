@@ -7,6 +7,7 @@
 #include "fonts/sequence_shaper.h"
 #include "fonts/stored_png.h"
 #include "pictures/picture.h"
+#include "pictures/picture_formats.h"
 #include "pictures/png_encoder.h"
 
 #include FT_COLOR_H
@@ -17,18 +18,19 @@ namespace {
 
 constexpr int defaultDrawnSize = 72;
 
-GlyphPicture without(GlyphOutcome outcome) {
-    return {outcome, {}, {}};
+GlyphPicture without(GlyphOutcome outcome, unsigned glyph = 0) {
+    return {outcome, {}, {}, glyph};
 }
 
 // A glyph of a drawn form: its COLR version 1 paint graph where it has one, else its
-// version 0 layers.
+// version 0 layers; its work taken from the font's.
 std::optional<RgbaPicture> drawnGlyph(const FontFace& face, const std::optional<ColrTable>& paints,
-                                      unsigned glyph) {
-    if (paints && paints->rootPaint(glyph)) return drawColrPaint(face.drawing(), *paints, glyph);
+                                      unsigned glyph, FontWork& work) {
+    if (paints && paints->rootPaint(glyph))
+        return drawColrPaint(face.drawing(), *paints, glyph, &work);
     if (hb_ot_color_glyph_get_layers(face.face(), glyph, 0, nullptr, nullptr) == 0)
         return std::nullopt;
-    return drawLayeredGlyph(face.drawing(), glyph);
+    return drawLayeredGlyph(face.drawing(), glyph, work);
 }
 
 }  // namespace
@@ -41,6 +43,7 @@ struct GlyphPictures::Open {
     SequenceShaper shaper;
     std::optional<ColrTable> paints;  // for a font of paint graphs
     int size = 0;                     // the strike's, or the drawing's
+    FontWork work;
 };
 
 QString glyphOutcomeText(GlyphOutcome outcome) {
@@ -86,33 +89,44 @@ GlyphPicture GlyphPictures::pictureFor(std::span<const char32_t> codePoints) {
     if (shaped.kind == ShapedSequence::Kind::SeveralGlyphs)
         return without(GlyphOutcome::SeveralGlyphs);
     const FontFace& face = open_->face;
-    if (face.form() == ColourForm::PngBitmaps) {
-        QByteArray png = storedPng(face.font(), shaped.glyph);
-        if (!png.isEmpty()) return {GlyphOutcome::Picture, std::move(png), {}};
-    } else if (face.form() != ColourForm::Undrawn) {
-        try {
+    try {
+        if (face.form() == ColourForm::PngBitmaps) {
+            QByteArray png = storedPng(face.font(), shaped.glyph);
+            if (!png.isEmpty()) {
+                // Its check at import decodes every pixel and reads every byte.
+                const std::optional<QSize> size = pngSize(png);
+                open_->work.take((size ? qint64(size->width()) * size->height() : 0) + png.size());
+                return {GlyphOutcome::Picture, std::move(png), {}, shaped.glyph};
+            }
+        } else if (face.form() != ColourForm::Undrawn) {
             if (const std::optional<RgbaPicture> drawn =
-                    drawnGlyph(face, open_->paints, shaped.glyph))
+                    drawnGlyph(face, open_->paints, shaped.glyph, open_->work)) {
                 return {GlyphOutcome::Picture,
                         encodeRgbaPng(drawn->width, drawn->height, drawn->pixels),
-                        {}};
-        } catch (const Error& refused) {
-            return {GlyphOutcome::NoColour, QByteArray(), refused.message()};
+                        {},
+                        shaped.glyph};
+            }
         }
+    } catch (const Error& refused) {
+        return {GlyphOutcome::NoColour, QByteArray(), refused.message(), shaped.glyph};
     }
     // Why there is no picture, for the count of each reason.
     hb_blob_t* svg = hb_ot_color_glyph_reference_svg(face.face(), shaped.glyph);
     const bool hasSvg = hb_blob_get_length(svg) > 0;
     hb_blob_destroy(svg);
-    if (hasSvg) return without(GlyphOutcome::SvgOnly);
+    if (hasSvg) return without(GlyphOutcome::SvgOnly, shaped.glyph);
     FT_OpaquePaint paint{nullptr, 1};
     if (FT_Get_Color_Glyph_Paint(face.drawing(), shaped.glyph, FT_COLOR_INCLUDE_ROOT_TRANSFORM,
                                  &paint))
-        return without(GlyphOutcome::ColrVersion1);
+        return without(GlyphOutcome::ColrVersion1, shaped.glyph);
     if (face.form() == ColourForm::PngBitmaps &&
         FT_Load_Glyph(face.drawing(), shaped.glyph, FT_LOAD_COLOR) != 0)
-        return without(GlyphOutcome::OtherBitmap);
-    return without(GlyphOutcome::NoColour);
+        return without(GlyphOutcome::OtherBitmap, shaped.glyph);
+    return without(GlyphOutcome::NoColour, shaped.glyph);
+}
+
+void GlyphPictures::checkUnchanged() const {
+    open_->face.file().checkUnchanged();
 }
 
 bool GlyphPictures::givesStoredPngs() const {

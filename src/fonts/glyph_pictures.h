@@ -26,15 +26,18 @@ QString glyphOutcomeText(GlyphOutcome outcome);
 struct GlyphPicture {
     GlyphOutcome outcome = GlyphOutcome::NotInFont;
     // For Picture: the stored PNG's bytes, or the drawn glyph's. A stored PNG's bytes lie in
-    // the font's mapping, valid while the GlyphPictures that gave them lives.
+    // the font's bytes, valid while the GlyphPictures that gave them lives.
     QByteArray png;
-    QString problem;  // a glyph refused: over the picture limit, or its paint graph
+    // Why a glyph is refused: it is over the picture limit, its paint graph is malformed or
+    // too deep, or it is over the work one glyph or one font may take; "its layers cover ...".
+    QString problem;
+    unsigned glyph = 0;  // the glyph shaped, when there is one
 };
 
 // The pictures that one face of a colour emoji font gives for emoji sequences: a font of PNG
 // bitmaps gives each glyph's PNG as stored in the strike nearest `size` (the largest for 0); a
 // font of COLR layers (version 0) or paint graphs (version 1) gives the glyph drawn `size`
-// pixels to the em (72 for 0). Opening
+// pixels to the em (72 for 0). The work of all the pictures is bounded (see FontWork). Opening
 // fails with an Error naming the font (see FontFace). Not to be shared between threads.
 class GlyphPictures {
   public:
@@ -48,6 +51,8 @@ class GlyphPictures {
     QString formText() const;
     // Whether the pictures are the font's own PNGs, each of the strike's size.
     bool givesStoredPngs() const;
+    // Fails with an Error naming the font when its file changed since it was read.
+    void checkUnchanged() const;
 
   private:
     struct Open;

@@ -32,8 +32,8 @@ QByteArray storedPng(hb_font_t* font, hb_codepoint_t glyph) {
     unsigned length = 0;
     const char* data = hb_blob_get_data(png, &length);
     // The picture's blob is a part of the strike's table, which the face holds for as long as
-    // it lives; so the bytes are not copied, and the pages of the font's mapping that hold them
-    // are read where they are written.
+    // it lives, over the font's bytes read once; so the bytes are not copied on their way to
+    // the writers.
     QByteArray bytes = QByteArray::fromRawData(data, qsizetype(length));
     hb_blob_destroy(png);
     return bytes;

@@ -65,25 +65,33 @@ void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
             continue;
         fonts::GlyphPicture picture = font.pictures->pictureFor(points);
         ++font.tally.outcomes[size_t(picture.outcome)];
+        const QString glyph =
+            QStringLiteral("The %1 font \"%2\", glyph %3")
+                .arg(chart::vendorName(int(vendor)).toString(), quoted(font.tally.source.path))
+                .arg(picture.glyph);
         if (!picture.problem.isEmpty()) {
             listener.problem(
-                {list, row.line, row.number,
-                 QStringLiteral("The %1 font's glyph: %2")
-                     .arg(chart::vendorName(int(vendor)).toString(), picture.problem)});
+                {list, row.line, row.number, glyph + QStringLiteral(": ") + picture.problem});
         }
         if (picture.outcome != GlyphOutcome::Picture) {
             row.cells[vendor] = QStringLiteral("\u2014");
             continue;
         }
         if (font.tally.pictureSize.isEmpty() && font.pictures->givesStoredPngs()) {
-            if (const std::optional<PictureInfo> info = pictureInfo(picture.png)) {
+            if (const std::optional<QSize> size = pngSize(picture.png)) {
                 font.tally.pictureSize =
-                    QStringLiteral("%1 \u00d7 %2").arg(info->size.width()).arg(info->size.height());
+                    QStringLiteral("%1 \u00d7 %2").arg(size->width()).arg(size->height());
             }
         }
         row.cells[vendor] = QString();
         row.drawn[vendor] = std::move(picture.png);
+        row.drawnFrom[vendor] = glyph;
     }
+}
+
+void FontFill::checkUnchanged() const {
+    for (const Font& font : fonts_)
+        font.pictures->checkUnchanged();
 }
 
 std::vector<FontTally> FontFill::tallies() const {
@@ -105,7 +113,7 @@ QStringList fontSummaryLines(const std::vector<FontTally>& tallies) {
                            "%1 from %2 (%3): %4 pictures; %5 rows drawn as more than "
                            "one glyph")
                            .arg(chart::vendorName(tally.source.vendor).toString(),
-                                QFileInfo(tally.source.path).fileName(), form,
+                                quoted(QFileInfo(tally.source.path).fileName()), form,
                                 count(GlyphOutcome::Picture), count(GlyphOutcome::SeveralGlyphs));
         for (GlyphOutcome other :
              {GlyphOutcome::NotInFont, GlyphOutcome::NoColour, GlyphOutcome::OtherBitmap,

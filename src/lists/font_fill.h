@@ -40,10 +40,13 @@ class FontFill {
     ~FontFill();
 
     bool isEmpty() const { return fonts_.empty(); }
-    // Gives the row's cells; a glyph over the picture limit is told as a problem. The pictures
-    // given are valid while the FontFill lives.
+    // Gives the row's cells; a glyph refused (over the picture limit, over the work a glyph or
+    // a font may take) is told as a problem naming the font and the glyph. The pictures given
+    // are valid while the FontFill lives.
     void fill(ListRow& row, int list, const ListListener& listener);
     std::vector<FontTally> tallies() const;
+    // Fails with an Error naming the first font whose file changed since it was read.
+    void checkUnchanged() const;
 
   private:
     struct Font {

@@ -92,7 +92,8 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
                             std::move(picture),
                             false,
                             problems.empty(),
-                            {0, row.line, {}, {}}});
+                            {0, row.line, {}, {}},
+                            std::move(row.drawnFrom[size_t(vendor)])});
             }
         }
         for (ListProblem& problem : writer.finish())
@@ -101,6 +102,7 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     }
     job.stopIfRequested();
     if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
+    fonts.checkUnchanged();
     folder.place();
     job.report(qint64(codes.size()), qint64(codes.size()));
     return FontPicturesSummary{fonts.tallies(), request.out};

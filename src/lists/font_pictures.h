@@ -29,9 +29,10 @@ struct FontPicturesSummary {
 // vendor's font draws as one glyph with a picture, named as markup by code finds it, so that
 // markup names those cells; a row that spells no code, and a code given again, are passed
 // over. All or nothing, as an import is: a font that is none fails
-// before anything is made, a glyph that cannot be a picture fails naming its row, and the
-// folder appears only when whole. Tells the current job how far it is in the chart's rows, and
-// throws Cancelled, leaving nothing, when the job is to stop. May run on any thread.
+// before anything is made, a glyph that cannot be a picture fails naming its row, a font whose
+// file changed since it was read fails at the end, and the folder appears only when whole. Tells
+// the current job how far it is in the chart's rows, and throws Cancelled, leaving nothing, when
+// the job is to stop. May run on any thread.
 FontPicturesSummary writeFontPictures(const FontPicturesRequest& request);
 
 }  // namespace zephrane::lists

@@ -97,7 +97,7 @@ class Importer {
     JobControl& job_ = JobControl::current();
     bool cancelled_ = false;  // a reader was told to stop
     // Last, so that its threads end before the folder goes, and before the fonts whose
-    // mappings hold their pictures.
+    // bytes hold their pictures.
     PictureWriter writer_;
 };
 
@@ -114,6 +114,9 @@ ImportSummary Importer::run() {
     chart_.add(chartTotalLine(summary_.rows));
     chart_.close();
     job_.stopIfRequested();
+    // The pictures came from the fonts' bytes as they were read; a font changed since may have
+    // given what is no longer its own.
+    fonts_.checkUnchanged();
     folder_.place();
     summary_.chart = QDir(request_.out).filePath(chartFileName);
     summary_.pictureFolder = QDir(request_.out).filePath(picturesFolderName);
@@ -206,7 +209,8 @@ void Importer::sendPictures(ListRow& row, int list, const std::optional<QString>
                      std::exchange(picture, pictureSent),
                      embedded,
                      write,
-                     {list, row.line, row.number, {}}});
+                     {list, row.line, row.number, {}},
+                     embedded ? QString() : std::move(row.drawnFrom[size_t(vendor)])});
     }
 }
 

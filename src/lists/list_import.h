@@ -44,11 +44,11 @@ struct ImportSummary {
 // font gives them for the cells its list left open (see FontFill). All or nothing:
 // the folder is written under another name beside `out` and renamed into place at the end;
 // when any list has a problem, every problem is listed, with its list, line and №, in the
-// message of the Error thrown, and nothing is left. A folder already at `out` is refused.
-// Tells the current job how far it is in the bytes of the list being read ("Reading page.html:
-// 1,234 emoji"), and throws Cancelled, leaving nothing, when the job is to stop. Runs on the
-// calling thread and the pool's (the pictures' writer), all ended before it returns; may be
-// called from any thread.
+// message of the Error thrown, and nothing is left. A folder already at `out` is refused, and
+// so, at the end, is a font whose file changed since it was read. Tells the current job how far it
+// is in the bytes of the list being read ("Reading page.html: 1,234 emoji"), and throws Cancelled,
+// leaving nothing, when the job is to stop. Runs on the calling thread and the pool's (the
+// pictures' writer), all ended before it returns; may be called from any thread.
 ImportSummary importLists(const ImportRequest& request);
 
 // What an import did, a line per list, a line per font and one for them all:

@@ -26,8 +26,10 @@ struct ListRow {
     // no-picture marker: it has none). Nothing: as tellsMissingPictures says.
     std::array<std::optional<QString>, chart::vendorCount> cells;
     // A font's picture for a vendor, its PNG bytes as they are written; a font's stored PNG
-    // lies in the font's mapping, valid while the FontFill that gave it lives.
+    // lies in the font's bytes, valid while the FontFill that gave it lives.
     std::array<QByteArray, chart::vendorCount> drawn;
+    // What a problem of a font's picture calls it: "The Goog font "a.ttf", glyph 12".
+    std::array<QString, chart::vendorCount> drawnFrom;
     qint64 line = 0;  // where the row starts in its file
 };
 

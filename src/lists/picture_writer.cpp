@@ -117,9 +117,11 @@ std::optional<QString> PictureWriter::writeOne(const PictureJob& job, bool write
         job.base64 ? decodeStrictBase64(job.bytes) : std::optional(job.bytes);
     if (!decoded) return QStringLiteral("The %1 picture's base64 does not decode").arg(vendor());
     try {
-        checkPictureHeader(job.fileName, *decoded);
+        checkPictureFile(job.fileName, *decoded);
     } catch (const Error& refused) {
-        return QStringLiteral("The %1 picture: %2").arg(vendor(), refused.message());
+        return (job.source.isEmpty() ? QStringLiteral("The %1 picture").arg(vendor())
+                                     : job.source) +
+               QStringLiteral(": ") + refused.message();
     }
     if (!write) return std::nullopt;
     try {

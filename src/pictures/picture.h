@@ -28,6 +28,8 @@ void makeColourTransparent(Picture& picture, int x, int y);
 // emoji comes near, and the bound keeps a small hostile file from taking the machine's memory.
 inline constexpr int maxPictureSide = 4096;
 inline constexpr qint64 maxDecodedPictureBytes = qint64(maxPictureSide) * maxPictureSide * 4;
+// Picture files are refused above this size, before they are read where they can be.
+inline constexpr qint64 maxPictureFileBytes = 64 * 1024 * 1024;
 
 // Whether a picture of that size is decoded at all.
 bool isWithinPictureLimits(qint64 width, qint64 height);

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/file_reader.h"
+#include "pictures/picture.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,9 +18,6 @@ class OutsideFolderError : public Error {
   public:
     explicit OutsideFolderError(const QString& pictureName);
 };
-
-// Pictures are refused above this size before they are read.
-inline constexpr qint64 maxPictureFileBytes = 64 * 1024 * 1024;
 
 // The folder that a chart's picture names are looked up in. Names come from the chart, which
 // is outside input, so only regular files inside the folder are read: no name or link reaches a

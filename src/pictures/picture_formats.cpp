@@ -67,12 +67,13 @@ void checkPicture(const QString& name, QByteArrayView bytes) {
         decodeWithQt(bytes, format);
 }
 
-void checkPictureHeader(const QString& name, QByteArrayView bytes) {
-    const QByteArray format = formatOf(name);
-    if (format.isEmpty())
-        checkPngHeader(bytes);
-    else
-        decodeWithQt(bytes, format);
+void checkPictureFile(const QString& name, QByteArrayView bytes) {
+    if (bytes.size() > maxPictureFileBytes) {
+        throw Error(QStringLiteral("The picture is larger than %1 bytes, the largest picture the "
+                                   "program reads")
+                        .arg(counted(maxPictureFileBytes)));
+    }
+    checkPicture(name, bytes);
 }
 
 Picture decodePictureBytes(QByteArrayView bytes) {
@@ -80,14 +81,20 @@ Picture decodePictureBytes(QByteArrayView bytes) {
     return decodeWithQt(bytes, QByteArray());
 }
 
-std::optional<PictureInfo> pictureInfo(QByteArrayView bytes) {
+std::optional<QSize> pngSize(QByteArrayView bytes) {
     // A PNG's size stands in its first chunk, the header, right after the signature.
     constexpr qsizetype sizeAt = 16;
+    if (!isPng(bytes) || bytes.size() < sizeAt + 8 || bytes.sliced(12, 4) != "IHDR")
+        return std::nullopt;
+    return QSize(qFromBigEndian<qint32>(bytes.data() + sizeAt),
+                 qFromBigEndian<qint32>(bytes.data() + sizeAt + 4));
+}
+
+std::optional<PictureInfo> pictureInfo(QByteArrayView bytes) {
     if (isPng(bytes)) {
-        if (bytes.size() < sizeAt + 8 || bytes.sliced(12, 4) != "IHDR") return std::nullopt;
-        return PictureInfo{QStringLiteral("PNG"),
-                           QSize(qFromBigEndian<qint32>(bytes.data() + sizeAt),
-                                 qFromBigEndian<qint32>(bytes.data() + sizeAt + 4))};
+        const std::optional<QSize> size = pngSize(bytes);
+        if (!size) return std::nullopt;
+        return PictureInfo{QStringLiteral("PNG"), *size};
     }
     const std::optional<QtPictureHeader> header = readQtPictureHeader(bytes);
     if (!header) return std::nullopt;

@@ -34,16 +34,19 @@ Picture decodePicture(const QString& name, QByteArrayView bytes);
 // (one row of a PNG).
 void checkPicture(const QString& name, QByteArrayView bytes);
 
-// Fails as decodePicture fails on a picture's header (bytes that are not of the format the name
-// says, a picture above the limits), so that pictures taken in now and decoded later are refused
-// as early as their header allows. A PNG's pixels are not read; Qt's readers give no header
-// check of their own, so other formats are decoded.
-void checkPictureHeader(const QString& name, QByteArrayView bytes);
+// The one rule for a picture file taken in from any source (a page's, a font's), so that nothing
+// is taken in that check and generate refuse later: fails when it is larger than
+// maxPictureFileBytes, as picture folders refuse it, and otherwise as checkPicture fails.
+void checkPictureFile(const QString& name, QByteArrayView bytes);
 
 // Decodes bytes whose name is not known, such as a record's picture: their content tells the
 // format. Bytes that no reader knows fail with the PNG reader's message for a file without its
 // signature.
 Picture decodePictureBytes(QByteArrayView bytes);
+
+// A PNG's size as its header gives it; nothing for bytes that are no PNG with a header. Read
+// here, without a reader: bytes that may be of another format are never shown to one.
+std::optional<QSize> pngSize(QByteArrayView bytes);
 
 // A picture's kind ("PNG", "GIF", ...) and size, read from its header alone; nothing when no
 // reader knows the bytes.

@@ -4,7 +4,6 @@
 #include "core/job_control.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <vector>
@@ -42,28 +41,6 @@ void readBytes(png_structp png, png_bytep out, size_t count) {
 
 void ignoreWarning(png_structp, png_const_charp) {}
 
-quint32 bigEndian32(const uchar* at) {
-    return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | quint32(at[3]);
-}
-
-// Whether every chunk before the first IDAT is whole and its CRC right, each checked by one call
-// to zlib. libpng checks a palette's CRC three bytes at a time, a call to zlib for each, which
-// was a third of a header check's time; a picture whose chunks pass here meets no CRC error in
-// libpng's reading of its header, so libpng may leave its own CRC out. Anything else is left to
-// libpng as it is.
-bool headerChunksAreSound(const uchar* data, size_t size) {
-    for (size_t at = signatureSize;;) {
-        if (size - at < 8) return false;
-        const quint32 length = bigEndian32(data + at);
-        if (length > PNG_UINT_31_MAX) return false;
-        if (std::memcmp(data + at + 4, "IDAT", 4) == 0) return true;
-        if (size - at - 8 < size_t(length) + 4) return false;
-        const uLong crc = crc32_z(crc32_z(0, nullptr, 0), data + at + 4, size_t(length) + 4);
-        if (crc != bigEndian32(data + at + 8 + length)) return false;
-        at += size_t(length) + 12;
-    }
-}
-
 // Frees libpng's structures on every way out of the decoder, thrown exceptions included.
 class ReadStruct {
   public:
@@ -92,8 +69,8 @@ void stopEveryFewRows(png_uint_32 row) {
     if (row % 64 == 0) JobControl::current().stopIfRequested();
 }
 
-// What is kept of the rows: the whole picture, or only the row just read; or no row is read.
-enum class Keep { Picture, Nothing, HeaderOnly };
+// What is kept of the rows: the whole picture, or only the row just read.
+enum class Keep { Picture, Nothing };
 
 // The libpng part. Returns false with the context's message set when libpng gave up, or with
 // its size set when the picture is too large. The pixels and the row table belong to the caller,
@@ -116,8 +93,6 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, ignoredChunks,
                                 int(sizeof ignoredChunks / 5));
     png_set_read_fn(png, &context, readBytes);
-    if (keep == Keep::HeaderOnly && headerChunksAreSound(context.data, context.size))
-        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
@@ -127,25 +102,29 @@ bool readInto(png_structp png, png_infop info, ReadContext& context, Keep keep, 
         context.height = height;
         return false;
     }
-    if (keep == Keep::HeaderOnly) return true;
     const int colourType = png_get_color_type(png, info);
     const bool hasTransparencyTable = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     picture.hasOwnTransparency = (colourType & PNG_COLOR_MASK_ALPHA) || hasTransparencyTable;
 
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    if (!picture.hasOwnTransparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    // A check keeps no pixels, so it reads the rows as they are stored: the conversion to RGBA
+    // fails on nothing that the rows' reading lets through, and was a fifth of a check's time.
+    if (keep == Keep::Picture) {
+        png_set_expand(png);
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        if (!picture.hasOwnTransparency) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4)
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    if (keep == Keep::Picture && rowBytes != size_t(width) * 4)
         png_error(png, "Unexpected row layout after conversion");
 
     picture.width = int(width);
     picture.height = int(height);
     if (keep == Keep::Nothing) {
         // Every pass writes its pixels into the same row, which only has to exist.
-        picture.rgba.resize(qsizetype(width) * 4);
+        picture.rgba.resize(qsizetype(rowBytes));
         auto* row = reinterpret_cast<png_bytep>(picture.rgba.data());
         for (int pass = 0; pass < passes; ++pass) {
             for (png_uint_32 y = 0; y < height; ++y) {
@@ -205,10 +184,6 @@ Picture decodePng(QByteArrayView bytes) {
 
 void checkPng(QByteArrayView bytes) {
     readPng(bytes, Keep::Nothing);
-}
-
-void checkPngHeader(QByteArrayView bytes) {
-    readPng(bytes, Keep::HeaderOnly);
 }
 
 }  // namespace zephrane

@@ -21,8 +21,4 @@ Picture decodePng(QByteArrayView bytes);
 // row's memory, keeping no pixels.
 void checkPng(QByteArrayView bytes);
 
-// Reads PNG bytes as far as decodePng reads them before the pixels, and fails where it fails
-// there: no signature, a damaged header, a picture above the limits.
-void checkPngHeader(QByteArrayView bytes);
-
 }  // namespace zephrane

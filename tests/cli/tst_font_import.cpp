@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -63,8 +64,11 @@ class FontImportTest : public QObject {
     void aPagesPicturesAreNeverReplaced();
     void badFontsWriteNothing_data();
     void badFontsWriteNothing();
+    void facesUpTo65535OfALargerCollection();
     void wrongArguments_data();
     void wrongArguments();
+    void anOutputThatIsAnInputIsAWrongArgument_data();
+    void anOutputThatIsAnInputIsAWrongArgument();
     void realFontGivesEveryGlyphsPngExactly();
 };
 
@@ -184,12 +188,13 @@ void FontImportTest::badPaintGraphsWriteNothing() {
                            "--out", workspace.path("emoji")});
     QCOMPARE(run.exitCode, 1);
     // Each refused graph is named by its row and glyph.
-    for (const char* said : {"line 8, \u2116 7: The Wind font's glyph: glyph 20 refers to itself",
-                             "line 9, \u2116 8: The Wind font's glyph: glyph 24 nests its paints "
-                             "deeper than 64 levels",
-                             "line 10, \u2116 9: The Wind font's glyph: glyph 57 takes more than "
-                             "10000 paints"}) {
-        QVERIFY2(run.err.contains(QString::fromUtf8(said).toUtf8()), run.err.constData());
+    const QString font =
+        QStringLiteral("The Wind font \"%1\"").arg(testing::testFont("paints.ttf"));
+    for (const char* said : {"line 8, \u2116 7: %1, glyph 20: it refers to itself",
+                             "line 9, \u2116 8: %1, glyph 24: it nests its paints deeper than 64 "
+                             "levels",
+                             "line 10, \u2116 9: %1, glyph 57: it takes more than 10000 paints"}) {
+        QVERIFY2(run.err.contains(QString::fromUtf8(said).arg(font).toUtf8()), run.err.constData());
     }
     QCOMPARE(folderEntries(workspace.root()), QStringList{"emoji-test.txt"});
 }
@@ -278,6 +283,13 @@ void FontImportTest::badFontsWriteNothing_data() {
         << "collection.ttc#2" << QByteArray("has 2 faces; #2 is past the end");
     QTest::newRow("no colour glyphs") << "plain.ttf" << QByteArray("has no colour glyphs");
     QTest::newRow("no such file") << "none.ttf" << QByteArray("does not exist");
+    QTest::newRow("the highest face FreeType reads, of two")
+        << "collection.ttc#65535" << QByteArray("has 2 faces; #65535 is past the end");
+    QTest::newRow("a face FreeType would take for a named instance")
+        << "collection.ttc#65536" << QByteArray("has no face #65536 that is read here");
+    QTest::newRow("larger than fonts are")
+        << "huge.ttf" << QByteArray("cannot be read: The file is larger than 256 MB");
+    QTest::newRow("a folder") << "folder.ttf" << QByteArray("cannot be read: ");
 }
 
 void FontImportTest::badFontsWriteNothing() {
@@ -288,6 +300,11 @@ void FontImportTest::badFontsWriteNothing() {
     workspace.write("cut.ttf", testing::readFile(testing::testFont("strikes.ttf")).first(2000));
     for (const QString& made : {QStringLiteral("collection.ttc"), QStringLiteral("plain.ttf")})
         QFile::copy(testing::testFont(made), workspace.path(made));
+    // Holes, on a file system that has them: nothing of it is read.
+    QFile huge(workspace.path("huge.ttf"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(257 * 1024 * 1024));
+    huge.close();
+    QDir(workspace.root()).mkdir("folder.ttf");
     const QStringList before = folderEntries(workspace.root());
     const QString fontPath = workspace.path(font);
     const Run run =
@@ -312,6 +329,8 @@ void FontImportTest::wrongArguments_data() {
     QTest::newRow("size 0") << QStringList{"--size", "0"} << QByteArray("--size must be");
     QTest::newRow("size over the limit")
         << QStringList{"--size", "4097"} << QByteArray("from 1 to 4096");
+    QTest::newRow("size without a font")
+        << QStringList{"--size", "40"} << QByteArray("--size is given without --font");
 }
 
 void FontImportTest::wrongArguments() {
@@ -323,6 +342,48 @@ void FontImportTest::wrongArguments() {
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(said), run.err.constData());
     QCOMPARE(folderEntries(workspace.root()), QStringList());
+}
+
+// Face 65,535 is the last that FreeType reads as a plain face; past it, it would read the high
+// bits as a named instance of another face, where HarfBuzz shapes with the face asked for.
+void FontImportTest::facesUpTo65535OfALargerCollection() {
+    testing::Workspace workspace;
+    const QString faces = workspace.path("faces.ttc");
+    testing::runPython({testing::sourcePath("tests/fonts/hostile_fonts.py"), "faces", faces});
+    const QString list = workspace.write("emoji-test.txt", smallTestFile);
+    const Run last =
+        batch({"import", list, "--font", "Twtr=" + faces + "#65535", "--out", workspace.path("a")});
+    QVERIFY2(last.exitCode == 0, last.err.constData());
+    QVERIFY2(last.err.contains("Twtr from faces.ttc (COLR layers drawn 72 px high): 3 pictures"),
+             last.err.constData());
+    const Run past =
+        batch({"import", list, "--font", "Twtr=" + faces + "#65536", "--out", workspace.path("b")});
+    QCOMPARE(past.exitCode, 1);
+    QVERIFY2(past.err.contains("has no face #65536 that is read here"), past.err.constData());
+    QVERIFY(!QFileInfo::exists(workspace.path("b")));
+}
+
+void FontImportTest::anOutputThatIsAnInputIsAWrongArgument_data() {
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("the list") << "emoji-test.txt" << QByteArray("is the list");
+    QTest::newRow("the font") << "strikes.ttf" << QByteArray("is the Goog font");
+}
+
+// Before anything is read or written: the input stays as it was.
+void FontImportTest::anOutputThatIsAnInputIsAWrongArgument() {
+    QFETCH(QString, out);
+    QFETCH(QByteArray, said);
+    testing::Workspace workspace;
+    const QString list = workspace.write("emoji-test.txt", smallTestFile);
+    QFile::copy(testing::testFont("strikes.ttf"), workspace.path("strikes.ttf"));
+    const QStringList before = folderEntries(workspace.root());
+    const Run run = batch({"import", list, "--font", "Goog=" + workspace.path("strikes.ttf"),
+                           "--out", workspace.path(out)});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(said), run.err.constData());
+    QCOMPARE(folderEntries(workspace.root()), before);
+    QCOMPARE(testing::readFile(list), smallTestFile);
 }
 
 // Every fully-qualified sequence that the font draws as one glyph gets that glyph's PNG exactly,

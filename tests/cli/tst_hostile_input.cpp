@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -169,6 +170,16 @@ using Setup = std::function<QStringList(const Workspace&, RunLimits&)>;
 using Afterwards = std::function<bool(const Workspace&, const Run&)>;
 
 const Afterwards nothingToKeep = [](const Workspace&, const Run&) { return true; };
+// An import that failed left neither its folder nor the staged one beside it.
+const Afterwards nothingLeft = [](const Workspace& w, const Run&) {
+    return QDir(w.root()).entryList({"*out*"}, QDir::AllEntries | QDir::Hidden).isEmpty();
+};
+
+// Rows of emoji that the small hostile fonts draw, each a glyph of its own, and the test fonts
+// draw as stored PNGs.
+const QByteArray smallFontTestFile =
+    "1F600 ; fully-qualified # x E1.0 grinning face\n"
+    "2764 FE0F ; fully-qualified # x E0.6 red heart\n";
 
 // Whether text holds a control character other than the line breaks and tabs that are allowed.
 bool holdsControls(QByteArrayView text, QByteArrayView allowed) {
@@ -200,6 +211,7 @@ class HostileInputTest : public QObject {
     void readsDataPacketsFromPipes_data();
     void readsDataPacketsFromPipes();
     void extractNeverWritesThroughALinkPlantedOnTheWay();
+    void aFontCutWhileImportedLeavesNothing();
 };
 
 void HostileInputTest::endsWithinBounds_data() {
@@ -539,6 +551,63 @@ void HostileInputTest::endsWithinBounds_data() {
                            "Appl"};
     }) << 0 << "" << nothingToKeep;
 
+    // Fonts: bounded before anything is drawn, every picture checked as check reads it, no
+    // library's warning printed.
+    const auto importWithFont = [](const Workspace& w, const QString& font, const QString& size) {
+        QStringList arguments = {"import", w.write("emoji-test.txt", smallFontTestFile),
+                                 "--font", "Twtr=" + font,
+                                 "--out",  w.path("out")};
+        if (!size.isEmpty()) arguments += {"--size", size};
+        return arguments;
+    };
+    QTest::newRow("a COLR layer of 31,500 pixels a side, on every row")
+        << Setup([importWithFont](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 10;
+               limits.dataBytes = 512 * megabyte;
+               return importWithFont(w, testing::testFont("big-layer.ttf"), {});
+           })
+        << 1 << "its layers cover 31,500 \u00d7 31,500 pixels" << nothingLeft;
+    QTest::newRow("65,535 shared COLR layers on every row")
+        << Setup([importWithFont](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 10;
+               return importWithFont(w, testing::testFont("shared-layers.ttf"), {});
+           })
+        << 1 << "glyph 1: its 65,535 layers are more than the 4,096" << nothingLeft;
+    QTest::newRow("a font's stored PNG of 65 MB on every row")
+        << Setup([importWithFont](const Workspace& w, RunLimits& limits) {
+               limits.seconds = 30;
+               testing::runPython({testing::sourcePath("tests/fonts/hostile_fonts.py"), "big-png",
+                                   w.path("big-png.ttf")});
+               return importWithFont(w, w.path("big-png.ttf"), {});
+           })
+        << 1
+        << "glyph 1: The picture is larger than 67,108,864 bytes, the largest picture the "
+           "program reads"
+        << nothingLeft;
+    QTest::newRow("a font's PNG with a sound header over a broken IDAT")
+        << Setup([importWithFont](const Workspace& w, RunLimits&) {
+               return importWithFont(w, testing::testFont("broken-idat.ttf"), {});
+           })
+        << 1 << "\", glyph 1: IDAT: incorrect header check" << nothingLeft;
+    QTest::newRow("a JPEG in a font's PNG graphic")
+        << Setup([importWithFont](const Workspace& w, RunLimits&) {
+               return importWithFont(w, testing::testFont("jpeg-as-png.ttf"), {});
+           })
+        << 1 << "\", glyph 1: The file being read is not a valid \"Portable Network Graphics\""
+        << Afterwards([](const Workspace& w, const Run& run) {
+               return !run.err.contains("qt.") && nothingLeft(w, run);
+           });
+    QTest::newRow("a font named with a terminal escape and 254 characters")
+        << Setup([importWithFont](const Workspace& w, RunLimits&) {
+               const QString name = "\x1B[2J" + QString(246, u'x') + ".ttf";
+               QFile::copy(testing::testFont("strikes.ttf"), w.path(name));
+               return importWithFont(w, w.path(name), {});
+           })
+        << 0
+        << "Twtr from \\x1B[2J" + QString(92, u'x') + u'\u2026' + QString(96, u'x') +
+               ".ttf (PNG bitmaps, 64 \u00d7 64): 2 pictures"
+        << nothingToKeep;
+
     // Messages quote a little of what they name.
     QTest::newRow("a 1 MB field name") << Setup([](const Workspace& w, RunLimits&) {
         const QByteArray file =
@@ -633,6 +702,52 @@ void HostileInputTest::extractNeverWritesThroughALinkPlantedOnTheWay() {
     QCOMPARE(testing::readFile(kept), QByteArray("mine"));
     QVERIFY(QFileInfo(workspace.path("out/2.png")).isSymLink());
     QVERIFY(!QFile::exists(workspace.path("out/1.png")));
+}
+
+// A font cut to half by another process while the import reads its list: the import read the
+// font whole before, so no signal ends it, and it refuses what it took from the font, leaving
+// nothing. The cut comes once the staged folder is there, so after the font was read.
+void HostileInputTest::aFontCutWhileImportedLeavesNothing() {
+    Workspace workspace;
+    const QString font =
+        workspace.write("font.ttf", testing::readFile(testing::testFont("strikes.ttf")));
+    // Its time of change well back, so that a cut in the clock's tick of the copy is seen.
+    const timespec past[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(font).constData(), past, 0) == 0);
+    // Rows of two code points each, all different, that take the import a while.
+    QByteArray list;
+    for (char32_t first = 0x1F300; first < 0x1F300 + 400; ++first) {
+        for (char32_t second = 0x1F300; second < 0x1F300 + 400; ++second) {
+            list += QByteArray::number(uint(first), 16) + ' ' +
+                    QByteArray::number(uint(second), 16) + " ; fully-qualified # x E1.0 pair\n";
+        }
+    }
+    const QString listPath = workspace.write("emoji-test.txt", list);
+    const QStringList before =
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::atomic<bool> cut = false;
+    std::thread cutter([&] {
+        const QDeadlineTimer deadline(60'000);
+        while (!deadline.hasExpired()) {
+            if (!QDir(workspace.root())
+                     .entryList({".out.partial-*"}, QDir::Dirs | QDir::Hidden)
+                     .isEmpty()) {
+                cut = ::truncate(QFile::encodeName(font).constData(), QFileInfo(font).size() / 2) ==
+                      0;
+                return;
+            }
+            QThread::msleep(1);
+        }
+    });
+    const Run run =
+        batch({"import", listPath, "--font", "Goog=" + font, "--out", workspace.path("out")});
+    cutter.join();
+    QVERIFY(cut);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("changed while it was read"), run.err.constData());
+    QCOMPARE(
+        QDir(workspace.root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        before);
 }
 
 QTEST_GUILESS_MAIN(HostileInputTest)

@@ -178,7 +178,7 @@ void ColrPaintTest::badGraphsAreRefused() {
     const unsigned id = this->glyph(glyph.constData());
     const QString message =
         testing::failureOf([&] { fonts::drawColrPaint(font_->drawing(), *table_, id); });
-    QVERIFY2(message.startsWith(QStringLiteral("glyph %1 ").arg(id)), qPrintable(message));
+    QVERIFY2(message.startsWith(QStringLiteral("it ")), qPrintable(message));
     QVERIFY2(message.contains(said), qPrintable(message));
 }
 

@@ -823,6 +823,15 @@ void ListsTest::importIsAllOrNothing_data() {
                        "line 9, \u2116 5: The name \"semi;colon\" holds \";\"",
                        "line 9, \u2116 5: The Appl picture: The picture is too large: 4097",
                        "line 10, \u2116 6: The code \"U+1F603 smile\" is not code points"};
+    // Every picture is decoded as check and generate decode it, not its header only.
+    std::vector<testing::PngChunk> broken = testing::pngChunks(png);
+    for (testing::PngChunk& chunk : broken) {
+        if (chunk.type == "IDAT") chunk.data.fill('\x5A');
+    }
+    QTest::newRow("a sound header over a broken IDAT")
+        << pageOf(emojiRow(1, "U+1F600", pictureCell(testing::assemblePng(broken)), "<td></td>",
+                           "one"))
+        << QStringList{"line 5, \u2116 1: The Appl picture: IDAT: incorrect header check"};
     QTest::newRow("cut short") << pageOf(sound).left(pageOf(sound).indexOf("one"))
                                << QStringList{"line 5, \u2116 1: The page ends inside a row"};
 

@@ -79,8 +79,8 @@ class PicturesTest : public QObject {
     void folderPrefixEndsWithDelimiter();
     void previewShowsRowAndSkipsMarker();
     void previewMarksEachFailureAndGoesOn();
-    void headerCheckFailsWhereTheDecoderDoes_data();
-    void headerCheckFailsWhereTheDecoderDoes();
+    void importCheckFailsWhereTheDecoderDoes_data();
+    void importCheckFailsWhereTheDecoderDoes();
     void checkReadsWhatDecodes_data();
     void checkReadsWhatDecodes();
     void readsOtherFormatsWithinTheLimits_data();
@@ -175,9 +175,10 @@ void PicturesTest::refusesDamagedPictures() {
     QCOMPARE(failure, QString(message));
 }
 
-// The header check that an import gives each picture fails as the decoder fails on the chunks
-// before the pixels, and passes where the decoder goes past them.
-void PicturesTest::headerCheckFailsWhereTheDecoderDoes_data() {
+// The check that an import gives each picture, whatever its source, fails where the decoder
+// fails, so that nothing is taken in that check and generate refuse later: on the chunks before
+// the pixels and in the pixels, and on a file over the size picture folders read.
+void PicturesTest::importCheckFailsWhereTheDecoderDoes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");  // the decoder's and the check's; empty: none
     const QByteArray palette = testing::palettePng().png;
@@ -195,13 +196,21 @@ void PicturesTest::headerCheckFailsWhereTheDecoderDoes_data() {
     QTest::newRow("palette too long")
         << withChunk(palette, "PLTE", [](QByteArray& data) { data = QByteArray(300 * 3, '\x10'); })
         << "PLTE: invalid";
+    QTest::newRow("a sound header over a broken IDAT")
+        << withChunk(palette, "IDAT", [](QByteArray& data) { data.fill('\x5A'); })
+        << "IDAT: incorrect header check";
 }
 
-void PicturesTest::headerCheckFailsWhereTheDecoderDoes() {
+void PicturesTest::importCheckFailsWhereTheDecoderDoes() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     QCOMPARE(failureOf([&] { decodePng(bytes); }), message);
-    QCOMPARE(failureOf([&] { checkPictureHeader(QStringLiteral("1f600.png"), bytes); }), message);
+    QCOMPARE(failureOf([&] { checkPictureFile(QStringLiteral("1f600.png"), bytes); }), message);
+    // Past the size that picture folders read, nothing of it is looked at.
+    QByteArray larger = bytes;
+    larger.resize(maxPictureFileBytes + 1);
+    QCOMPARE(failureOf([&] { checkPictureFile(QStringLiteral("1f600.png"), larger); }),
+             "The picture is larger than 67,108,864 bytes, the largest picture the program reads");
 }
 
 // Every kind of picture that decodes passes the check, and a chunk the picture does not need

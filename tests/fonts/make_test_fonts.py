@@ -3,7 +3,9 @@
 strikes.ttf (sbix: PNG strikes of 32 and 64 pixels, a ZWJ sequence drawn as one glyph, a JPEG
 glyph), layers.ttf (COLR version 0 with a CPAL palette) and collection.ttc (both as faces 0
 and 1), plain.ttf, the same glyphs without colour, and svg.ttf, whose grinning face is only
-an SVG document, and paints.ttf, the COLR version 1 font of colr_paint_font.py."""
+an SVG document; paints.ttf, the COLR version 1 font of colr_paint_font.py; and the small
+hostile fonts of hostile_fonts.py, each drawing a few emoji: big-layer.ttf, shared-layers.ttf,
+heavy-layers.ttf, broken-idat.ttf and jpeg-as-png.ttf."""
 import struct
 import sys
 import zlib
@@ -114,6 +116,13 @@ def main():
     collection = TTCollection()
     collection.fonts = [strikes, layers]
     collection.save(out / "collection.ttc")
+    import hostile_fonts
+    codes = hostile_fonts.SMALL_CODES
+    hostile_fonts.big_layer(codes).save(out / "big-layer.ttf")
+    hostile_fonts.shared_layers(codes).save(out / "shared-layers.ttf")
+    hostile_fonts.heavy_layers(codes).save(out / "heavy-layers.ttf")
+    hostile_fonts.strikes(codes, hostile_fonts.BROKEN_IDAT).save(out / "broken-idat.ttf")
+    hostile_fonts.strikes(codes, hostile_fonts.JPEG).save(out / "jpeg-as-png.ttf")
     # Each strike's pictures as the font stores them, for the tests to compare with.
     for ppem in (32, 64):
         for name, data in strike_pictures(ppem).items():

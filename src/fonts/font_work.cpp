@@ -1,0 +1,17 @@
+#include "fonts/font_work.h"
+
+#include "core/error.h"
+
+namespace zephrane::fonts {
+
+void FontWork::take(qint64 units) {
+    if (units > fontUnits - taken_) {
+        throw Error(QStringLiteral("the font's pictures would take more than the %1 units of "
+                                   "work (pixels drawn or decoded, bytes read) that one font may "
+                                   "take; this glyph and those after it are not taken")
+                        .arg(counted(fontUnits)));
+    }
+    taken_ += units;
+}
+
+}  // namespace zephrane::fonts
