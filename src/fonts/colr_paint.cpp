@@ -74,9 +74,9 @@ constexpr FT_Outline_Funcs outlineToPath = {
 // through the transform that the paints above it make, within the outlines they clip to.
 class PaintWalk {
   public:
-    PaintWalk(FT_Face face, const ColrTable& table, unsigned glyph, const QTransform& toDevice,
+    PaintWalk(FT_Face face, const ColrTable& table, const QTransform& toDevice,
               FontWork* work = nullptr)
-        : face_(face), table_(table), glyph_(glyph), transform_(toDevice), work_(work) {
+        : face_(face), table_(table), transform_(toDevice), work_(work) {
         FT_Palette_Data palettes;
         FT_Color* colours = nullptr;
         if (FT_Palette_Data_Get(face, &palettes) == 0 && palettes.num_palettes > 0 &&
@@ -295,7 +295,6 @@ class PaintWalk {
 
     FT_Face face_;
     const ColrTable& table_;
-    unsigned glyph_;
     QTransform transform_;
     bool drawing_ = false;
     std::vector<QPainterPath> clips_;  // in device pixels, outermost first
@@ -324,7 +323,7 @@ std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table
                               -drawing->size->metrics.y_ppem / units, 0, 0);
     const std::optional<QRectF> clip = table.clipBox(glyph);
     const QRectF box =
-        clip ? toPixels.mapRect(*clip) : PaintWalk(drawing, table, glyph, toPixels).measure(*root);
+        clip ? toPixels.mapRect(*clip) : PaintWalk(drawing, table, toPixels).measure(*root);
     // Rounded out to whole pixels, a box's edge that falls on a pixel's by a rounding error kept.
     constexpr double slack = 1e-6;
     const double left = std::floor(box.left() + slack);
@@ -339,7 +338,7 @@ std::optional<RgbaPicture> drawColrPaint(FT_Face drawing, const ColrTable& table
     QImage picture(int(width), int(height), QImage::Format_ARGB32_Premultiplied);
     if (picture.isNull()) throw Error(QStringLiteral("it needs more memory than there is"));
     picture.fill(Qt::transparent);
-    PaintWalk(drawing, table, glyph, toPixels * QTransform::fromTranslate(-left, -top), work)
+    PaintWalk(drawing, table, toPixels * QTransform::fromTranslate(-left, -top), work)
         .draw(*root, picture);
     // PNG's alpha is straight.
     const QImage straight = picture.convertToFormat(QImage::Format_RGBA8888);
