@@ -3,10 +3,10 @@
 #include "core/error.h"
 #include "fonts/font_face.h"
 #include "fonts/layered_glyph.h"
-#include "fonts/rgba_png.h"
 #include "fonts/sequence_shaper.h"
 #include "fonts/stored_png.h"
 #include "pictures/picture.h"
+#include "pictures/rgba_png.h"
 
 #include FT_COLOR_H
 #include <hb-ot.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include "pictures/rgba_png.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,13 +8,6 @@
 #include <optional>
 
 namespace zephrane::fonts {
-
-// A picture drawn from a font: rows of red, green, blue and alpha bytes, alpha straight.
-struct RgbaPicture {
-    int width = 0;
-    int height = 0;
-    QByteArray pixels;  // width * 4 bytes a row, top row first
-};
 
 // Sets the face to draw layered glyphs `size` pixels to the em with palette 0.
 void prepareLayeredDrawing(FT_Face drawing, int size);

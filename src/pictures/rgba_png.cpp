@@ -1,10 +1,10 @@
-#include "fonts/rgba_png.h"
+#include "pictures/rgba_png.h"
 
 #include "core/error.h"
 
 #include <png.h>
 
-namespace zephrane::fonts {
+namespace zephrane {
 
 QByteArray rgbaPng(const RgbaPicture& picture) {
     png_image image{};
@@ -27,4 +27,4 @@ QByteArray rgbaPng(const RgbaPicture& picture) {
     return bytes;
 }
 
-}  // namespace zephrane::fonts
+}  // namespace zephrane
