@@ -8,6 +8,7 @@
 #include "cli/same_file.h"
 #include "core/error.h"
 #include "fonts/glyph_pictures.h"
+#include "lists/svg_fill.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -166,6 +167,38 @@ std::vector<lists::FontSource> fontSources(const QStringList& given) {
     return fonts;
 }
 
+// "Twtr=twemoji/": one folder a vendor, and none for a font's vendor.
+std::vector<lists::SvgSource> svgSources(const QStringList& given,
+                                         const std::vector<lists::FontSource>& fonts) {
+    std::vector<lists::SvgSource> folders;
+    for (const QString& folder : given) {
+        const qsizetype equals = folder.indexOf(u'=');
+        const std::optional<int> vendor =
+            equals > 0 ? vendorIndexOf(folder.first(equals).trimmed()) : std::nullopt;
+        if (!vendor) {
+            throw WrongArguments{QStringLiteral("--svg \"%1\" does not begin with a vendor and "
+                                                "\"=\" (Twtr=twemoji/)")
+                                     .arg(quoted(folder))};
+        }
+        const QString path = folder.sliced(equals + 1);
+        if (path.isEmpty())
+            throw WrongArguments{
+                QStringLiteral("--svg \"%1\" names no folder").arg(quoted(folder))};
+        const QString name = chart::vendorName(*vendor).toString();
+        for (const lists::SvgSource& earlier : folders) {
+            if (earlier.vendor == *vendor)
+                throw WrongArguments{QStringLiteral("--svg gives %1 twice").arg(name)};
+        }
+        for (const lists::FontSource& font : fonts) {
+            if (font.vendor == *vendor)
+                throw WrongArguments{
+                    QStringLiteral("--font and --svg both give %1: one source a vendor").arg(name)};
+        }
+        folders.push_back({*vendor, path, {}});
+    }
+    return folders;
+}
+
 int fontSize(const QString& given) {
     bool number = false;
     const int size = given.toInt(&number);
@@ -239,7 +272,23 @@ std::vector<Command> commands() {
              "stored otherwise (SVG, COLR version 1, JPEG or TIFF strikes) get \u2014 and are "
              "counted per reason. #FACE picks a face of a collection (.ttc), from 0. A file "
              "that is no font, a font cut short, a face past the end or a font without colour "
-             "glyphs ends the import with the font named.\nAll or nothing: DIR is written "
+             "glyphs ends the import with the font named.\n--svg VENDOR=DIR makes a folder of "
+             "SVG files, as vendors publish them, the source of that vendor's pictures, once per "
+             "vendor and never a font's vendor: each file that belongs to a row is drawn by "
+             "librsvg --size pixels on its longer side (default 72), keeping its aspect ratio "
+             "and transparency, and written as the vendor's <code>.png with the cell left empty "
+             "for --markup; a row without a file says \u2014. The folder is read by code when most "
+             "of its files' names spell one (1f98a.svg, 1F9ED.svg, emoji_u1f469_200d_1f4bb.svg: "
+             "hexadecimal in either case, leading zeros or not, joined by -, _ or a space, U+FE0F "
+             "or not), by name otherwise (the short name in lower case, letters folded to their "
+             "base letter, apostrophes dropped, other runs of characters one -, a single skin "
+             "tone moved to the end: woman-surfing-dark.svg; also <name>-default.svg). A file "
+             "that two rows match, or two files that match one row, are problems naming both; "
+             "files of no row are counted. A file that does not parse, refers to a file or URL "
+             "(never followed), repeats <use> past what a picture needs, declares a size over "
+             "4096 pixels or would take more than a few seconds or hundreds of megabytes to "
+             "draw is a problem naming it. The files are drawn on every core.\nAll or nothing: DIR "
+             "is written "
              "under another name beside it and renamed into place at the end. A page that ends "
              "inside its table or a row (a download cut short), a NUL byte, base64 that does "
              "not decode, a picture that is not a PNG or is over 4096 x 4096 pixels or 64 MB, a "
@@ -248,11 +297,14 @@ std::vector<Command> commands() {
              "problem is listed with its list, line and \u2116 (the first 100), and nothing is "
              "left. DIR must not exist; a folder left beside it by a killed import is removed.\nOn "
              "a terminal a progress line shows how far it is; standard error "
-             "ends with a line per list, one per font and one for them all.\n\nFor example:\n"
+             "ends with a line per list, one per font or SVG folder and one for them all.\n\nFor "
+             "example:\n"
              "  zephrane-batch import full-emoji-list.html full-emoji-modifiers.html --out "
              "emoji\n  zephrane-batch import /usr/share/unicode/emoji/emoji-test.txt --font "
              "Goog=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf --font "
-             "Twtr=Twemoji.ttf --out emoji\n  zephrane-batch generate --chart emoji/chart.csv "
+             "Twtr=Twemoji.ttf --out emoji\n  zephrane-batch import emoji-test.txt --svg "
+             "Twtr=twemoji/ --svg Wind=fluent/modern/ --size 72 --out emoji\n  zephrane-batch "
+             "generate --chart emoji/chart.csv "
              "--pictures emoji/pictures --markup --vendor all --out emoji-{vendor}.xml"),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("LIST"),
@@ -266,9 +318,13 @@ std::vector<Command> commands() {
                                QStringLiteral("A colour emoji font for VENDOR's pictures, once "
                                               "per vendor."),
                                QStringLiteral("VENDOR=FILE[#FACE]")});
+             parser.addOption({QStringLiteral("svg"),
+                               QStringLiteral("A folder of SVG files for VENDOR's pictures, once "
+                                              "per vendor."),
+                               QStringLiteral("VENDOR=DIR")});
              parser.addOption({QStringLiteral("size"),
                                QStringLiteral("The fonts' strike nearest N pixels, or the size "
-                                              "COLR glyphs are drawn at, 1 to 4096."),
+                                              "COLR glyphs and SVG files are drawn at, 1 to 4096."),
                                QStringLiteral("N")});
              parser.addOption(
                  {QStringLiteral("quiet"), QStringLiteral("Tell nothing but failures.")});
@@ -279,6 +335,7 @@ std::vector<Command> commands() {
              if (options.lists.isEmpty()) throw WrongArguments{QStringLiteral("no list given")};
              options.out = value(parser, QStringLiteral("out"));
              options.fonts = fontSources(parser.values(QStringLiteral("font")));
+             options.svgSets = svgSources(parser.values(QStringLiteral("svg")), options.fonts);
              if (parser.isSet(QStringLiteral("size")))
                  options.fontSize = fontSize(parser.value(QStringLiteral("size")));
              options.quiet = parser.isSet(QStringLiteral("quiet"));
@@ -498,11 +555,12 @@ void print(std::FILE* stream, const QString& text) {
         std::fputs(text.toUtf8().constData(), stream);
 }
 
-// An option given twice would leave one of its values unsaid; --font is given once per font.
+// An option given twice would leave one of its values unsaid; --font is given once per font,
+// --svg once per folder.
 void refuseRepeatedOptions(const QCommandLineParser& parser) {
     const QStringList found = parser.optionNames();
     for (const QString& name : found) {
-        if (found.count(name) > 1 && name != u"font") {
+        if (found.count(name) > 1 && name != u"font" && name != u"svg") {
             throw WrongArguments{QStringLiteral("%1%2 is given more than once")
                                      .arg(name.size() == 1 ? u"-" : u"--", name)};
         }

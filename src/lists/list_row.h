@@ -28,6 +28,9 @@ struct ListRow {
     // A font's picture for a vendor, its PNG bytes as they are written; a font's stored PNG
     // lies in the font's mapping, valid while the FontFill that gave it lives.
     std::array<QByteArray, chart::vendorCount> drawn;
+    // Where `drawn` holds an SVG document, to be drawn as it is written: the file's name, for
+    // messages. Empty where `drawn` is a PNG.
+    std::array<QString, chart::vendorCount> drawnFrom;
     qint64 line = 0;  // where the row starts in its file
 };
 
