@@ -120,7 +120,12 @@ std::optional<QByteArray> SvgFill::Folder::read(int file, QString& problem) cons
             problem = QStringLiteral("it leads outside the folder \"%1\"").arg(quoted(shown));
             return std::nullopt;
         }
-        return input->readRest(svg::maxSvgFileBytes);
+        QByteArray bytes = input->readRest(svg::maxSvgFileBytes);
+        if (bytes.isEmpty()) {
+            problem = QStringLiteral("it is empty");
+            return std::nullopt;
+        }
+        return bytes;
     } catch (const Error& failure) {
         problem = failure.message();
         return std::nullopt;
