@@ -92,6 +92,8 @@ class MainWindow : public QWidget {
     void drawFontPictures(const QStringList& fontPaths);
     std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
+    QString shownChartName() const;
+    void drawSvgPictures(const QStringList& chosen);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.

@@ -7,12 +7,11 @@
 #include "core/file_reader.h"
 #include "gui/background_work.h"
 #include "gui/file_dialogs.h"
+#include "gui/vendor_question.h"
 #include "lists/font_pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
 
 // Colour emoji fonts in the window: each font's vendor asked, its pictures drawn on the worker
@@ -60,13 +59,7 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     if (!out) return;
     lists::FontPicturesRequest request;
     request.chartText = text;
-    if (!chart)
-        request.chartName = QStringLiteral("the chart's text");
-    else if (session_.textEdited())
-        request.chartName =
-            QStringLiteral("the edited text of %1").arg(QDir::toNativeSeparators(fullPath(*chart)));
-    else
-        request.chartName = QDir::toNativeSeparators(fullPath(*chart));
+    request.chartName = shownChartName();
     request.fonts = fonts;
     request.out = *out;
     // Short, as the bar shows it beside the count.
@@ -108,31 +101,11 @@ void MainWindow::rememberFontVendors(const std::vector<lists::FontTally>& fonts)
 std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
                                              const std::vector<int>& taken) {
     const QString font = QFileInfo(fontPath).fileName();
-    QMessageBox question(
-        QMessageBox::Question, ActionRunner::boxTitle(),
+    return askVendor(
+        this,
         QStringLiteral("Which vendor's pictures does the font \"%1\" draw?").arg(quoted(font)),
-        QMessageBox::NoButton, this);
-    question.setTextFormat(Qt::PlainText);
-    question.setInformativeText(
-        QStringLiteral("Its pictures fill that vendor's column of the chart."));
-    std::array<QPushButton*, chart::vendorCount> vendors{};
-    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (std::find(taken.begin(), taken.end(), vendor) != taken.end()) continue;
-        vendors[size_t(vendor)] =
-            question.addButton(chart::vendorName(vendor).toString(), QMessageBox::AcceptRole);
-    }
-    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
-    const std::optional<int> before =
-        vendorIndexOf(QSettings().value(fontVendorsSetting).toMap().value(font).toString());
-    question.setDefaultButton(before && vendors[size_t(*before)] ? vendors[size_t(*before)]
-                                                                 : cancel);
-    question.setEscapeButton(cancel);
-    question.exec();
-    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (vendors[size_t(vendor)] && question.clickedButton() == vendors[size_t(vendor)])
-            return vendor;
-    }
-    return std::nullopt;
+        QStringLiteral("Its pictures fill that vendor's column of the chart."),
+        vendorIndexOf(QSettings().value(fontVendorsSetting).toMap().value(font).toString()), taken);
 }
 
 }  // namespace zephrane

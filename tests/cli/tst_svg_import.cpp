@@ -27,7 +27,8 @@ const QByteArray testFile =
     "2764 FE0F ; fully-qualified # x E0.6 red heart\n"
     "1F3C4 1F3FF 200D 2640 FE0F ; fully-qualified # x E4.0 woman surfing: dark skin tone\n"
     "1F9D1 200D 1F3A8 ; fully-qualified # x E12.1 artist\n"
-    "1FA85 ; fully-qualified # x E12.0 pi\xC3\xB1" "ata\n"
+    "1FA85 ; fully-qualified # x E12.0 pi\xC3\xB1"
+    "ata\n"
     "0023 FE0F 20E3 ; fully-qualified # x E0.6 keycap: #\n"
     "002A FE0F 20E3 ; fully-qualified # x E2.0 keycap: *\n";
 
@@ -36,8 +37,9 @@ QByteArray picture(const QByteArray& colour = "#d22") {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 36 36\"><defs>"
            "<radialGradient id=\"g\"><stop offset=\"0\" stop-color=\"#fff\"/><stop offset=\"1\" "
            "stop-color=\"" +
-           colour + "\"/></radialGradient></defs><circle cx=\"18\" cy=\"18\" r=\"16\" "
-                    "fill=\"url(#g)\"/></svg>";
+           colour +
+           "\"/></radialGradient></defs><circle cx=\"18\" cy=\"18\" r=\"16\" "
+           "fill=\"url(#g)\"/></svg>";
 }
 
 QStringList folderEntries(const QString& path) {
@@ -105,13 +107,14 @@ void SvgImportTest::filesNamedByCode() {
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.contains("Twtr from twemoji/ (SVG, 72 px): 4 pictures; 2 files of no row\n"),
              run.err.constData());
-    QCOMPARE(folderEntries(out + "/pictures/Twtr"),
-             QStringList({"1f468-200d-1f469.png", "1f600.png", "23-fe0f-20e3.png",
-                          "2764-fe0f.png"}));
+    QCOMPARE(
+        folderEntries(out + "/pictures/Twtr"),
+        QStringList({"1f468-200d-1f469.png", "1f600.png", "23-fe0f-20e3.png", "2764-fe0f.png"}));
     QCOMPARE(chartLineOf(out + "/chart.csv", "U+1F600"),
              QByteArray("1;U+1F600;;;;;;;;grinning face"));
     QCOMPARE(chartLineOf(out + "/chart.csv", "U+1FA85"),
-             QByteArray("6;U+1FA85;;;;;\xE2\x80\x94;;;pi\xC3\xB1" "ata"));
+             QByteArray("6;U+1FA85;;;;;\xE2\x80\x94;;;pi\xC3\xB1"
+                        "ata"));
 }
 
 void SvgImportTest::filesNamedByName() {
@@ -164,8 +167,9 @@ void SvgImportTest::mixedWithAFontAndGenerated() {
     QVERIFY(run.err.contains("Imported 8 emoji: Appl 0 pictures, Goog 3, FB 0, Wind 0, Twtr 2,"));
     // Markup names exactly the pictures drawn, and generation embeds them byte for byte.
     const QString records = workspace.path("twtr.xml");
-    const Run generated = batch({"generate", "--chart", out + "/chart.csv", "--pictures",
-                                 out + "/pictures", "--markup", "--vendor", "Twtr", "--out", records});
+    const Run generated =
+        batch({"generate", "--chart", out + "/chart.csv", "--pictures", out + "/pictures",
+               "--markup", "--vendor", "Twtr", "--out", records});
     QVERIFY2(generated.exitCode == 0, generated.err.constData());
     QVERIFY2(generated.err.contains("Twtr: 2 records, 6 rows without a picture"),
              generated.err.constData());
@@ -207,7 +211,8 @@ void SvgImportTest::matchingProblemsWriteNothing_data() {
         << "line 2, \u2116 1: The Twtr SVG files \"1F600.svg\", \"1f600.svg\" all match this row";
     QTest::newRow("one file, two rows")
         << QStringList{"keycap.svg", "grinning-face.svg", "couple.svg"}
-        << "line 9, \u2116 8: The Twtr SVG file \"keycap.svg\" matches this row and the row \u2116 7 "
+        << "line 9, \u2116 8: The Twtr SVG file \"keycap.svg\" matches this row and the row \u2116 "
+           "7 "
            "on line 8, not one row";
 }
 
@@ -234,8 +239,9 @@ void SvgImportTest::badFilesWriteNothing_data() {
     QTest::newRow("declared too large")
         << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\"/>")
         << "it declares a size of 100000 \u00d7 10 pixels, over the 4096 \u00d7 4096";
-    QByteArray bomb = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 9 9\"><path id=\"a0\" "
-                      "d=\"M0 0h1v1z\"/>";
+    QByteArray bomb =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 9 9\"><path id=\"a0\" "
+        "d=\"M0 0h1v1z\"/>";
     for (int level = 1; level < 12; ++level) {
         bomb += "<g id=\"a" + QByteArray::number(level) + "\">";
         for (int copy = 0; copy < 10; ++copy)
@@ -279,14 +285,16 @@ void SvgImportTest::referencesAreNeverFollowed() {
     QVERIFY(QDir().mkpath(set));
     for (const char* pipe : {"pipe.png", "other.svg", "pipe.css", "pipe.dtd"})
         QCOMPARE(::mkfifo(QFile::encodeName(set + '/' + pipe).constData(), 0600), 0);
-    const QByteArray start = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://"
-                             "www.w3.org/1999/xlink\" viewBox=\"0 0 9 9\">";
+    const QByteArray start =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://"
+        "www.w3.org/1999/xlink\" viewBox=\"0 0 9 9\">";
     workspace.write("set/1f600.svg", start + "<image href=\"file://" + QFile::encodeName(set) +
                                          "/pipe.png\" width=\"9\" height=\"9\"/></svg>");
     workspace.write("set/2764.svg", start + "<use xlink:href=\"other.svg#x\"/></svg>");
     workspace.write("set/1f9d1-200d-1f3a8.svg",
-                    start + "<style>@import url(pipe.css);</style><rect width=\"9\" "
-                            "height=\"9\"/></svg>");
+                    start +
+                        "<style>@import url(pipe.css);</style><rect width=\"9\" "
+                        "height=\"9\"/></svg>");
     workspace.write("set/1fa85.svg", "<!DOCTYPE svg SYSTEM \"file://" + QFile::encodeName(set) +
                                          "/pipe.dtd\">" + start + "<rect width=\"9\"/></svg>");
     const QString out = workspace.path("out");
@@ -300,7 +308,8 @@ void SvgImportTest::referencesAreNeverFollowed() {
                                          "pipe.png\", outside itself")
                               .arg(set)),
              run.err.constData());
-    QVERIFY(err.contains("\"2764.svg\" is not drawn: it refers to \"other.svg#x\", outside itself"));
+    QVERIFY(
+        err.contains("\"2764.svg\" is not drawn: it refers to \"other.svg#x\", outside itself"));
     QVERIFY(err.contains("\"1f9d1-200d-1f3a8.svg\" is not drawn: its style sheet has an at-rule"));
     QVERIFY(!err.contains("1fa85.svg"));
     QVERIFY(!QFileInfo::exists(out));
@@ -313,14 +322,14 @@ void SvgImportTest::wrongArguments_data() {
     QTest::newRow("no vendor") << QStringList{"--svg", "set"} << 2
                                << "does not begin with a vendor";
     QTest::newRow("no folder") << QStringList{"--svg", "Twtr="} << 2 << "names no folder";
-    QTest::newRow("a vendor twice") << QStringList{"--svg", "Twtr=a", "--svg", "twtr=b"} << 2
-                                    << "--svg gives Twtr twice";
+    QTest::newRow("a vendor twice")
+        << QStringList{"--svg", "Twtr=a", "--svg", "twtr=b"} << 2 << "--svg gives Twtr twice";
     QTest::newRow("a font's vendor") << QStringList{"--font", "Goog=x.ttf", "--svg", "Goog=set"}
                                      << 2 << "--font and --svg both give Goog";
     QTest::newRow("size too large") << QStringList{"--svg", "Twtr=set", "--size", "5000"} << 2
                                     << "--size must be a number of pixels from 1 to";
-    QTest::newRow("no such folder") << QStringList{"--svg", "Twtr=missing"} << 1
-                                    << "Cannot read the SVG folder \"missing\"";
+    QTest::newRow("no such folder")
+        << QStringList{"--svg", "Twtr=missing"} << 1 << "Cannot read the SVG folder \"missing\"";
 }
 
 void SvgImportTest::wrongArguments() {

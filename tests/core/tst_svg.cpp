@@ -18,7 +18,8 @@ using namespace zephrane;
 namespace {
 
 QByteArray document(const QByteArray& body, const QByteArray& size = "viewBox=\"0 0 100 100\"") {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
            size + ">" + body + "</svg>";
 }
 
@@ -68,17 +69,26 @@ class SvgTest : public QObject {
 void SvgTest::namesAreSpelledAsPackagesSpellThem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("spelling");
-    QTest::newRow("plain") << "gorilla" << "gorilla";
-    QTest::newRow("letters folded") << "pi\u00f1ata" << "pinata";
-    QTest::newRow("apostrophe dropped") << "one o\u2019clock" << "one-oclock";
-    QTest::newRow("runs of others one dash") << "A button (blood type)" << "a-button-blood-type";
-    QTest::newRow("tone at the end") << "woman surfing: dark skin tone" << "woman-surfing-dark";
-    QTest::newRow("tone moved to the end") << "man: dark skin tone, bald" << "man-bald-dark";
-    QTest::newRow("two-word tone") << "artist: medium-light skin tone" << "artist-medium-light";
+    QTest::newRow("plain") << "gorilla"
+                           << "gorilla";
+    QTest::newRow("letters folded") << "pi\u00f1ata"
+                                    << "pinata";
+    QTest::newRow("apostrophe dropped") << "one o\u2019clock"
+                                        << "one-oclock";
+    QTest::newRow("runs of others one dash") << "A button (blood type)"
+                                             << "a-button-blood-type";
+    QTest::newRow("tone at the end") << "woman surfing: dark skin tone"
+                                     << "woman-surfing-dark";
+    QTest::newRow("tone moved to the end") << "man: dark skin tone, bald"
+                                           << "man-bald-dark";
+    QTest::newRow("two-word tone") << "artist: medium-light skin tone"
+                                   << "artist-medium-light";
     QTest::newRow("two tones stay") << "kiss: woman, man, light skin tone, dark skin tone"
                                     << "kiss-woman-man-light-skin-tone-dark-skin-tone";
-    QTest::newRow("flag") << "flag: C\u00f4te d\u2019Ivoire" << "flag-cote-divoire";
-    QTest::newRow("no letters") << "#" << "";
+    QTest::newRow("flag") << "flag: C\u00f4te d\u2019Ivoire"
+                          << "flag-cote-divoire";
+    QTest::newRow("no letters") << "#"
+                                << "";
 }
 
 void SvgTest::namesAreSpelledAsPackagesSpellThem() {
@@ -92,16 +102,22 @@ void SvgTest::namesAreSpelledAsPackagesSpellThem() {
 void SvgTest::fileNamesSpellCodes_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("spelling");
-    QTest::newRow("lower case") << "1f98a.svg" << "1f98a";
-    QTest::newRow("upper case") << "1F9ED.svg" << "1f9ed";
-    QTest::newRow("keycap") << "23-20e3.svg" << "23-20e3";
-    QTest::newRow("leading zeros") << "00A9.svg" << "a9";
-    QTest::newRow("emoji_u and underscores")
-        << "emoji_u1f469_200d_1f4bb.svg" << "1f469-200d-1f4bb";
-    QTest::newRow("u and spaces") << "u1f6b4 1f3fd.png" << "1f6b4-1f3fd";
+    QTest::newRow("lower case") << "1f98a.svg"
+                                << "1f98a";
+    QTest::newRow("upper case") << "1F9ED.svg"
+                                << "1f9ed";
+    QTest::newRow("keycap") << "23-20e3.svg"
+                            << "23-20e3";
+    QTest::newRow("leading zeros") << "00A9.svg"
+                                   << "a9";
+    QTest::newRow("emoji_u and underscores") << "emoji_u1f469_200d_1f4bb.svg"
+                                             << "1f469-200d-1f4bb";
+    QTest::newRow("u and spaces") << "u1f6b4 1f3fd.png"
+                                  << "1f6b4-1f3fd";
     QTest::newRow("U+FE0F kept") << "1f6b4-1f3fd-200d-2642-fe0f.svg"
                                  << "1f6b4-1f3fd-200d-2642-fe0f";
-    QTest::newRow("a name") << "gorilla.svg" << "";
+    QTest::newRow("a name") << "gorilla.svg"
+                            << "";
 }
 
 void SvgTest::fileNamesSpellCodes() {
@@ -157,9 +173,8 @@ void SvgTest::refusedBeforeDrawing_data() {
     QTest::newRow("no SVG") << QByteArray("<html/>") << 72 << "it does not parse as SVG";
     QTest::newRow("an image file") << document("<image href=\"file:///etc/passwd\"/>") << 72
                                    << "it refers to \"file:///etc/passwd\", outside itself";
-    QTest::newRow("another file's element")
-        << document("<use xlink:href=\"other.svg#x\"/>") << 72
-        << "it refers to \"other.svg#x\", outside itself";
+    QTest::newRow("another file's element") << document("<use xlink:href=\"other.svg#x\"/>") << 72
+                                            << "it refers to \"other.svg#x\", outside itself";
     QTest::newRow("a data URL") << document("<image href=\"data:image/svg+xml,&lt;svg/&gt;\"/>")
                                 << 72 << "outside itself";
     QTest::newRow("a URL paint") << document("<rect fill=\"URL(http://x/y#a)\"/>") << 72
@@ -170,28 +185,29 @@ void SvgTest::refusedBeforeDrawing_data() {
                                   << "holds a CSS escape";
     QTest::newRow("a style sheet") << "<?xml-stylesheet href=\"x.css\"?>" + document("") << 72
                                    << "processing instruction <?xml-stylesheet?>";
-    QTest::newRow("an entity")
-        << "<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" + document("&e;") << 72
-        << "declares entities";
+    QTest::newRow("an entity") << "<!DOCTYPE svg [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+                                      document("&e;")
+                               << 72 << "declares entities";
     QTest::newRow("an include")
         << document("<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"x\"/>") << 72
         << "it includes another file";
     QTest::newRow("a cycle") << document("<g id=\"a\"><use href=\"#a\"/></g>") << 72
                              << "its references lead back";
-    QTest::newRow("nested too deep") << document(QByteArray("<g>").repeated(70) +
-                                                 QByteArray("</g>").repeated(70))
-                                     << 72 << "nest more than 64 deep";
+    QTest::newRow("nested too deep")
+        << document(QByteArray("<g>").repeated(70) + QByteArray("</g>").repeated(70)) << 72
+        << "nest more than 64 deep";
     QTest::newRow("declared too large") << document("", "width=\"5000\" height=\"10\"") << 72
                                         << "it declares a size of 5000 \u00d7 10 pixels";
-    QTest::newRow("viewBox too large") << document("", "viewBox=\"0 0 10 9000\"") << 72
-                                       << "declares a size of 10 \u00d7 9000";
+    QTest::newRow("viewBox too large")
+        << document("", "viewBox=\"0 0 10 9000\"") << 72 << "declares a size of 10 \u00d7 9000";
     QTest::newRow("no size") << document("", "") << 72 << "it declares no size";
-    QTest::newRow("turbulence") << document("<filter id=\"f\"><feTurbulence numOctaves=\"1e9\"/>"
-                                            "</filter><rect filter=\"url(#f)\"/>")
+    QTest::newRow("turbulence") << document(
+                                       "<filter id=\"f\"><feTurbulence numOctaves=\"1e9\"/>"
+                                       "</filter><rect filter=\"url(#f)\"/>")
                                 << 72 << "more than 10 octaves";
     QTest::newRow("too much memory")
-        << document("<filter id=\"f\"><feGaussianBlur/></filter><rect filter=\"url(#f)\"/>")
-        << 4096 << "could take 384 MB";
+        << document("<filter id=\"f\"><feGaussianBlur/></filter><rect filter=\"url(#f)\"/>") << 4096
+        << "could take 384 MB";
     QTest::newRow("too long") << document(
                                      QByteArray("<filter id=\"f\"><feGaussianBlur/></filter>") +
                                      QByteArray("<rect filter=\"url(#f)\"/>").repeated(3000))
@@ -210,8 +226,8 @@ void SvgTest::useBombIsRefusedQuickly() {
     QElapsedTimer timer;
     timer.start();
     const QString failure = testing::failureOf([] { svg::drawSvg(useBomb(9), 72); });
-    QCOMPARE(failure,
-             QStringLiteral("it draws more than 250,000 elements once its references are followed"));
+    QCOMPARE(failure, QStringLiteral(
+                          "it draws more than 250,000 elements once its references are followed"));
     QVERIFY(timer.elapsed() < 1000);
     // Five levels, 100,000 rectangles, are within a picture's share.
     QVERIFY(svg::scanSvg(useBomb(5), 72).drawn > 100'000);
