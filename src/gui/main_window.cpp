@@ -115,10 +115,12 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
 
 // Work that runs is stopped first, as what it hands back is for a window that is going. The bound
 // edits go before their controls: an edit that loses the focus as it is destroyed must write
-// nothing and show no error box.
+// nothing and show no error box. The chart's box lets go of a document taken in as it goes,
+// which changes its text: nothing of the window may hear that.
 MainWindow::~MainWindow() {
     work_->cancelAndWait();
     qDeleteAll(findChildren<BoundEdit*>());
+    disconnect(ui_->chartText, nullptr, this, nullptr);
     session_.setChangeListener(nullptr);
 }
 
