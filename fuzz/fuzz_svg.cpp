@@ -10,6 +10,12 @@
 
 using namespace zephrane;
 
+// A document with text has Pango load fontconfig's configuration, which it keeps for the life of
+// the process: not a leak of a drawing.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView document(reinterpret_cast<const char*>(data), qsizetype(size));
     try {

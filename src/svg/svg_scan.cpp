@@ -74,9 +74,11 @@ struct Reference {
 // Every url(...) of a CSS value or presentation attribute: only "url(#id)" refers within the
 // document; any other is a file or a URL.
 void urlReferences(std::string_view text, double times, std::vector<Reference>& references) {
-    for (size_t at = 0; at + 4 <= text.size(); ++at) {
-        if (!startsWithNoCase(text.substr(at), "url(")) continue;
-        size_t start = at + 4;
+    // Found by their parentheses, which a path's data never has.
+    for (size_t open = text.find('('); open != std::string_view::npos;
+         open = text.find('(', open + 1)) {
+        if (open < 3 || !startsWithNoCase(text.substr(open - 3), "url(")) continue;
+        size_t start = open + 1;
         while (start < text.size() && (text[start] == ' ' || text[start] == '\'' ||
                                        text[start] == '"' || text[start] == '\t'))
             ++start;
@@ -88,7 +90,7 @@ void urlReferences(std::string_view text, double times, std::vector<Reference>& 
             refuse(
                 QStringLiteral("it refers to \"%1\", outside itself").arg(shownReference(target)));
         references.push_back({target.substr(1), times});
-        at = end;
+        open = end;
     }
 }
 
@@ -180,7 +182,6 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
     // Its radius, in the user space of whatever element it filters, is as wide as the picture
     // at most.
     if (name == "feMorphology") element.ownWork = primitiveWork + 2 * (2 * double(size) + 1);
-    const double vertices = vertexEstimate(node);
     for (const pugi::xml_attribute& attribute : node.attributes()) {
         const std::string_view attributeName = attribute.name();
         const std::string_view value = attribute.value();
@@ -199,7 +200,7 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
             continue;
         }
         const bool marker = attributeName.substr(0, 6) == "marker";
-        urlReferences(value, marker ? vertices : 1, element.references);
+        urlReferences(value, marker ? vertexEstimate(node) : 1, element.references);
         if (drawnApart(attributeName) || (attributeName == "style" && styleDrawsApart(value)))
             element.ownLayers = std::max(element.ownLayers, 1.0);
     }
