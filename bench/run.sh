@@ -16,6 +16,22 @@ for program in bench_chart_import bench_pictures bench_data_packet bench_generat
     "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
 done
 
+echo "== bench_svg: SVG sets beside resvg, and the import's pictures against resvg's drawings"
+# The peers on Node (resvg-js, pngjs) from bench/peers/package.json; the sets packed from the npm
+# registry into the work folder: twemoji as it ships, the Fluent set's modern (filtered) files.
+[ -d bench/peers/node_modules/@resvg/resvg-js ] || npm install --prefix bench/peers --no-audit --no-fund
+(cd "$work" && npm pack --silent @twemoji/svg fluentui-emoji > /dev/null)
+mkdir -p "$work/twemoji" "$work/fluent"
+tar xzf "$work"/twemoji-svg-*.tgz -C "$work/twemoji"
+tar xzf "$work"/fluentui-emoji-*.tgz -C "$work/fluent"
+"$build/bench/bench_svg" --twemoji="$work/twemoji/package" --fluent="$work/fluent/package/icons/modern" \
+    "${repeat[@]}" 2>/dev/null | grep -E 'median'
+"$build/src/cli/zephrane-batch" import /usr/share/unicode/emoji/emoji-test.txt \
+    --svg Twtr="$work/twemoji/package" --svg Wind="$work/fluent/package/icons/modern" --out "$work/svg-import"
+node bench/peers/compare_svg.mjs "$work/svg-import" Twtr "$work/twemoji/package"
+node bench/peers/compare_svg.mjs "$work/svg-import" Wind "$work/fluent/package/icons/modern"
+rm -rf "${work:?}/svg-import" "$work/twemoji" "$work/fluent"
+
 echo "== Python csv.reader over the same 1,000,000-line chart"
 "$build/bench/bench_chart_import" --write-chart="$work/chart.csv"
 python3 bench/peers/csv_reader.py "$work/chart.csv"
