@@ -132,21 +132,26 @@ void refuseSameFiles(const std::vector<batch::RoleOfFile>& inputs,
         throw WrongArguments{*clash};
 }
 
+// "Goog=NotoColorEmoji.ttf": the vendor before the first "=", and the rest.
+std::pair<int, QString> vendorAndPath(const QString& given, const char* option,
+                                      const char* example) {
+    const qsizetype equals = given.indexOf(u'=');
+    const std::optional<int> vendor =
+        equals > 0 ? vendorIndexOf(given.first(equals).trimmed()) : std::nullopt;
+    if (!vendor) {
+        throw WrongArguments{
+            QStringLiteral("%1 \"%2\" does not begin with a vendor and \"=\" (%3)")
+                .arg(QLatin1StringView(option), quoted(given), QLatin1StringView(example))};
+    }
+    return {*vendor, given.sliced(equals + 1)};
+}
+
 // "Goog=NotoColorEmoji.ttf", "Appl=Emoji.ttc#1": a "#" with only digits after it ends the name
 // and picks the collection's face; any other "#" belongs to the name. One font a vendor.
 std::vector<lists::FontSource> fontSources(const QStringList& given) {
     std::vector<lists::FontSource> fonts;
     for (const QString& font : given) {
-        const qsizetype equals = font.indexOf(u'=');
-        const std::optional<int> vendor =
-            equals > 0 ? vendorIndexOf(font.first(equals).trimmed()) : std::nullopt;
-        if (!vendor) {
-            throw WrongArguments{
-                QStringLiteral("--font \"%1\" does not begin with a vendor and \"=\" "
-                               "(Goog=NotoColorEmoji.ttf)")
-                    .arg(quoted(font))};
-        }
-        QString path = font.sliced(equals + 1);
+        auto [vendor, path] = vendorAndPath(font, "--font", "Goog=NotoColorEmoji.ttf");
         unsigned face = 0;
         const qsizetype hash = path.lastIndexOf(u'#');
         bool isFace = false;
@@ -157,12 +162,12 @@ std::vector<lists::FontSource> fontSources(const QStringList& given) {
         if (path.isEmpty())
             throw WrongArguments{QStringLiteral("--font \"%1\" names no file").arg(quoted(font))};
         for (const lists::FontSource& earlier : fonts) {
-            if (earlier.vendor == *vendor) {
+            if (earlier.vendor == vendor) {
                 throw WrongArguments{QStringLiteral("--font gives %1 twice")
-                                         .arg(chart::vendorName(*vendor).toString())};
+                                         .arg(chart::vendorName(vendor).toString())};
             }
         }
-        fonts.push_back({*vendor, path, isFace ? face : 0});
+        fonts.push_back({vendor, path, isFace ? face : 0});
     }
     return fonts;
 }
@@ -172,29 +177,21 @@ std::vector<lists::SvgSource> svgSources(const QStringList& given,
                                          const std::vector<lists::FontSource>& fonts) {
     std::vector<lists::SvgSource> folders;
     for (const QString& folder : given) {
-        const qsizetype equals = folder.indexOf(u'=');
-        const std::optional<int> vendor =
-            equals > 0 ? vendorIndexOf(folder.first(equals).trimmed()) : std::nullopt;
-        if (!vendor) {
-            throw WrongArguments{QStringLiteral("--svg \"%1\" does not begin with a vendor and "
-                                                "\"=\" (Twtr=twemoji/)")
-                                     .arg(quoted(folder))};
-        }
-        const QString path = folder.sliced(equals + 1);
+        const auto [vendor, path] = vendorAndPath(folder, "--svg", "Twtr=twemoji/");
         if (path.isEmpty())
             throw WrongArguments{
                 QStringLiteral("--svg \"%1\" names no folder").arg(quoted(folder))};
-        const QString name = chart::vendorName(*vendor).toString();
+        const QString name = chart::vendorName(vendor).toString();
         for (const lists::SvgSource& earlier : folders) {
-            if (earlier.vendor == *vendor)
+            if (earlier.vendor == vendor)
                 throw WrongArguments{QStringLiteral("--svg gives %1 twice").arg(name)};
         }
         for (const lists::FontSource& font : fonts) {
-            if (font.vendor == *vendor)
+            if (font.vendor == vendor)
                 throw WrongArguments{
                     QStringLiteral("--font and --svg both give %1: one source a vendor").arg(name)};
         }
-        folders.push_back({*vendor, path, {}});
+        folders.push_back({vendor, path, {}});
     }
     return folders;
 }

@@ -18,6 +18,8 @@ using namespace zephrane;
 namespace {
 
 using testing::batch;
+using testing::chartLineOf;
+using testing::folderEntries;
 using testing::Run;
 
 const QByteArray testFile =
@@ -40,17 +42,6 @@ QByteArray picture(const QByteArray& colour = "#d22") {
            colour +
            "\"/></radialGradient></defs><circle cx=\"18\" cy=\"18\" r=\"16\" "
            "fill=\"url(#g)\"/></svg>";
-}
-
-QStringList folderEntries(const QString& path) {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-QByteArray chartLineOf(const QString& chart, const QByteArray& code) {
-    for (const QByteArray& line : testing::readFile(chart).split('\n')) {
-        if (line.split(';').value(1) == code) return line;
-    }
-    return {};
 }
 
 // Each file of the folder's tree and its bytes.
