@@ -36,6 +36,9 @@ constexpr double maxDrawn = 250'000;
 // keeps the longest drawing to a few seconds.
 constexpr double maxWork = 1e10;
 constexpr double primitiveWork = 150;
+// A path costs besides for its edges, each of which may cross every row of the picture: 700,000
+// segments drawn 4,096 px high take 10 s.
+constexpr double pathNumberWork = 3;
 // Memory: pictures of the drawing's size held at once (groups drawn apart, a filter's source,
 // its alpha, its results).
 constexpr double maxLayerBytes = 320.0 * 1024 * 1024;
@@ -94,8 +97,8 @@ void urlReferences(std::string_view text, double times, std::vector<Reference>& 
     }
 }
 
-// A marker is drawn at every vertex of its path: a vertex a number pair, at most.
-double vertexEstimate(const pugi::xml_node& element) {
+// The numbers of a path's data or a polygon's points.
+double pathNumbers(const pugi::xml_node& element) {
     double numbers = 0;
     for (const char* attribute : {"d", "points"}) {
         bool inNumber = false;
@@ -105,7 +108,12 @@ double vertexEstimate(const pugi::xml_node& element) {
             inNumber = digit || *c == '.';
         }
     }
-    return numbers / 2 + 2;
+    return numbers;
+}
+
+// A marker is drawn at every vertex of its path: a vertex a number pair, at most.
+double vertexEstimate(const pugi::xml_node& element) {
+    return pathNumbers(element) / 2 + 2;
 }
 
 // Whether librsvg draws the element apart from the picture and composes it after: a picture of
@@ -129,7 +137,8 @@ struct Element {
     std::vector<Reference> references;
     std::vector<std::pair<int, double>> targets;  // each reference's elements, and its times
     double ownLayers = 0;
-    double ownWork = 1;  // a pixel's, for the whole picture
+    double ownWork = 1;   // a pixel's, for the whole picture
+    double edgeWork = 0;  // its path's edges, for the picture's height
     // Filled in from the bottom up.
     double drawn = 0;
     double layers = 0;
@@ -182,6 +191,7 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
     // Its radius, in the user space of whatever element it filters, is as wide as the picture
     // at most.
     if (name == "feMorphology") element.ownWork = primitiveWork + 2 * (2 * double(size) + 1);
+    element.edgeWork = pathNumbers(node) * pathNumberWork * size;
     for (const pugi::xml_attribute& attribute : node.attributes()) {
         const std::string_view attributeName = attribute.name();
         const std::string_view value = attribute.value();
@@ -296,7 +306,7 @@ SvgCost scanSvg(QByteArrayView document, int size) {
                 continue;
             }
             element.drawn = 1;
-            element.work = pixels * (element.ownWork + element.ownLayers);
+            element.work = pixels * (element.ownWork + element.ownLayers) + element.edgeWork;
             double deepest = 0;
             // Saturated past the limits, so that a bomb's count stays a number.
             const auto add = [&](const Element& other, double times) {
