@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -116,6 +118,77 @@ double vertexEstimate(const pugi::xml_node& element) {
     return pathNumbers(element) / 2 + 2;
 }
 
+// The numbers of an attribute's text, as many as it holds.
+std::vector<double> numbersOf(const char* text, const char* end = nullptr) {
+    std::vector<double> numbers;
+    for (const char* c = text; *c != 0 && (end == nullptr || c < end);) {
+        char* after = nullptr;
+        const double number = std::strtod(c, &after);
+        if (after == c) {
+            ++c;
+            continue;
+        }
+        numbers.push_back(number);
+        c = after;
+    }
+    return numbers;
+}
+
+// A length that is a plain number of user units ("12.5", "12.5px"), or nothing.
+std::optional<double> plainLength(const char* text) {
+    char* end = nullptr;
+    const double number = std::strtod(text, &end);
+    if (end == text || !(number >= 0)) return std::nullopt;
+    const std::string_view rest(end);
+    if (!rest.empty() && rest != "px") return std::nullopt;
+    return number;
+}
+
+// How much a transform list can stretch what it draws: the product of its functions' norms
+// (Frobenius, at least the largest stretch), each taken as 1 at least; nothing when it holds
+// what this does not know.
+std::optional<double> stretchOf(const char* transform) {
+    double stretch = 1;
+    for (const char* c = transform;;) {
+        while (*c == ' ' || *c == ',' || *c == '\t' || *c == '\n' || *c == '\r')
+            ++c;
+        if (*c == 0) return stretch;
+        const char* name = c;
+        while (std::isalpha(static_cast<unsigned char>(*c)))
+            ++c;
+        const std::string_view function(name, size_t(c - name));
+        while (*c == ' ')
+            ++c;
+        const char* close = *c == '(' ? std::strchr(c, ')') : nullptr;
+        if (close == nullptr) return std::nullopt;
+        const std::vector<double> n = numbersOf(c + 1, close);
+        c = close + 1;
+        double norm = 0;
+        if (function == "matrix" && n.size() == 6)
+            norm = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2] + n[3] * n[3]);
+        else if (function == "scale" && (n.size() == 1 || n.size() == 2))
+            norm = std::max(std::abs(n[0]), std::abs(n.back()));
+        else if ((function == "translate" || function == "rotate") && !n.empty())
+            norm = 1;
+        else if ((function == "skewX" || function == "skewY") && n.size() == 1)
+            norm = std::sqrt(2 + std::pow(std::tan(n[0] * 3.14159265358979 / 180), 2));
+        else
+            return std::nullopt;
+        stretch *= std::max(1.0, norm);
+    }
+}
+
+// The area of the picture in the root's user units: its viewBox's, else its width and height.
+std::optional<double> userArea(const pugi::xml_node& root) {
+    const std::vector<double> box = numbersOf(root.attribute("viewBox").value());
+    if (box.size() == 4)
+        return box[2] > 0 && box[3] > 0 ? std::optional(box[2] * box[3]) : std::nullopt;
+    const std::optional<double> width = plainLength(root.attribute("width").value());
+    const std::optional<double> height = plainLength(root.attribute("height").value());
+    if (!width || !height || !(*width * *height > 0)) return std::nullopt;
+    return *width * *height;
+}
+
 // Whether librsvg draws the element apart from the picture and composes it after: a picture of
 // the drawing's size more while it draws.
 bool drawnApart(std::string_view attribute) {
@@ -137,8 +210,9 @@ struct Element {
     std::vector<Reference> references;
     std::vector<std::pair<int, double>> targets;  // each reference's elements, and its times
     double ownLayers = 0;
-    double ownWork = 1;   // a pixel's, for the whole picture
-    double edgeWork = 0;  // its path's edges, for the picture's height
+    double ownWork = 1;    // a pixel's, for the whole picture
+    double edgeWork = 0;   // its path's edges, for the picture's height
+    double areaShare = 1;  // a filter's: the share of the picture its region may cover
     // Filled in from the bottom up.
     double drawn = 0;
     double layers = 0;
@@ -216,6 +290,52 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
     }
 }
 
+// A filter is drawn over its region only: where the region is given in user units, its share of
+// the picture, enlarged by every transform of the document (each is applied once at most along
+// any way the drawing goes, as references never go round), counts in place of the whole. Where a
+// nested viewport (an <svg>, a <symbol>, a marker, a pattern, a mask or clip path sized by its
+// element's box) or a style may stretch it too, or a transform is not understood, each filter
+// counts for the whole picture.
+void shareFilterRegions(std::vector<Element>& elements) {
+    if (elements.empty()) return;
+    const std::optional<double> area = userArea(elements.front().node);
+    std::optional<double> stretch = 1;
+    for (size_t index = 0; index < elements.size() && stretch; ++index) {
+        const pugi::xml_node& node = elements[index].node;
+        const std::string_view name = localName(node.name());
+        const bool boxUnits =
+            (name == "mask" &&
+             std::string_view(node.attribute("maskContentUnits").value()) == "objectBoundingBox") ||
+            (name == "clipPath" &&
+             std::string_view(node.attribute("clipPathUnits").value()) == "objectBoundingBox");
+        const bool viewport = (index > 0 && (name == "svg" || name == "symbol")) ||
+                              name == "marker" || name == "pattern" || boxUnits;
+        const std::string_view style = node.attribute("style").value();
+        if (viewport || style.find("transform") != std::string_view::npos ||
+            (name == "style" &&
+             std::string_view(node.child_value()).find("transform") != std::string_view::npos)) {
+            stretch.reset();
+            break;
+        }
+        if (const pugi::xml_attribute transform = node.attribute("transform")) {
+            const std::optional<double> more = stretchOf(transform.value());
+            stretch = more ? std::optional(*stretch * *more) : std::nullopt;
+        }
+    }
+    if (!area || !stretch) return;
+    for (Element& element : elements) {
+        const pugi::xml_node& node = element.node;
+        if (localName(node.name()) != "filter" ||
+            std::string_view(node.attribute("filterUnits").value()) != "userSpaceOnUse")
+            continue;
+        const std::optional<double> width = plainLength(node.attribute("width").value());
+        const std::optional<double> height = plainLength(node.attribute("height").value());
+        if (!width || !height) continue;
+        const double share = *width * *height * *stretch * *stretch / *area;
+        element.areaShare = share <= 1 ? share : 1;
+    }
+}
+
 }  // namespace
 
 SvgCost scanSvg(QByteArrayView document, int size) {
@@ -274,6 +394,7 @@ SvgCost scanSvg(QByteArrayView document, int size) {
         open.push_back({at.node.first_child(), index, at.depth + 1});
     }
     cost.elements = qsizetype(elements.size());
+    shareFilterRegions(elements);
     // Each reference to the elements it names: an id given twice counts for both.
     for (Element& element : elements) {
         for (const Reference& reference : element.references) {
@@ -319,6 +440,7 @@ SvgCost scanSvg(QByteArrayView document, int size) {
             for (const auto& [other, times] : element.targets)
                 add(elements[size_t(other)], times);
             if (style != nullptr) add(*style, 1);
+            element.work *= element.areaShare;
             element.layers = element.ownLayers + deepest;
             element.state = Element::State::Done;
             stack.pop_back();

@@ -63,6 +63,7 @@ class SvgTest : public QObject {
     void gradientsFiltersAndStylesAreDrawn();
     void refusedBeforeDrawing_data();
     void refusedBeforeDrawing();
+    void filtersCountForTheirRegion();
     void useBombIsRefusedQuickly();
 };
 
@@ -208,6 +209,13 @@ void SvgTest::refusedBeforeDrawing_data() {
     QTest::newRow("too much memory")
         << document("<filter id=\"f\"><feGaussianBlur/></filter><rect filter=\"url(#f)\"/>") << 4096
         << "could take 384 MB";
+    QTest::newRow("a small region stretched")
+        << document("<filter id=\"f\" filterUnits=\"userSpaceOnUse\" width=\"1\" height=\"1\">" +
+                    QByteArray("<feGaussianBlur/>").repeated(8) +
+                    "</filter><g transform=\"scale(100)\">" +
+                    QByteArray("<rect width=\"1\" height=\"1\" filter=\"url(#f)\"/>").repeated(60) +
+                    "</g>")
+        << 512 << "could take more than a few seconds";
     QTest::newRow("too long") << document(
                                      QByteArray("<filter id=\"f\"><feGaussianBlur/></filter>") +
                                      QByteArray("<rect filter=\"url(#f)\"/>").repeated(3000))
@@ -220,6 +228,30 @@ void SvgTest::refusedBeforeDrawing() {
     QFETCH(QString, reason);
     const QString failure = testing::failureOf([&] { svg::drawSvg(svg, size); });
     QVERIFY2(failure.contains(reason), qPrintable(failure));
+}
+
+// A filter counts for the region it is drawn over, where that is known: a hundredth of the
+// picture, nine times that under a transform that triples, the whole where the region follows
+// each element's box.
+void SvgTest::filtersCountForTheirRegion() {
+    const QByteArray filter =
+        "<filter id=\"f\" filterUnits=\"userSpaceOnUse\" width=\"10\" height=\"10\">" +
+        QByteArray("<feGaussianBlur/>").repeated(8) + "</filter>";
+    const QByteArray rects =
+        QByteArray("<rect width=\"1\" height=\"1\" filter=\"url(#f)\"/>").repeated(60);
+    const double small = svg::scanSvg(document(filter + rects), 256).work;
+    const double stretched =
+        svg::scanSvg(document(filter + "<g transform=\"rotate(5) scale(3)\">" + rects + "</g>"),
+                     256)
+            .work;
+    const double whole =
+        svg::scanSvg(
+            document(QByteArray(filter).replace("userSpaceOnUse", "objectBoundingBox") + rects),
+            256)
+            .work;
+    QVERIFY(small * 50 < whole);
+    QVERIFY(stretched > small * 5);
+    QVERIFY(stretched < whole);
 }
 
 void SvgTest::useBombIsRefusedQuickly() {
