@@ -201,13 +201,8 @@ blurs = (svg_start + b'<filter id="f" x="-1" y="-1" width="3" height="3">' +
          b'<feGaussianBlur stdDeviation="30"/>' * 8 + b"</filter>" +
          b'<rect width="100" height="100" fill="red" filter="url(#f)" opacity="0.5"/>' * 60 +
          b"</svg>")
-def small_region(transform):
-    return (svg_start + b'<filter id="f" filterUnits="userSpaceOnUse" x="0" y="0" width="1" '
-            b'height="1">' + b'<feGaussianBlur stdDeviation="30"/>' * 8 + b"</filter><g transform=\"" +
-            transform + b'">' + b'<rect width="100" height="100" fill="red" filter="url(#f)"/>' *
-            60 + b"</g></svg>")
-
-
+many_blurs = (svg_start + b'<filter id="f"><feGaussianBlur stdDeviation="3"/></filter>' +
+              b'<rect width="100" height="100" fill="red" filter="url(#f)"/>' * 2000 + b"</svg>")
 morphology = (svg_start + b'<filter id="f"><feMorphology radius="10000"/></filter>'
               b'<rect width="100" height="100" fill="red" filter="url(#f)"/></svg>')
 turbulence = (svg_start + b'<filter id="f"><feTurbulence baseFrequency="0.01" '
@@ -219,10 +214,9 @@ entities = (b'<!DOCTYPE svg [<!ENTITY a "<use href=\'#r\'/><use href=\'#r\'/>">]
             b'<rect id="r" width="1" height="1"/>' + b"&a;" * 1000 + b"</svg>")
 for label, document, size, bound in [
         ("a <use> bomb, ten-fold over 9 levels", use_bomb, 72, "refused"),
-        ("60 rectangles through 8 blurs of a 3-fold region, 256 px", blurs, 256, "a few seconds"),
-        ("the same through a region of 1 by 1 units, 512 px", small_region(b""), 512, "a few seconds"),
-        ("the same stretched by scale(100) to the whole picture", small_region(b"scale(100)"), 512,
-         "refused"),
+        ("60 rectangles through 8 blurs of a 3-fold region, 128 px", blurs, 128, "a few seconds"),
+        ("the same at 256 px", blurs, 256, "refused"),
+        ("2,000 rectangles through a blur, 72 px", many_blurs, 72, "a few seconds"),
         ("a morphology of radius 10,000, 1024 px", morphology, 1024, "a few seconds"),
         ("the same at 4096 px", morphology, 4096, "320 MB: refused"),
         ("turbulence of 1,000,000 octaves", turbulence, 72, "refused"),

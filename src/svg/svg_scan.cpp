@@ -32,15 +32,21 @@ constexpr qsizetype maxElements = 100'000;
 constexpr int maxDepth = 64;
 // Elements drawn once the references are followed: a "billion laughs" of <use> stops here.
 constexpr double maxDrawn = 250'000;
-// Work in pixels filled, about half a nanosecond each on one core here: a filter primitive costs
-// as much as 150 fills a pixel (a blur takes some 70 ns a pixel whatever its radius), a
-// morphology twice its width a pixel, a convolution its kernel, turbulence its octaves. The bound
-// keeps the longest drawing to a few seconds.
+// Work in pixels filled, about 0.45 ns each on one core here. A blur costs 450 fills a pixel
+// (75 to 200 ns, whatever its radius: 2,000 blurs at 72 px take 0.9 to 2.1 s), lighting 150,
+// another filter primitive 20 (2,000 offsets take 34 ms), a morphology besides twice its width a
+// pixel, a convolution its kernel, turbulence its octaves. The bound keeps the longest drawing
+// to a few seconds.
 constexpr double maxWork = 1e10;
-constexpr double primitiveWork = 150;
+constexpr double blurWork = 450;
+constexpr double lightingWork = 150;
+constexpr double primitiveWork = 20;
 // A path costs besides for its edges, each of which may cross every row of the picture: 700,000
 // segments drawn 4,096 px high take 10 s.
 constexpr double pathNumberWork = 3;
+// A filter's picture, of the drawing's size, made, cleared and copied whatever the filter's
+// region.
+constexpr double filterLayerWork = 8;
 // Memory: pictures of the drawing's size held at once (groups drawn apart, a filter's source,
 // its alpha, its results).
 constexpr double maxLayerBytes = 320.0 * 1024 * 1024;
@@ -248,23 +254,25 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
             element.ownLayers += primitive.type() == pugi::node_element ? 1 : 0;
     }
     if (name.substr(0, 2) == "fe") element.ownWork = primitiveWork;
+    if (name == "feGaussianBlur" || name == "feDropShadow") element.ownWork = blurWork;
+    if (name == "feDiffuseLighting" || name == "feSpecularLighting") element.ownWork = lightingWork;
     if (name == "feTurbulence") {
         const double octaves = node.attribute("numOctaves").as_double(1);
         if (!(octaves <= maxTurbulenceOctaves))
             refuse(QStringLiteral("its turbulence has more than %1 octaves")
                        .arg(maxTurbulenceOctaves));
-        element.ownWork = primitiveWork * std::max(1.0, octaves);
+        element.ownWork = lightingWork * std::max(1.0, octaves);
     }
     if (name == "feConvolveMatrix") {
         const double order = node.attribute("order").as_double(3);
         if (!(order <= maxKernelOrder))
             refuse(QStringLiteral("its convolution's kernel is larger than %1 \u00d7 %1")
                        .arg(maxKernelOrder));
-        element.ownWork = primitiveWork * std::max(1.0, order * order);
+        element.ownWork = lightingWork * std::max(1.0, order * order);
     }
     // Its radius, in the user space of whatever element it filters, is as wide as the picture
     // at most.
-    if (name == "feMorphology") element.ownWork = primitiveWork + 2 * (2 * double(size) + 1);
+    if (name == "feMorphology") element.ownWork = lightingWork + 2 * (2 * double(size) + 1);
     element.edgeWork = pathNumbers(node) * pathNumberWork * size;
     for (const pugi::xml_attribute& attribute : node.attributes()) {
         const std::string_view attributeName = attribute.name();
@@ -291,11 +299,11 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
 }
 
 // A filter is drawn over its region only: where the region is given in user units, its share of
-// the picture, enlarged by every transform of the document (each is applied once at most along
-// any way the drawing goes, as references never go round), counts in place of the whole. Where a
-// nested viewport (an <svg>, a <symbol>, a marker, a pattern, a mask or clip path sized by its
-// element's box) or a style may stretch it too, or a transform is not understood, each filter
-// counts for the whole picture.
+// the picture (with what its blurs read beyond it), enlarged by every transform of the document
+// (each is applied once at most along any way the drawing goes, as references never go round),
+// counts in place of the whole. Where a nested viewport (an <svg>, a <symbol>, a marker, a pattern,
+// a mask or clip path sized by its element's box) or a style may stretch it too, or a transform is
+// not understood, each filter counts for the whole picture.
 void shareFilterRegions(std::vector<Element>& elements) {
     if (elements.empty()) return;
     const std::optional<double> area = userArea(elements.front().node);
@@ -330,8 +338,17 @@ void shareFilterRegions(std::vector<Element>& elements) {
             continue;
         const std::optional<double> width = plainLength(node.attribute("width").value());
         const std::optional<double> height = plainLength(node.attribute("height").value());
-        if (!width || !height) continue;
-        const double share = *width * *height * *stretch * *stretch / *area;
+        if (!width || !height ||
+            !std::string_view(node.attribute("primitiveUnits").value()).empty())
+            continue;
+        // A blur reads three deviations beyond the region on either side.
+        double reach = 0;
+        for (pugi::xml_node primitive = node.first_child(); primitive;
+             primitive = primitive.next_sibling()) {
+            for (double deviation : numbersOf(primitive.attribute("stdDeviation").value()))
+                reach = std::max(reach, 6 * std::abs(deviation));
+        }
+        const double share = (*width + reach) * (*height + reach) * *stretch * *stretch / *area;
         element.areaShare = share <= 1 ? share : 1;
     }
 }
@@ -440,7 +457,10 @@ SvgCost scanSvg(QByteArrayView document, int size) {
             for (const auto& [other, times] : element.targets)
                 add(elements[size_t(other)], times);
             if (style != nullptr) add(*style, 1);
-            element.work *= element.areaShare;
+            // Each of a filter's pictures is made, cleared and copied whole, whatever its region.
+            if (element.areaShare < 1)
+                element.work =
+                    element.work * element.areaShare + pixels * element.ownLayers * filterLayerWork;
             element.layers = element.ownLayers + deepest;
             element.state = Element::State::Done;
             stack.pop_back();
