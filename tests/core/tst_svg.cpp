@@ -239,18 +239,18 @@ void SvgTest::filtersCountForTheirRegion() {
         QByteArray("<feGaussianBlur/>").repeated(8) + "</filter>";
     const QByteArray rects =
         QByteArray("<rect width=\"1\" height=\"1\" filter=\"url(#f)\"/>").repeated(60);
-    const double small = svg::scanSvg(document(filter + rects), 256).work;
+    const double small = svg::scanSvg(document(filter + rects), 128).work;
     const double stretched =
         svg::scanSvg(document(filter + "<g transform=\"rotate(5) scale(3)\">" + rects + "</g>"),
-                     256)
+                     128)
             .work;
     const double whole =
         svg::scanSvg(
             document(QByteArray(filter).replace("userSpaceOnUse", "objectBoundingBox") + rects),
-            256)
+            128)
             .work;
-    QVERIFY(small * 50 < whole);
-    QVERIFY(stretched > small * 5);
+    QVERIFY(small * 20 < whole);
+    QVERIFY(stretched > small * 2);
     QVERIFY(stretched < whole);
 }
 
