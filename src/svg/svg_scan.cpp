@@ -22,9 +22,9 @@
 // the program with it. So each document is read here first, by pugixml, and refused when what
 // it could cost is past a picture's share: its elements and their nesting as they stand, then
 // what drawing them costs with every reference followed (a <use>, a url(#...), an href), each
-// element counted as covering the whole picture. The bounds hold whatever the library would do
-// with the document, and are far above what the published sets' files need (a few thousand
-// elements, nesting below 10).
+// element counted as covering the whole picture (a filter its region, where that is known). The
+// bounds hold whatever the library would do with the document, and are far above what the published
+// sets' files need (a few thousand elements, nesting below 10).
 namespace zephrane::svg {
 namespace {
 
@@ -231,8 +231,8 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
     const pugi::xml_node& node = element.node;
     const std::string_view name = localName(node.name());
     if (name == "include")
-        refuse(
-            QStringLiteral("it includes another file (<%1>)").arg(QString::fromUtf8(node.name())));
+        refuse(QStringLiteral("it includes another file (<%1>)")
+                   .arg(quoted(QString::fromUtf8(node.name()), 40)));
     if (name == "style") {
         for (const pugi::xml_node& part : node.children()) {
             const std::string_view text = part.value();
@@ -279,7 +279,7 @@ void readElement(Element& element, int size, std::vector<Reference>& styleRefere
         const std::string_view value = attribute.value();
         if (value.find('\\') != std::string_view::npos) {
             refuse(QStringLiteral("its attribute %1 holds a CSS escape")
-                       .arg(QString::fromUtf8(attribute.name())));
+                       .arg(quoted(QString::fromUtf8(attribute.name()), 40)));
         }
         if (localName(attributeName) == "href") {
             const size_t start = value.find_first_not_of(" \t\r\n");
@@ -318,10 +318,13 @@ void shareFilterRegions(std::vector<Element>& elements) {
              std::string_view(node.attribute("clipPathUnits").value()) == "objectBoundingBox");
         const bool viewport = (index > 0 && (name == "svg" || name == "symbol")) ||
                               name == "marker" || name == "pattern" || boxUnits;
-        const std::string_view style = node.attribute("style").value();
-        if (viewport || style.find("transform") != std::string_view::npos ||
-            (name == "style" &&
-             std::string_view(node.child_value()).find("transform") != std::string_view::npos)) {
+        bool styled = std::string_view(node.attribute("style").value()).find("transform") !=
+                      std::string_view::npos;
+        for (pugi::xml_node part = node.first_child(); name == "style" && part;
+             part = part.next_sibling())
+            styled = styled ||
+                     std::string_view(part.value()).find("transform") != std::string_view::npos;
+        if (viewport || styled) {
             stretch.reset();
             break;
         }
