@@ -30,6 +30,7 @@ namespace lists {
 struct FontTally;
 struct ImportSummary;
 struct FontPicturesSummary;
+struct FontPicturesRequest;
 }  // namespace lists
 
 class BackgroundWork;
@@ -97,8 +98,12 @@ class MainWindow : public QWidget {
     void drawFontPictures(const QStringList& fontPaths);
     std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
-    void adoptFontPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
-                           const ChartSession::Revisions& startedFrom);
+    void drawIntoNewFolder(const lists::FontPicturesRequest& request, const QString& what,
+                           std::function<void(const lists::FontPicturesSummary&)> drawn);
+    void adoptDrawnPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
+                            const ChartSession::Revisions& startedFrom);
+    QString shownChartName() const;
+    void drawSvgPictures(const QStringList& chosen);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.

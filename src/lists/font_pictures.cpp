@@ -18,10 +18,11 @@
 namespace zephrane::lists {
 namespace {
 
-// A chart row's code, the line it stands on, and which vendors' cells it leaves empty.
+// A chart row's code and name, the line it stands on, and which vendors' cells it leaves empty.
 struct ChartCode {
     qint64 line;
     QString code;
+    QString name;
     std::array<bool, chart::vendorCount> emptyCells{};
 };
 
@@ -32,7 +33,12 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
     std::vector<ChartCode> codes;
     splitChartLines(lines, [&codes](int row, const std::vector<QStringView>& pieces) {
         if (qsizetype(pieces.size()) <= chart::codeColumn) return;
-        ChartCode code{row + 1, pieces[chart::codeColumn].toString(), {}};
+        ChartCode code{row + 1,
+                       pieces[chart::codeColumn].toString(),
+                       qsizetype(pieces.size()) > chart::nameColumn
+                           ? pieces[chart::nameColumn].toString()
+                           : QString(),
+                       {}};
         for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
             const size_t column = size_t(chart::firstVendorColumn + vendor);
             code.emptyCells[size_t(vendor)] = column >= pieces.size() || pieces[column].isEmpty();
@@ -46,7 +52,15 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
 
 FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     JobControl& job = JobControl::current();
-    FontFill fonts(request.fonts, request.fontSize);  // a font that is none fails first
+    refuseSharedVendors(request.fonts, request.svgSets);
+    // A font that is none, or an SVG folder that cannot be read, fails first.
+    FontFill fonts(request.fonts, request.fontSize);
+    SvgFill svgs(request.svgSets, request.svgSize);
+    std::vector<int> vendors;
+    for (const FontSource& font : request.fonts)
+        vendors.push_back(font.vendor);
+    for (const SvgSource& svgSet : request.svgSets)
+        vendors.push_back(svgSet.vendor);
     const std::vector<ChartCode> codes = chartCodes(request.chartText);
     const QStringList lists{request.chartName};
     StagedFolder folder(request.out, StagedFolder::Place::NewFolder);
@@ -70,20 +84,22 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
             // Only the cells that markup will name: a font's vendor cell left empty, once a code.
             ListRow row;
             row.code = codes[done].code;
+            row.name = codes[done].name;
             row.line = codes[done].line;
             row.tellsMissingPictures = false;
             bool wanted = false;
-            for (const FontSource& font : request.fonts) {
-                const auto vendor = size_t(font.vendor);
+            for (const int source : vendors) {
+                const auto vendor = size_t(source);
                 if (codes[done].emptyCells[vendor] && !drawn[vendor].contains(*spelling)) {
                     drawn[vendor].insert(*spelling);
                     wanted = true;
                 } else {
-                    row.cells[vendor] = QStringLiteral("\u2014");  // passed over by the fill
+                    row.cells[vendor] = QStringLiteral("\u2014");  // passed over by the fills
                 }
             }
             if (!wanted) continue;
             fonts.fill(row, 0, told);
+            svgs.fill(row, 0, told);
             for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
                 QByteArray& picture = row.drawn[size_t(vendor)];
                 if (picture.isEmpty()) continue;
@@ -91,6 +107,7 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
                             pictureFileName(*spelling),
                             std::move(picture),
                             false,
+                            row.drawSize[size_t(vendor)],
                             problems.empty(),
                             {0, row.line, {}, {}},
                             std::move(row.drawnFrom[size_t(vendor)])});
@@ -102,10 +119,11 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     }
     job.stopIfRequested();
     if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
+    svgs.finish();
     fonts.checkUnchanged();
     folder.place();
     job.report(qint64(codes.size()), qint64(codes.size()));
-    return FontPicturesSummary{fonts.tallies(), request.out};
+    return FontPicturesSummary{fonts.tallies(), svgs.tallies(), request.out};
 }
 
 }  // namespace zephrane::lists
