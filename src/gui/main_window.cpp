@@ -16,6 +16,9 @@
 #include "gui/dpi_scaler.h"
 #include "gui/dropped_file.h"
 #include "gui/picture_box.h"
+#include "gui/record_filter_model.h"
+#include "gui/record_finder.h"
+#include "gui/thumbnail_loader.h"
 #include "pictures/record_picture.h"
 
 #include <QCloseEvent>
@@ -148,21 +151,24 @@ void MainWindow::makeBindings() {
                                                   *ui_->viewerNoBox);
     viewerGridModel = new RecordTableModel(session_.viewerSet(), this);
     viewerGridModel->setObjectName(QStringLiteral("viewerGridModel"));
-    ui_->viewerGrid->setRecordModel(viewerGridModel, &runner_);
+    viewerFilter_ = new RecordFilterModel(*viewerGridModel, this);
+    ui_->viewerGrid->setRecordModel(viewerFilter_, &runner_);
+    makeFinder();
 }
 
 void MainWindow::scaleGrids() {
     const QList<int> widths = numbersOf(ui_->sourceGrid->property("designColumnWidths").toString());
     const int rowHeight = ui_->sourceGrid->property("designRowHeight").toInt();
-    scaler_->addScaledPart([this, widths, rowHeight](const DpiScaler& scaler) {
+    const int viewerRowHeight = ui_->viewerGrid->property("designRowHeight").toInt();
+    scaler_->addScaledPart([this, widths, rowHeight, viewerRowHeight](const DpiScaler& scaler) {
         QList<int> scaled;
         for (int width : widths)
             scaled.append(scaler.scaled(width));
         ui_->sourceGrid->setColumnWidths(scaled);
         ui_->sourceGrid->setRowHeight(scaler.scaled(rowHeight));
-        // The viewer grid's rows are as high as the source grid's, so that it lists as many
-        // records as its room holds.
-        ui_->viewerGrid->verticalHeader()->setDefaultSectionSize(scaler.scaled(rowHeight));
+        // The viewer grid's rows are as high as their thumbnails, about two lines of text; its
+        // captions as high as the source grid's.
+        ui_->viewerGrid->setRowHeight(scaler.scaled(viewerRowHeight));
         ui_->viewerGrid->horizontalHeader()->setFixedHeight(scaler.scaled(rowHeight));
     });
 }
@@ -243,9 +249,12 @@ bool MainWindow::settle(int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
     if (!work_->waitForEnd(milliseconds) || !viewerWork_->waitForEnd(int(deadline.remainingTime())))
         return false;
-    return previewLoader_.settle(int(deadline.remainingTime())) &&
+    // What a find tells moves the current record, whose picture is then asked for.
+    return viewerFinder_->settle(int(deadline.remainingTime())) &&
+           previewLoader_.settle(int(deadline.remainingTime())) &&
            recordLoader_.settle(int(deadline.remainingTime())) &&
-           ownSizeLoader_.settle(int(deadline.remainingTime()));
+           ownSizeLoader_.settle(int(deadline.remainingTime())) &&
+           ui_->viewerGrid->thumbnails().settle(int(deadline.remainingTime()));
 }
 
 // Return and Enter press a button that has the focus, as Space does.

@@ -88,13 +88,13 @@ void WindowUseTest::tabWalksEveryControl() {
     WindowFixture window;
     window.openChart(twoRows);
     const QStringList order = {
-        "openChartButton", "chartText",        "rowSpin",        "sourceGrid",
-        "splitButton",     "markupButton",     "showButton",     "pictureFolderButton",
-        "reopenButton",    "vendorBox",        "generateButton", "exportButton",
-        "generatorLog",    "exportNoEdit",     "exportCodeEdit", "exportNameEdit",
-        "viewerCodeEdit",  "viewerNameEdit",   "loadButton",     "viewerNoBox",
-        "viewerGrid",      "viewerPictureInfo"};
-    // Disabled buttons take no focus.
+        "openChartButton", "chartText",      "rowSpin",          "sourceGrid",
+        "splitButton",     "markupButton",   "showButton",       "pictureFolderButton",
+        "reopenButton",    "vendorBox",      "generateButton",   "exportButton",
+        "generatorLog",    "exportNoEdit",   "exportCodeEdit",   "exportNameEdit",
+        "viewerCodeEdit",  "viewerNameEdit", "loadButton",       "viewerNoBox",
+        "findBox",         "viewerGrid",     "viewerPictureInfo"};
+    // Disabled controls take no focus.
     QStringList reachable = order;
     reachable.removeAll("generateButton");
     reachable.removeAll("exportButton");
@@ -188,6 +188,14 @@ void WindowUseTest::captionsFitTheirRoom() {
     const QString combo = window.child<QComboBox>("vendorBox")->currentText();
     auto* box = window.child<QComboBox>("vendorBox");
     QVERIFY(box->fontMetrics().horizontalAdvance(combo) < box->lineEdit()->width());
+    // The find box holds its hint; the count of records found fits up to the grid's edge
+    // however many were loaded.
+    auto* find = window.child<QLineEdit>("findBox");
+    QVERIFY(find->fontMetrics().horizontalAdvance(find->placeholderText()) + 8 <= find->width());
+    auto* count = window.child<QLabel>("findCount");
+    QVERIFY(count->x() + count->fontMetrics().horizontalAdvance(
+                             QStringLiteral("100,000 of 100,000 records")) <=
+            window.child<QWidget>("viewerGrid")->geometry().right());
 }
 
 // The viewer grid's columns take its width at every density and as the window grows, and the
