@@ -21,6 +21,7 @@
 #include "gui/thumbnail_loader.h"
 #include "pictures/record_picture.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -95,7 +96,8 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
       pictureDialog_(dialogs, QStringLiteral("dialogs/pictureFolder")),
       loadDialog_(dialogs, QStringLiteral("dialogs/loadFolder")),
       exportDialog_(dialogs, {{QStringLiteral("XML form (*.xml)"), QStringLiteral("xml")},
-                              {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}) {
+                              {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}),
+      sheetDialog_(dialogs, {{QStringLiteral("Sprite sheet (*.png)"), QStringLiteral("png")}}) {
     initialiseWindowResources();
     makeDesignFontAvailable();
     ui_->setupUi(this);
@@ -121,6 +123,7 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
     acceptFileDrops();
     pressButtonsWithReturn();
     updateReopen();
+    pictureSizeChanged();
 }
 
 // Work that runs is stopped first, as what it hands back is for a window that is going. The bound
@@ -187,6 +190,10 @@ void MainWindow::wireEvents() {
     wire(ui_->generateButton, &QPushButton::clicked, &MainWindow::generateRecordSet);
     wire(ui_->exportButton, &QPushButton::clicked, &MainWindow::exportRecordSet);
     wire(ui_->loadButton, &QPushButton::clicked, &MainWindow::loadRecordSet);
+    wire(ui_->saveSheetButton, &QPushButton::clicked, &MainWindow::saveSheet);
+    // The size box's text and its check box say the size that Generate makes pictures at.
+    wire(ui_->sizeBox, &QLineEdit::textChanged, &MainWindow::pictureSizeChanged);
+    wire(ui_->scaleUpBox, &QCheckBox::toggled, &MainWindow::pictureSizeChanged);
     wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::previewCurrentRow);
     // The vendor box's text, however it changed, says whether Generate and Export can act.
     wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);

@@ -59,7 +59,9 @@ class MainWindow : public QWidget {
     void generateRecordSet();
     void exportRecordSet();
     void loadRecordSet();
+    void saveSheet();
     void vendorChanged();
+    void pictureSizeChanged();
     void updateActions();
     void showRecordPicture();
     // The vendor that the vendor box names, if it names one.
@@ -148,6 +150,7 @@ class MainWindow : public QWidget {
     OpenDialog pictureDialog_;
     OpenDialog loadDialog_;
     SaveDialog exportDialog_;
+    SaveDialog sheetDialog_;
     SourceGridModel* sourceGridModel_;
     RecordTableModel* viewerGridModel = nullptr;
     RecordFilterModel* viewerFilter_ = nullptr;  // the rows found, which the grid shows

@@ -1,18 +1,30 @@
-// A whole set in the window: the viewer grid's thumbnails for the rows in view, and the find box
-// narrowing the rows by name and by code however the code is spelt, its keys walking them.
+// A whole set in the window: the viewer grid's thumbnails for the rows in view, the find box
+// narrowing the rows by name and by code however the code is spelt, its keys walking them, the
+// Export section's size box, and Save sheet writing the sheet and its index together or not at
+// all.
 
 #include "core/emoji_fields.h"
 #include "gui/picture_box.h"
 #include "gui/record_grid_view.h"
+#include "gui/sheet_options_dialog.h"
 #include "gui/thumbnail_loader.h"
+#include "pictures/picture_formats.h"
 #include "png_fixtures.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QToolTip>
 
 using namespace zephrane;
@@ -38,6 +50,7 @@ std::vector<SavedRecord> fiveEmoji() {
 struct SetWindow : WindowFixture {
     RecordGridView* grid() const { return child<RecordGridView>("viewerGrid"); }
     QLineEdit* findBox() const { return child<QLineEdit>("findBox"); }
+    QString log() const { return child<QPlainTextEdit>("generatorLog")->toPlainText(); }
     void load(const std::vector<SavedRecord>& records) {
         clickChoosing("loadButton", saveRecords(workspace, QStringLiteral("set.cds"), records));
     }
@@ -61,6 +74,15 @@ struct SetWindow : WindowFixture {
         }
         settle();
     }
+    // A file dropped on the window, as the window receives it.
+    void drop(const QString& path) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &enter);
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &dropped);
+    }
     // The grid drawn as the screen shows it, once the thumbnails of the rows in view are made.
     QImage drawnGrid() {
         grid()->viewport()->repaint();
@@ -68,6 +90,21 @@ struct SetWindow : WindowFixture {
         return grid()->viewport()->grab().toImage();
     }
 };
+
+// Answers the sheet's options dialog when it comes up: the cell size typed over the one
+// proposed, the rest as proposed.
+void answerSheetOptions(int cell) {
+    QTimer::singleShot(0, [cell] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<SheetOptionsDialog*>(widget);
+            if (!dialog || !dialog->isVisible()) continue;
+            QTest::keyClicks(dialog->focusWidget(), QString::number(cell));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            return;
+        }
+        answerSheetOptions(cell);
+    });
+}
 
 int pixelsOf(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& wanted) {
     int count = 0;
@@ -88,6 +125,10 @@ class WindowWholeSetTest : public QObject {
     void findKeepsTheRowsThatHoldATextOrACode_data();
     void findKeepsTheRowsThatHoldATextOrACode();
     void keysWalkTheRowsFoundAndEscClears();
+    void sizeBoxGivesTheSizeGenerateMakes_data();
+    void sizeBoxGivesTheSizeGenerateMakes();
+    void saveSheetWritesTheSheetAndItsIndexOrNothing_data();
+    void saveSheetWritesTheSheetAndItsIndexOrNothing();
 };
 
 // Sixty records: the rows in view get thumbnails, red in a transparent border as their pictures
@@ -219,6 +260,142 @@ void WindowWholeSetTest::keysWalkTheRowsFoundAndEscClears() {
     QCOMPARE(window.currentNumber(), 3);
     QCOMPARE(window.grid()->currentIndex().row(), 2);
     QVERIFY(window.errors.take().isEmpty());
+}
+
+void WindowWholeSetTest::sizeBoxGivesTheSizeGenerateMakes_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<bool>("scaleUp");
+    QTest::addColumn<QSize>("made");  // of a 64 x 48 picture and a 20 x 10 one; none: refused
+    QTest::addColumn<QSize>("smallMade");
+    QTest::newRow("empty") << "" << false << QSize(64, 48) << QSize(20, 10);
+    QTest::newRow("32") << "32" << false << QSize(32, 24) << QSize(20, 10);
+    QTest::newRow("40, scaled up") << "40" << true << QSize(40, 30) << QSize(40, 20);
+    QTest::newRow("64, not scaled up") << " 64 " << false << QSize(64, 48) << QSize(20, 10);
+    QTest::newRow("0") << "0" << false << QSize() << QSize();
+    QTest::newRow("over 4096") << "4097" << true << QSize() << QSize();
+    QTest::newRow("not a number") << "3x" << false << QSize() << QSize();
+    QTest::newRow("negative") << "-8" << false << QSize() << QSize();
+}
+
+// The size typed is the session's: Generate makes every picture at it, or, for a size that is
+// none, is disabled with the reason as its tip and refuses, changing nothing.
+void WindowWholeSetTest::sizeBoxGivesTheSizeGenerateMakes() {
+    QFETCH(QString, size);
+    QFETCH(bool, scaleUp);
+    QFETCH(QSize, made);
+    QFETCH(QSize, smallMade);
+    SetWindow window;
+    window.workspace.write("pics/large.png", testing::rgbaPng(64, 48));
+    window.workspace.write("pics/small.png", testing::rgbaPng(20, 10));
+    window.openChart("h\n1;U+1F600;large.png;;;;;;;a\n2;U+1F601;small.png;;;;;;;b\nend\n");
+    window.clickChoosing("pictureFolderButton", window.workspace.path("pics/large.png"));
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(0);
+    auto* box = window.child<QLineEdit>("sizeBox");
+    box->setFocus();
+    QTest::keyClicks(box, size);
+    if (scaleUp) QTest::mouseClick(window.child<QWidget>("scaleUpBox"), Qt::LeftButton);
+    auto* generate = window.child<QPushButton>("generateButton");
+    if (!made.isValid()) {
+        QVERIFY(!generate->isEnabled());
+        const QString reason = QStringLiteral("is no picture size");
+        QVERIFY(box->toolTip().contains(reason));
+        QVERIFY(generate->toolTip().contains(reason));
+        QVERIFY(!window.form.session().pictureSize());
+        // Nothing else reaches it either.
+        QVERIFY(testing::failureOf([&] { window.form.generateRecordSet(); }).contains(reason));
+        window.settle();
+        QVERIFY(!window.form.session().exportSet().isActive());
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("16"));  // a size again
+        QVERIFY(generate->isEnabled());
+        QVERIFY(!generate->toolTip().contains(reason));
+        return;
+    }
+    QVERIFY(generate->isEnabled());
+    window.click("generateButton");
+    QVERIFY(window.errors.take().isEmpty());
+    const std::vector<Record>& records = window.form.session().exportSet().storedRecords();
+    QCOMPARE(records.size(), size_t(2));
+    QCOMPARE(pictureInfo(records[0][imageField].bytes())->size, made);
+    QCOMPARE(pictureInfo(records[1][imageField].bytes())->size, smallMade);
+    QVERIFY(window.form.session().exportOutdated().isEmpty());
+    // Another size, and the set is no longer what Export would be asked for.
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("17"));
+    QCOMPARE(window.form.session().exportOutdated(),
+             QStringLiteral("another picture size was chosen since"));
+}
+
+void WindowWholeSetTest::saveSheetWritesTheSheetAndItsIndexOrNothing_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("drawn") << "drawn" << true;
+    QTest::newRow("Esc in the find box, which holds text") << "Esc clearing the find box" << true;
+    QTest::newRow("the index replaced") << "index replaced" << true;
+    QTest::newRow("Cancel") << "Cancel" << false;
+    QTest::newRow("Esc in the empty find box") << "Esc" << false;
+    QTest::newRow("the index kept") << "index kept" << false;
+}
+
+// The sheet of the records loaded, at the cell size asked, and its index beside it are written
+// together on the viewer's lane, which refuses a Load meanwhile. A Cancel, Esc where it stops
+// work, or an index that may not be replaced leaves every file as it was.
+void WindowWholeSetTest::saveSheetWritesTheSheetAndItsIndexOrNothing() {
+    QFETCH(QString, how);
+    QFETCH(bool, written);
+    SetWindow window;
+    window.load(fiveEmoji());
+    const QString sheet = window.workspace.path("sheet.png");
+    const QString index = window.workspace.path("sheet.json");
+    const bool indexThere = how.startsWith(u"index");
+    if (indexThere) window.workspace.write("sheet.json", "an older index");
+    testing::QuestionBoxes questions;
+    if (indexThere) questions.answers = {how == u"index kept" ? "Cancel" : "Replace"};
+    if (how == u"Esc clearing the find box") window.find(QStringLiteral("o"));
+    answerSheetOptions(16);
+    window.dialogs.answers = {window.workspace.path("sheet")};  // the dialog adds ".png"
+    QTest::mouseClick(window.child<QPushButton>("saveSheetButton"), Qt::LeftButton);
+    if (how != u"index kept") {
+        // The sheet is drawn; nothing is taken in until the window handles its events.
+        window.awaitResultNotTakenIn();
+        QVERIFY(!window.child<QPushButton>("loadButton")->isEnabled());
+        if (how == u"Cancel") {
+            QTest::mouseClick(window.child<QPushButton>("viewerCancelButton"), Qt::LeftButton);
+        } else if (how.startsWith(u"Esc")) {
+            // Back from the dialogs, as the window manager gives it back the keyboard.
+            QApplication::setActiveWindow(&window.form);
+            window.findBox()->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else {
+            window.drop(window.workspace.path("set.cds"));
+            QCOMPARE(window.errors.take(),
+                     QStringList{"Wait until \"Drawing the sheet\" has ended, or cancel it."});
+        }
+    }
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(window.findBox()->text(), QString());
+    QCOMPARE(QFileInfo::exists(sheet), written);
+    if (!written) {
+        QCOMPARE(QFileInfo::exists(index), indexThere);
+        if (indexThere) QCOMPARE(testing::readFile(index), QByteArray("an older index"));
+        if (!indexThere) QVERIFY(window.log().contains(u"Cancelled: Drawing the sheet"));
+        return;
+    }
+    // Five cells of 16 pixels in three columns, a pixel of gap around each.
+    const Picture drawn = decodePictureBytes(testing::readFile(sheet));
+    QCOMPARE(QSize(drawn.width, drawn.height), QSize(54, 36));
+    const QJsonObject read = QJsonDocument::fromJson(testing::readFile(index)).object();
+    QCOMPARE(read.value("image").toString(), QStringLiteral("sheet.png"));
+    QCOMPARE(read.value("cell").toInt(), 16);
+    const QJsonArray entries = read.value("records").toArray();
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries[4].toObject().value("Name").toString(), QStringLiteral("butterfly"));
+    QCOMPARE(entries[4].toObject().value("width").toInt(), 5);
+    QVERIFY(window.log().contains(QStringLiteral(
+        "Saved a sheet of 5 records in 3 \u00D7 2 cells of 16 pixels, 54 \u00D7 36 pixels, to ")));
+    QCOMPARE(questions.asked.size(), indexThere ? 1 : 0);
 }
 
 QTEST_MAIN(WindowWholeSetTest)
