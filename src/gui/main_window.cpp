@@ -128,11 +128,14 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
 
 // Work that runs is stopped first, as what it hands back is for a window that is going. The bound
 // edits go before their controls: an edit that loses the focus as it is destroyed must write
-// nothing and show no error box.
+// nothing and show no error box. The controls, destroyed after the window's own parts, tell it
+// nothing more (a text box emptied as it goes).
 MainWindow::~MainWindow() {
     work_->cancelAndWait();
     viewerWork_->cancelAndWait();
     qDeleteAll(findChildren<BoundEdit*>());
+    for (QObject* part : findChildren<QObject*>())
+        disconnect(part, nullptr, this, nullptr);
     session_.setChangeListener(nullptr);
 }
 
