@@ -18,7 +18,8 @@ RecordFinder::RecordFinder(const RecordTableModel& records, Found found)
 void RecordFinder::find(const QString& text) {
     text_ = text;
     ++asked_;
-    if (text.trimmed().isEmpty()) {
+    // A set that is not open has no records to find among: its table's empty row stays.
+    if (text.trimmed().isEmpty() || !records_.recordSet().isActive()) {
         waiting_ = false;
         found_(std::nullopt);
         if (!job_.isRunning()) emit idle();

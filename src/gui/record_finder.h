@@ -25,7 +25,8 @@ class RecordFinder : public QObject {
     Q_OBJECT
 
   public:
-    // Told the rows found, in order; nothing: every row, for the empty text.
+    // Told the rows found, in order; nothing: every row, for the empty text or a set that is
+    // not open.
     using Found = std::function<void(const std::optional<std::vector<int>>& rows)>;
 
     RecordFinder(const RecordTableModel& records, Found found);
