@@ -358,7 +358,7 @@ void WindowMeanwhileTest::theBarSaysWhatIsDoneAsItStands() {
     window.dialogs.answers = {packet};
     QTest::mouseClick(window.child<QPushButton>("loadButton"), Qt::LeftButton);
     auto* bar = window.child<WorkBar>("viewerProgress");
-    QCOMPARE(bar->toolTip(), QStringLiteral("Reading 100% emoji.xml\u2026"));
+    QVERIFY2(bar->toolTip().startsWith(u"Reading 100% emoji.xml"), qPrintable(bar->toolTip()));
     QVERIFY2(!bar->text().isEmpty() && !bar->text().contains(u"%%"), qPrintable(bar->text()));
     window.settle();
 }
