@@ -4,7 +4,7 @@
 // bare QLineEdit and a QPlainTextEdit without wrapping that hold the whole text; finding among
 // 100,000 records of the test file's names and codes a key at a time, through the window's find
 // and grid, beside Qt's QSortFilterProxyModel filtering the same model; and the first screen of
-// the viewer grid's thumbnails after a set is opened, beside decoding those pictures alone.
+// the viewer grid's thumbnails after a set is opened, beside a grid without thumbnails.
 
 #include "bench_application.h"
 #include "bench_data.h"
@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -325,12 +326,22 @@ void BM_FirstScreenOfThumbnails_Ours(benchmark::State& state) {
     state.counters["rows_in_view"] = rowsInView;
 }
 
-// The same rows' pictures decoded alone, on one thread.
-void BM_FirstScreenOfThumbnails_Peer_DecodeAlone(benchmark::State& state) {
-    const QByteArray png = bench::palettePicture72();
+// The same set opened into a grid of the same size without thumbnails, its picture column
+// fitted to its texts as the viewer grid's is, and drawn.
+void BM_FirstScreenOfThumbnails_Peer_GridWithout(benchmark::State& state) {
+    const std::vector<Record> records = pictureRecords();
+    RecordSet set = makeViewerSet();
+    RecordTableModel model(set);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.verticalHeader()->setDefaultSectionSize(27);
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid.horizontalHeader()->setSectionResizeMode(imageField, QHeaderView::ResizeToContents);
+    grid.resize(353, 176);
+    grid.show();
     for (auto _ : state) {
-        for (int row = 0; row < 7; ++row)
-            benchmark::DoNotOptimize(decodeRecordPicture(png));
+        set.openFrom(DataPacket{emojiFields(), records});
+        grid.repaint();
     }
 }
 
@@ -350,7 +361,7 @@ BENCHMARK(BM_FindPerKey_Ours_Finder)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_FindPerKey_Peer_SortFilterProxyModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindFirstKey_Ours_Finder)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstScreenOfThumbnails_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FirstScreenOfThumbnails_Peer_DecodeAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenOfThumbnails_Peer_GridWithout)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runInApplication(argc, argv);
