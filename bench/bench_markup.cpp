@@ -149,9 +149,9 @@ void checkWithMarkup(benchmark::State& state, const QString& pictures) {
     if (!set.made) return state.SkipWithError("the test file or Noto Color Emoji is missing");
     double peak = 0;
     for (auto _ : state) {
-        const bench::ProcessRun run = bench::runProcess(
-            {ZEPHRANE_BATCH, "check", "--chart", set.chart.toLocal8Bit(), "--pictures",
-             pictures.toLocal8Bit(), "--markup"});
+        const bench::ProcessRun run =
+            bench::runProcess({ZEPHRANE_BATCH, "check", "--chart", set.chart.toLocal8Bit(),
+                               "--pictures", pictures.toLocal8Bit(), "--markup"});
         if (!run.exitedZero) state.SkipWithError("check failed");
         peak = qMax(peak, run.peakMegabytes);
     }
