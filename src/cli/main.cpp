@@ -576,8 +576,11 @@ std::vector<Command> commands() {
                  "height 0 for a record without a picture).\nA sheet whose side would be longer "
                  "than S (and any over 4096, the largest picture that is read) is refused before "
                  "anything is drawn, and the message gives the largest N that fits. Records are "
-                 "read one at a time and only one picture is decoded at a time: memory is the "
-                 "sheet's pixels and the PNG made of them. A picture that cannot be read fails the "
+                 "read a batch at a time, and a batch's pictures are drawn side by side on every "
+                 "core, each into its own cell, so that the sheet is the same on any number of "
+                 "cores; a batch holds at most 256 records and 32 MB of their files and decoded "
+                 "pictures (or one picture larger than that): memory is the sheet's pixels, the "
+                 "PNG made of them and a batch. A picture that cannot be read fails the "
                  "command, naming its record. The sheet and its index replace their names "
                  "together or not at all.\n\nFor example:\n  zephrane-batch sheet emojis.cds "
                  "--size 32 --out sheet-32.png"),

@@ -36,6 +36,8 @@ struct FontPicturesRequest;
 class BackgroundWork;
 class DpiScaler;
 class PictureBox;
+class RecordFilterModel;
+class RecordFinder;
 
 // The main window. Every user action is one handler, named after its control and event. What
 // the window works on is its session's: the window shows it and hands it the user's actions.
@@ -58,7 +60,9 @@ class MainWindow : public QWidget {
     void generateRecordSet();
     void exportRecordSet();
     void loadRecordSet();
+    void saveSheet();
     void vendorChanged();
+    void pictureSizeChanged();
     void updateActions();
     void showRecordPicture();
     // The vendor that the vendor box names, if it names one.
@@ -67,8 +71,8 @@ class MainWindow : public QWidget {
     ChartSession& session() { return session_; }
     const ChartSession& session() const { return session_; }
     DpiScaler& scaler() const { return *scaler_; }
-    // Whether long work runs; and a wait, handling events, until it has ended and every picture
-    // asked for is drawn, or the time is up.
+    // Whether long work runs; and a wait, handling events, until it has ended, every picture and
+    // thumbnail asked for is drawn and every find has told its rows, or the time is up.
     bool isBusy() const;
     bool settle(int milliseconds);
 
@@ -130,6 +134,9 @@ class MainWindow : public QWidget {
     void loadRecordSetFile(const QString& path);
     void stepViewerRecord(int steps);
     void goToViewerNumber(int number);
+    void makeFinder();
+    void showFound(const std::optional<std::vector<int>>& rows);
+    void showFindCount();
 
     // Building and wiring.
     void acceptFileDrops();
@@ -148,8 +155,11 @@ class MainWindow : public QWidget {
     OpenDialog pictureDialog_;
     OpenDialog loadDialog_;
     SaveDialog exportDialog_;
+    SaveDialog sheetDialog_;
     SourceGridModel* sourceGridModel_;
     RecordTableModel* viewerGridModel = nullptr;
+    RecordFilterModel* viewerFilter_ = nullptr;  // the rows found, which the grid shows
+    std::unique_ptr<RecordFinder> viewerFinder_;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
     BackgroundWork* work_;        // the chart's and the export's long work
