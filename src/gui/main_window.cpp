@@ -343,13 +343,12 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 void MainWindow::openDroppedFile(const QString& path) {
     switch (kindOfDroppedFile(path)) {
-        case DroppedFile::Folder:
-        case DroppedFile::Picture:
-            selectPictureFolder(path);
-            break;
         case DroppedFile::Font:
             pictureDialog_.remember(path);
-            drawFontPictures({path});
+            [[fallthrough]];
+        case DroppedFile::Folder:
+        case DroppedFile::Picture:
+            takePictureSource({path});
             break;
         case DroppedFile::DataPacket:
             loadDialog_.remember(path);

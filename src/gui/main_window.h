@@ -99,6 +99,7 @@ class MainWindow : public QWidget {
     void showRowBound();
     bool mayLoseEdits(const QString& action, const QString& button);
     void selectPictureFolder(const QString& chosenPath);
+    void takePictureSource(const QStringList& chosen);
     void drawFontPictures(const QStringList& fontPaths);
     std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);

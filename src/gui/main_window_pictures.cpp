@@ -17,23 +17,28 @@ namespace zephrane {
 // of SVG files or several of them, which draw a new folder. The row shown is drawn again from the
 // new folder.
 void MainWindow::choosePictureFolder() {
-    const std::optional<QStringList> chosen = pictureDialog_.executeForFolderOrFiles(this);
-    if (!chosen) return;
-    if (lists::isSvgSet(*chosen)) {
-        drawSvgPictures(*chosen);
+    if (const std::optional<QStringList> chosen = pictureDialog_.executeForFolderOrFiles(this))
+        takePictureSource(*chosen);
+}
+
+// What was chosen or dropped as the pictures' source: a picture folder, or any picture in it;
+// SVG files, or a folder of them, and colour emoji fonts, which draw a new folder.
+void MainWindow::takePictureSource(const QStringList& chosen) {
+    if (lists::isSvgSet(chosen)) {
+        drawSvgPictures(chosen);
         return;
     }
     QStringList fontPaths;
-    for (const QString& path : *chosen) {
+    for (const QString& path : chosen) {
         if (kindOfDroppedFile(path) == DroppedFile::Font) fontPaths.append(path);
     }
     if (fontPaths.isEmpty()) {
-        selectPictureFolder(chosen->constFirst());
-    } else if (fontPaths.size() < chosen->size()) {
+        selectPictureFolder(chosen.constFirst());
+    } else if (fontPaths.size() < chosen.size()) {
         throw Error(QStringLiteral("Choose either colour emoji fonts alone, or a picture folder "
                                    "or a picture in it: %1 of the %2 files chosen %3")
                         .arg(fontPaths.size())
-                        .arg(chosen->size())
+                        .arg(chosen.size())
                         .arg(fontPaths.size() == 1 ? QStringLiteral("is a font")
                                                    : QStringLiteral("are fonts")));
     } else {

@@ -446,13 +446,17 @@ void WindowListsTest::aDrawingCancelledAsItEndsLeavesNothing() {
 
 void WindowListsTest::drawsAnSvgSetAndGoesOnAsForAnyChart_data() {
     QTest::addColumn<bool>("wholeFolder");
+    QTest::addColumn<bool>("dropped");
     QTest::addColumn<QString>("told");
-    QTest::newRow("a folder") << true
+    QTest::newRow("a folder") << true << false
                               << "Twtr from twemoji/ (SVG, 48 px): 2 pictures; 1 files "
                                  "of no row\n";
-    QTest::newRow("files chosen") << false
+    QTest::newRow("files chosen") << false << false
                                   << "Twtr from twemoji/ (SVG, 48 px): 2 pictures; 0 "
                                      "files of no row\n";
+    QTest::newRow("a folder dropped") << true << true
+                                      << "Twtr from twemoji/ (SVG, 48 px): 2 pictures; 1 files "
+                                         "of no row\n";
 }
 
 // A folder of SVG files named by code, as "2. Select folder with PNG files" takes it: the user
@@ -461,6 +465,7 @@ void WindowListsTest::drawsAnSvgSetAndGoesOnAsForAnyChart_data() {
 // Generate embeds them.
 void WindowListsTest::drawsAnSvgSetAndGoesOnAsForAnyChart() {
     QFETCH(bool, wholeFolder);
+    QFETCH(bool, dropped);
     QFETCH(QString, told);
     WindowFixture window;
     testing::QuestionBoxes questions;
@@ -477,9 +482,14 @@ void WindowListsTest::drawsAnSvgSetAndGoesOnAsForAnyChart() {
     window.workspace.write("twemoji/1f436.svg", squareSvg("#0f0"));
     const QString out = window.workspace.path("drawn");
     questions.answers = {QStringLiteral("Twtr")};
-    window.dialogs.answers = {wholeFolder ? window.workspace.path("twemoji") : red + u'\n' + blue,
-                              out};
-    window.click("pictureFolderButton");
+    if (dropped) {
+        window.dialogs.answers = {out};
+        dropOnWindow(window, window.workspace.path("twemoji"));
+    } else {
+        window.dialogs.answers = {
+            wholeFolder ? window.workspace.path("twemoji") : red + u'\n' + blue, out};
+        window.click("pictureFolderButton");
+    }
     window.settle();
     QVERIFY(window.errors.take().isEmpty());
     QCOMPARE(questions.asked.size(), 1);
