@@ -3,13 +3,15 @@
 #include "core/error.h"
 #include "fonts/colr_table.h"
 #include "fonts/table_directory.h"
+#include "fonts/web_font_directory.h"
 
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
 #include <hb-ot.h>
 
 namespace zephrane::fonts {
 
-FontFace::FontFace(const QString& path, unsigned index) {
+FontFace::FontFace(const QString& path, unsigned index) : index_(index) {
     // FreeType reads a face index's high 16 bits as a named instance of a variable font, where
     // HarfBuzz takes the whole index: past 65,535 the two would read different faces.
     if (index > maxFaceIndex) {
@@ -19,14 +21,10 @@ FontFace::FontFace(const QString& path, unsigned index) {
                         .arg(index)
                         .arg(counted(maxFaceIndex)));
     }
-    file_ = std::make_unique<FontFile>(path);
-    const QByteArray& bytes = file_->bytes();
-    if (const std::optional<QString> problem = tableDirectoryProblem(bytes, index))
+    file_ = std::make_shared<const FontFile>(path);
+    if (const std::optional<QString> problem = tableDirectoryProblem(file_->bytes(), index))
         file_->fail(*problem);
-    FT_Library library = nullptr;
-    const bool started = FT_Init_FreeType(&library) == 0;
-    library_.reset(library);
-    if (!started) file_->fail(QStringLiteral("cannot be opened: FreeType does not start"));
+    startFreeType();
     // The face count of the reader that draws the face.
     const FT_Long faces = openDrawing(-1) ? drawing_->num_faces : 0;
     if (faces <= 0) file_->fail(QStringLiteral("is malformed: FreeType cannot open it"));
@@ -38,15 +36,26 @@ FontFace::FontFace(const QString& path, unsigned index) {
     }
     if (!openDrawing(FT_Long(index)))
         file_->fail(QStringLiteral("is malformed: FreeType cannot open its face"));
-    // HarfBuzz reads the same bytes, without a copy of its own.
-    blob_.reset(hb_blob_create(bytes.constData(), unsigned(bytes.size()), HB_MEMORY_MODE_READONLY,
-                               nullptr, nullptr));
-    face_.reset(hb_face_create(blob_.get(), index));
-    font_.reset(hb_font_create(face_.get()));
+    openShaping(index);
     form_ = findForm();
 }
 
+FontFace::FontFace(std::shared_ptr<const FontFile> file, unsigned index, ColourForm form)
+    : file_(std::move(file)), index_(index), form_(form) {
+    startFreeType();
+    if (!openDrawing(FT_Long(index)))
+        file_->fail(QStringLiteral("cannot be opened again: FreeType cannot open its face"));
+    openShaping(index);
+}
+
 FontFace::~FontFace() = default;
+
+void FontFace::startFreeType() {
+    FT_Library library = nullptr;
+    const bool started = FT_Init_FreeType(&library) == 0;
+    library_.reset(library);
+    if (!started) file_->fail(QStringLiteral("cannot be opened: FreeType does not start"));
+}
 
 bool FontFace::openDrawing(FT_Long index) {
     const QByteArray& bytes = file_->bytes();
@@ -57,6 +66,20 @@ bool FontFace::openDrawing(FT_Long index) {
                            FT_Long(bytes.size()), index, &drawing) == 0;
     drawing_.reset(opened ? drawing : nullptr);
     return opened;
+}
+
+void FontFace::openShaping(unsigned index) {
+    const QByteArray& bytes = file_->bytes();
+    if (bytes.startsWith(woffTag) || bytes.startsWith(woff2Tag)) {
+        // The tables as FreeType unpacked them; HarfBuzz holds the face until it lets it go.
+        face_.reset(hb_ft_face_create_referenced(drawing_.get()));
+    } else {
+        // The same bytes, without a copy of HarfBuzz's own.
+        blob_.reset(hb_blob_create(bytes.constData(), unsigned(bytes.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+        face_.reset(hb_face_create(blob_.get(), index));
+    }
+    font_.reset(hb_font_create(face_.get()));
 }
 
 ColourForm FontFace::findForm() const {

@@ -24,26 +24,35 @@ enum class ColourForm {
 inline constexpr unsigned maxFaceIndex = 0xFFFF;
 
 // One face of a font file, opened for shaping (HarfBuzz) and drawing (FreeType) alike, both
-// from the one copy of the file's bytes that the face reads once (see FontFile). Its table
-// directory is checked first, so that a font cut short is told as one; the face index is
-// checked against the face count FreeType gives. Fails with an Error naming the font when the
-// file is no font, is cut short, has no face at `index`, or has no colour glyphs at all.
+// from the one copy of the file's bytes (see FontFile). Its table directory is checked first,
+// so that a font cut short is told as one; the face index is checked against the face count
+// FreeType gives. A web font (WOFF, WOFF2) is unpacked by FreeType, and HarfBuzz takes its
+// tables from FreeType's face; any other is read by both from the bytes as they are. Fails with
+// an Error naming the font when the file is no font, is cut short, has no face at `index`, or
+// has no colour glyphs at all. Not to be shared between threads: each thread opens the face
+// again from the same bytes.
 class FontFace {
   public:
     FontFace(const QString& path, unsigned index);
+    // The face of `file` that a FontFace checked, opened again without checking it again.
+    FontFace(std::shared_ptr<const FontFile> file, unsigned index, ColourForm form);
     ~FontFace();
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
     const QString& path() const { return file_->path(); }
     const FontFile& file() const { return *file_; }
+    const std::shared_ptr<const FontFile>& sharedFile() const { return file_; }
+    unsigned index() const { return index_; }
     ColourForm form() const { return form_; }
     hb_face_t* face() const { return face_.get(); }
     hb_font_t* font() const { return font_.get(); }
     FT_Face drawing() const { return drawing_.get(); }
 
   private:
+    void startFreeType();
     bool openDrawing(FT_Long index);
+    void openShaping(unsigned index);
     ColourForm findForm() const;
 
     // Each owned as its library says, so that a font refused half-way through opening leaves
@@ -55,13 +64,15 @@ class FontFace {
     template <typename T, auto release>
     using Owned = std::unique_ptr<T, Releaser<T, release>>;
 
-    // First, so that the bytes outlive every library's hold on them.
-    std::unique_ptr<FontFile> file_;
+    // First, so that the bytes outlive every library's hold on them; shared by every thread's
+    // face of the file.
+    std::shared_ptr<const FontFile> file_;
+    unsigned index_ = 0;
+    Owned<FT_LibraryRec_, FT_Done_FreeType> library_;
+    Owned<FT_FaceRec_, FT_Done_Face> drawing_;  // released after HarfBuzz's hold on it
     Owned<hb_blob_t, hb_blob_destroy> blob_;
     Owned<hb_face_t, hb_face_destroy> face_;
     Owned<hb_font_t, hb_font_destroy> font_;
-    Owned<FT_LibraryRec_, FT_Done_FreeType> library_;
-    Owned<FT_FaceRec_, FT_Done_Face> drawing_;  // declared last: released before its library
     ColourForm form_ = ColourForm::Undrawn;
 };
 
