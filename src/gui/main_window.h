@@ -95,7 +95,8 @@ class MainWindow : public QWidget {
     bool mayLoseEdits(const QString& action, const QString& button);
     void selectPictureFolder(const QString& chosenPath);
     void drawFontPictures(const QStringList& fontPaths);
-    std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
+    std::optional<int> askFontVendor(const QStringList& fontPaths, const QString& family,
+                                     const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
     void adoptFontPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
                            const ChartSession::Revisions& startedFrom);

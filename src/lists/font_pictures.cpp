@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/job_control.h"
 #include "core/staged_folder.h"
+#include "lists/font_rows.h"
 #include "lists/list_chart.h"
 #include "lists/list_problems.h"
 #include "lists/picture_writer.h"
@@ -61,7 +62,11 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     };
     {
         PictureWriter writer(folder.descriptor(), request.out, lists, QString());
+        FontRows rows(fonts, told);
         std::array<QSet<QString>, chart::vendorCount> drawn;  // each vendor's codes drawn
+        std::array<bool, chart::vendorCount> fontVendors{};   // a vendor's files are one font
+        for (const FontSource& font : request.fonts)
+            fontVendors[size_t(font.vendor)] = true;
         for (size_t done = 0; done < codes.size(); ++done) {
             job.stopIfRequested();
             job.report(qint64(done), qint64(codes.size()));
@@ -73,8 +78,8 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
             row.line = codes[done].line;
             row.tellsMissingPictures = false;
             bool wanted = false;
-            for (const FontSource& font : request.fonts) {
-                const auto vendor = size_t(font.vendor);
+            for (size_t vendor = 0; vendor < chart::vendorCount; ++vendor) {
+                if (!fontVendors[vendor]) continue;
                 if (codes[done].emptyCells[vendor] && !drawn[vendor].contains(*spelling)) {
                     drawn[vendor].insert(*spelling);
                     wanted = true;
@@ -83,19 +88,21 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
                 }
             }
             if (!wanted) continue;
-            fonts.fill(row, 0, told);
-            for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-                QByteArray& picture = row.drawn[size_t(vendor)];
-                if (picture.isEmpty()) continue;
-                writer.add({vendor,
-                            pictureFileName(*spelling),
-                            std::move(picture),
-                            false,
-                            problems.empty(),
-                            {0, row.line, {}, {}},
-                            std::move(row.drawnFrom[size_t(vendor)])});
-            }
+            rows.add(std::move(row), 0, [&writer, &problems, name = *spelling](ListRow& filled) {
+                for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+                    QByteArray& picture = filled.drawn[size_t(vendor)];
+                    if (picture.isEmpty()) continue;
+                    writer.add({vendor,
+                                pictureFileName(name),
+                                std::move(picture),
+                                false,
+                                problems.empty(),
+                                {0, filled.line, {}, {}},
+                                std::move(filled.drawnFrom[size_t(vendor)])});
+                }
+            });
         }
+        rows.finish();
         for (ListProblem& problem : writer.finish())
             told.problem(std::move(problem));
         unlisted += writer.unlistedProblems();

@@ -15,7 +15,7 @@ struct FontPicturesRequest {
     // split makes of it, and the code of each is shaped with every font.
     QString chartText;
     QString chartName;              // names the chart in messages
-    std::vector<FontSource> fonts;  // one a vendor
+    std::vector<FontSource> fonts;  // a vendor's several files are one font
     int fontSize = 0;               // the strike or drawing size; 0: each form's default
     QString out;                    // the folder to make; nothing may be there yet
 };
