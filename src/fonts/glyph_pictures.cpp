@@ -61,8 +61,8 @@ int maxGlyphSize() {
 }
 
 ColourFont::ColourFont(const QString& path, unsigned face, int size)
-    : face_(face), checked_(std::make_unique<FontFace>(path, face)) {
-    file_ = checked_->sharedFile();
+    : checked_(std::make_unique<FontFace>(path, face)) {
+    bytes_ = std::make_shared<const FaceBytes>(checked_->bytes());
     form_ = checked_->form();
     if (const char* family = checked_->drawing()->family_name) family_ = QString::fromUtf8(family);
     if (form_ == ColourForm::PngBitmaps) {
@@ -82,16 +82,16 @@ std::unique_ptr<GlyphDrawer> ColourFont::drawer() const {
         const std::lock_guard lock(mutex_);
         face = std::move(checked_);
     }
-    if (!face) face = std::make_unique<FontFace>(file_, face_, form_);
+    if (!face) face = std::make_unique<FontFace>(*bytes_, form_);
     return std::make_unique<GlyphDrawer>(*this, std::move(face));
 }
 
 const QString& ColourFont::path() const {
-    return file_->path();
+    return bytes_->file->path();
 }
 
 void ColourFont::checkUnchanged() const {
-    file_->checkUnchanged();
+    bytes_->file->checkUnchanged();
 }
 
 bool ColourFont::givesStoredPngs() const {

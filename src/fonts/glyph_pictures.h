@@ -14,7 +14,7 @@ namespace zephrane::fonts {
 
 class ColrTable;
 class FontFace;
-class FontFile;
+struct FaceBytes;
 class SequenceShaper;
 enum class ColourForm;
 
@@ -78,8 +78,7 @@ class ColourFont {
 
   private:
     friend class GlyphDrawer;
-    std::shared_ptr<const FontFile> file_;
-    unsigned face_ = 0;
+    std::shared_ptr<const FaceBytes> bytes_;
     ColourForm form_;
     int size_ = 0;  // the strike's, or the drawing's
     QString family_;
