@@ -205,11 +205,11 @@ void BM_Fonts_ColrV1_Draw(benchmark::State& state) {
 void BM_Fonts_ColrV1_Encode(benchmark::State& state) {
     PaintedFont* font = paintedFont(state);
     if (!font) return;
-    std::vector<fonts::RgbaPicture> pictures;
+    std::vector<RgbaPicture> pictures;
     for (unsigned glyph : font->glyphs)
         pictures.push_back(*fonts::drawColrPaint(font->face->drawing(), *font->table, glyph));
     for (auto _ : state) {
-        for (const fonts::RgbaPicture& picture : pictures)
+        for (const RgbaPicture& picture : pictures)
             benchmark::DoNotOptimize(encodeRgbaPng(picture.width, picture.height, picture.pixels));
     }
     perGlyph(state, pictures.size());

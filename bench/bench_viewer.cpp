@@ -1,22 +1,34 @@
 // Loading 100,000 records into the viewer set with the viewer grid's model on it, beside the
-// engine's load alone; showing a record's 72 x 72 palette picture beside decoding it alone; and
+// engine's load alone; showing a record's 72 x 72 palette picture beside decoding it alone;
 // showing and typing into a name of a megabyte through the window's bound line edit, beside a
-// bare QLineEdit and a QPlainTextEdit without wrapping that hold the whole text.
+// bare QLineEdit and a QPlainTextEdit without wrapping that hold the whole text; finding among
+// 100,000 records of the test file's names and codes a key at a time, through the window's find
+// and grid, beside Qt's QSortFilterProxyModel filtering the same model; and the first screen of
+// the viewer grid's thumbnails after a set is opened, beside a grid without thumbnails.
 
 #include "bench_application.h"
 #include "bench_data.h"
 #include "core/emoji_fields.h"
 #include "gui/action_runner.h"
 #include "gui/bound_edit.h"
+#include "gui/record_filter_model.h"
+#include "gui/record_finder.h"
+#include "gui/record_grid_view.h"
 #include "gui/record_table_model.h"
+#include "gui/thumbnail_loader.h"
+#include "lists/test_file_reader.h"
 #include "packet/packet_file.h"
 #include "pictures/png_decoder.h"
 #include "pictures/record_picture.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSortFilterProxyModel>
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +205,146 @@ void BM_TypeInLongName_Peer_PlainTextEditNoWrap(benchmark::State& state) {
     typeAndTakeBack(state, edit);
 }
 
+// 100,000 records named and coded as the test file's emoji are, in its order again and again.
+const std::vector<Record>& testFileRecords() {
+    static const std::vector<Record> records = [] {
+        QFile file(QStringLiteral("/usr/share/unicode/emoji/emoji-test.txt"));
+        if (!file.open(QIODevice::ReadOnly)) qFatal("unicode-data is needed");
+        std::vector<lists::ListRow> rows;
+        lists::readTestFile(file.readAll(), 0,
+                            {[&](lists::ListRow&& row) { rows.push_back(std::move(row)); },
+                             [](lists::ListProblem&&) {}, [](qint64) { return true; }});
+        std::vector<Record> made;
+        for (int number = 1; number <= recordCount; ++number) {
+            const lists::ListRow& row = rows[size_t(number - 1) % rows.size()];
+            made.push_back({Value::ofInteger(number), Value::ofBytes(row.code.toUtf8()),
+                            Value::ofBytes(row.name.toUtf8()), Value()});
+        }
+        return made;
+    }();
+    return records;
+}
+
+// The viewer's grid as the window has it, over a set of records, shown.
+struct ShownGrid {
+    RecordSet set = makeViewerSet();
+    RecordTableModel records{set};
+    RecordFilterModel filter{records};
+    RecordGridView grid;
+    ActionRunner runner{&grid};
+
+    explicit ShownGrid(std::vector<Record> opened) {
+        grid.setRecordModel(&filter, &runner);
+        grid.setRowHeight(27);  // the window's at 96 dpi
+        grid.resize(353, 176);
+        grid.show();
+        set.openFrom(DataPacket{emojiFields(), std::move(opened)});
+        QApplication::processEvents();
+    }
+};
+
+// Each key of "fox" typed, as the find box hands it on: the finder's job on the window's pool
+// (its copy of the set's codes and names made before the first), the rows found shown by the
+// grid, and the grid drawn.
+void BM_FindPerKey_Ours_Finder(benchmark::State& state) {
+    ShownGrid shown(testFileRecords());
+    QEventLoop loop;
+    RecordFinder finder(shown.records, [&](const std::optional<std::vector<int>>& rows) {
+        shown.filter.showRows(rows);
+        shown.grid.repaint();
+        loop.quit();
+    });
+    const auto find = [&](const QString& text) {
+        finder.find(text);
+        loop.exec();
+    };
+    find(QStringLiteral("x"));  // the set made ready to be searched
+    for (auto _ : state) {
+        for (const char* text : {"f", "fo", "fox"})
+            find(QString::fromLatin1(text));
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+
+void BM_FindPerKey_Peer_SortFilterProxyModel(benchmark::State& state) {
+    ShownGrid shown(testFileRecords());
+    QSortFilterProxyModel filter;
+    filter.setSourceModel(&shown.records);
+    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    filter.setFilterKeyColumn(-1);  // any column
+    QTableView grid;
+    grid.setModel(&filter);
+    grid.resize(353, 176);
+    grid.show();
+    for (auto _ : state) {
+        for (const char* text : {"f", "fo", "fox"}) {
+            filter.setFilterFixedString(QString::fromLatin1(text));
+            grid.repaint();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 3);
+}
+
+// The first text found after a set was opened: the copy of its codes and names and their
+// making ready, then the search.
+void BM_FindFirstKey_Ours_Finder(benchmark::State& state) {
+    ShownGrid shown(testFileRecords());
+    QEventLoop loop;
+    for (auto _ : state) {
+        RecordFinder finder(shown.records, [&](const std::optional<std::vector<int>>& rows) {
+            shown.filter.showRows(rows);
+            loop.quit();
+        });
+        finder.find(QStringLiteral("fox"));
+        loop.exec();
+    }
+}
+
+// 3,953 records of a 72 x 72 palette picture each.
+std::vector<Record> pictureRecords() {
+    const QByteArray picture = bench::palettePicture72();
+    std::vector<Record> made;
+    for (int number = 1; number <= 3953; ++number) {
+        made.push_back({Value::ofInteger(number), Value::ofBytes("U+1F600"),
+                        Value::ofBytes("grinning face"), Value::ofBytes(picture)});
+    }
+    return made;
+}
+
+// A set opened into the shown grid, until the thumbnails of the rows in view are drawn.
+void BM_FirstScreenOfThumbnails_Ours(benchmark::State& state) {
+    const std::vector<Record> records = pictureRecords();
+    ShownGrid shown({});
+    int rowsInView = 0;
+    for (auto _ : state) {
+        shown.set.openFrom(DataPacket{emojiFields(), records});
+        shown.grid.repaint();
+        shown.grid.thumbnails().settle(10'000);
+        shown.grid.repaint();
+        rowsInView = shown.grid.rowAt(shown.grid.viewport()->height() - 1) + 1;
+    }
+    state.counters["rows_in_view"] = rowsInView;
+}
+
+// The same set opened into a grid of the same size without thumbnails, its picture column
+// fitted to its texts as the viewer grid's is, and drawn.
+void BM_FirstScreenOfThumbnails_Peer_GridWithout(benchmark::State& state) {
+    const std::vector<Record> records = pictureRecords();
+    RecordSet set = makeViewerSet();
+    RecordTableModel model(set);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.verticalHeader()->setDefaultSectionSize(27);
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid.horizontalHeader()->setSectionResizeMode(imageField, QHeaderView::ResizeToContents);
+    grid.resize(353, 176);
+    grid.show();
+    for (auto _ : state) {
+        set.openFrom(DataPacket{emojiFields(), records});
+        grid.repaint();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_ShowLongName_Ours_BoundEdit)->Unit(benchmark::kMillisecond);
@@ -205,6 +357,11 @@ BENCHMARK(BM_Load_Ours_WithGridModel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Peer_EngineAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowRecordPicture_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowRecordPicture_Peer_DecodeAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindPerKey_Ours_Finder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindPerKey_Peer_SortFilterProxyModel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindFirstKey_Ours_Finder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScreenOfThumbnails_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstScreenOfThumbnails_Peer_GridWithout)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return bench::runInApplication(argc, argv);

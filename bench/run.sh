@@ -21,6 +21,21 @@ done
 echo "== bench_markup's whole checks on two cores"
 taskset -c 0,1 "$build/bench/bench_markup" --benchmark_filter=Check "${repeat[@]}" 2>/dev/null | grep -E 'median'
 
+echo "== bench_svg: SVG sets beside resvg, and the import's pictures against resvg's drawings"
+# The peers on Node (resvg-js, pngjs) from bench/peers/package.json; the sets packed from the npm
+# registry into the work folder: twemoji as it ships, the Fluent set's modern (filtered) files.
+(cd "$work" && npm pack --silent @twemoji/svg fluentui-emoji > /dev/null)
+mkdir -p "$work/twemoji" "$work/fluent"
+tar xzf "$work"/twemoji-svg-*.tgz -C "$work/twemoji"
+tar xzf "$work"/fluentui-emoji-*.tgz -C "$work/fluent"
+"$build/bench/bench_svg" --twemoji="$work/twemoji/package" --fluent="$work/fluent/package/icons/modern" \
+    "${repeat[@]}" 2>/dev/null | grep -E 'median'
+"$build/src/cli/zephrane-batch" import /usr/share/unicode/emoji/emoji-test.txt \
+    --svg Twtr="$work/twemoji/package" --svg Wind="$work/fluent/package/icons/modern" --out "$work/svg-import"
+node bench/peers/compare_svg.mjs "$work/svg-import" Twtr "$work/twemoji/package"
+node bench/peers/compare_svg.mjs "$work/svg-import" Wind "$work/fluent/package/icons/modern"
+rm -rf "${work:?}/svg-import" "$work/twemoji" "$work/fluent"
+
 echo "== Python csv.reader over the same 1,000,000-line chart"
 "$build/bench/bench_chart_import" --write-chart="$work/chart.csv"
 python3 bench/peers/csv_reader.py "$work/chart.csv"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that each folder of src/ includes only itself and the folders below it, so that no two
-folders include each other: core, pictures, packet, chart, fonts, lists, then the window (gui) and the batch
+folders include each other: core, pictures, packet, chart, fonts, svg, lists, then the window (gui) and the batch
 tool (cli), which no other folder includes."""
 import pathlib
 import re
@@ -12,9 +12,10 @@ allowed = {
     "packet": {"core", "packet"},
     "chart": {"core", "pictures", "chart"},
     "fonts": {"core", "pictures", "fonts"},
-    "lists": {"core", "pictures", "chart", "fonts", "lists"},
-    "gui": {"core", "pictures", "packet", "chart", "fonts", "lists", "gui"},
-    "cli": {"core", "pictures", "packet", "chart", "fonts", "lists", "cli"},
+    "svg": {"core", "pictures", "svg"},
+    "lists": {"core", "pictures", "chart", "fonts", "svg", "lists"},
+    "gui": {"core", "pictures", "packet", "chart", "fonts", "svg", "lists", "gui"},
+    "cli": {"core", "pictures", "packet", "chart", "fonts", "svg", "lists", "cli"},
 }
 source = pathlib.Path(__file__).resolve().parent.parent / "src"
 include = re.compile(r'#include "([a-z_]+)/')

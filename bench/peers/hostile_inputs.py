@@ -220,3 +220,47 @@ if os.path.exists(test_file):
                 bound="512 MB")
             shutil.rmtree(out, ignore_errors=True)
         os.remove(font)
+
+# SVG sets: one hostile file among the set's, drawn at the size given; each refused before
+# librsvg draws it, or drawn within its bound of time and memory.
+svg_test_file = write("svg-emoji-test.txt", b"1F600 ; fully-qualified # x E1.0 grinning face\n")
+svg_start = b'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">'
+use_bomb = svg_start + b'<rect id="l0" width="1" height="1"/>' + b"".join(
+    b'<g id="l%d">' % level + b'<use href="#l%d"/>' % (level - 1) * 10 + b"</g>"
+    for level in range(1, 10)) + b"</svg>"
+blurs = (svg_start + b'<filter id="f" x="-1" y="-1" width="3" height="3">' +
+         b'<feGaussianBlur stdDeviation="30"/>' * 8 + b"</filter>" +
+         b'<rect width="100" height="100" fill="red" filter="url(#f)" opacity="0.5"/>' * 60 +
+         b"</svg>")
+many_blurs = (svg_start + b'<filter id="f"><feGaussianBlur stdDeviation="3"/></filter>' +
+              b'<rect width="100" height="100" fill="red" filter="url(#f)"/>' * 2000 + b"</svg>")
+morphology = (svg_start + b'<filter id="f"><feMorphology radius="10000"/></filter>'
+              b'<rect width="100" height="100" fill="red" filter="url(#f)"/></svg>')
+turbulence = (svg_start + b'<filter id="f"><feTurbulence baseFrequency="0.01" '
+              b'numOctaves="1000000"/></filter><rect width="100" height="100" filter="url(#f)"/>'
+              b"</svg>")
+long_path = (svg_start + b'<path d="M0 0' + b" l1 1 l-1 0" * 350000 + b'"/></svg>')
+deep = svg_start + b"<g>" * 500000 + b"</g>" * 500000 + b"</svg>"
+entities = (b'<!DOCTYPE svg [<!ENTITY a "<use href=\'#r\'/><use href=\'#r\'/>">]>' + svg_start +
+            b'<rect id="r" width="1" height="1"/>' + b"&a;" * 1000 + b"</svg>")
+for label, document, size, bound in [
+        ("a <use> bomb, ten-fold over 9 levels", use_bomb, 72, "refused"),
+        ("60 rectangles through 8 blurs of a 3-fold region, 128 px", blurs, 128, "a few seconds"),
+        ("the same at 256 px", blurs, 256, "refused"),
+        ("2,000 rectangles through a blur, 72 px", many_blurs, 72, "a few seconds"),
+        ("a morphology of radius 10,000, 1024 px", morphology, 1024, "a few seconds"),
+        ("the same at 4096 px", morphology, 4096, "320 MB: refused"),
+        ("turbulence of 1,000,000 octaves", turbulence, 72, "refused"),
+        ("a path of 700,000 segments, 1024 px", long_path, 1024, "a few seconds"),
+        ("the same at 4096 px", long_path, 4096, "refused"),
+        ("500,000 nested groups", deep, 72, "refused"),
+        ("an entity of two <use> a thousand times", entities, 72, "refused")]:
+    folder = path("svg-set")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    open(f"{folder}/1f600.svg", "wb").write(document)
+    shutil.rmtree(path("svg-out"), ignore_errors=True)
+    run(f"`import --svg`: {label}", ["import", svg_test_file, "--svg", f"Twtr={folder}", "--size",
+                                     str(size), "--out", path("svg-out"), "--quiet"],
+        1, len(document), bound=bound)
+    shutil.rmtree(path("svg-out"), ignore_errors=True)

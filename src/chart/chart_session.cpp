@@ -119,16 +119,31 @@ QStringList ChartSession::recordCells(int vendor) const {
     return cells;
 }
 
+void ChartSession::setPictureSize(const PictureSize& size) {
+    pictureSize_ = size;
+    pictureSizeRefusal_.clear();
+}
+
+void ChartSession::refusePictureSize(const QString& why) {
+    pictureSize_.reset();
+    pictureSizeRefusal_ = why;
+}
+
 ChartSession::Generation ChartSession::prepareGeneration(int vendor) const {
     requireSplit();
     openPictureFolder();  // fails when none was chosen
-    return Generation{CopiedRows(GridRows(grid_, rowBound_)), *pictureFolder_, vendor,
-                      revisions_.split, recordCells(vendor)};
+    if (!pictureSize_) throw Error(pictureSizeRefusal_);
+    return Generation{CopiedRows(GridRows(grid_, rowBound_)),
+                      *pictureFolder_,
+                      vendor,
+                      *pictureSize_,
+                      revisions_.split,
+                      recordCells(vendor)};
 }
 
 std::optional<VendorRecords> ChartSession::Generation::run(const ChartListener& listener) const {
     std::optional<std::vector<VendorRecords>> generated =
-        generateRecords(rows, PictureFolder(folder), {vendor}, listener);
+        generateRecords(rows, PictureFolder(folder), {vendor}, listener, size);
     if (!generated) return std::nullopt;
     return std::move(generated->front());
 }
@@ -139,6 +154,7 @@ VendorTally ChartSession::adoptGeneration(const Generation& generation, VendorRe
     exportVendor_ = generation.vendor;
     exportSplit_ = generation.split;
     exportFolder_ = generation.folder;
+    exportSize_ = generation.size;
     exportRecordCells_ = generation.recordCells;
     unexported_ = true;
     ++revisions_.exportSet;
@@ -154,6 +170,7 @@ QString ChartSession::exportOutdated() const {
         return QStringLiteral("another picture folder was chosen since");
     if (exportRecordCells_ != recordCells(*exportVendor_))
         return QStringLiteral("cells that go into its records were changed since");
+    if (pictureSize_ != exportSize_) return QStringLiteral("another picture size was chosen since");
     return QString();
 }
 

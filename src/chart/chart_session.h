@@ -99,26 +99,34 @@ class ChartSession : private RecordSetObserver {
     // The folder to read pictures from; fails when none was chosen.
     PictureFolder openPictureFolder() const;
 
+    // The size Generate makes the pictures at: as the files are at first. While the size asked
+    // for is refused (a size the window's box cannot take) there is none, and Generate fails,
+    // saying why, rather than make the pictures at another size.
+    const std::optional<PictureSize>& pictureSize() const { return pictureSize_; }
+    void setPictureSize(const PictureSize& size);
+    void refusePictureSize(const QString& why);
+
     // The export set, and the vendor whose records it holds once generated.
     RecordSet& exportSet() { return exportSet_; }
     const RecordSet& exportSet() const { return exportSet_; }
     const std::optional<int>& exportVendor() const { return exportVendor_; }
-    // What changed since the export set was generated from the split, the picture folder and
-    // the cells that go into its records (code, name and the vendor's column): "a chart was
-    // opened or split since"; an empty text when nothing did.
+    // What changed since the export set was generated from the split, the picture folder, the
+    // cells that go into its records (code, name and the vendor's column) and the picture size:
+    // "a chart was opened or split since"; an empty text when nothing did.
     QString exportOutdated() const;
     // A generated or edited export set that no Export has saved since.
     bool unexported() const { return unexported_; }
 
     // "Generate record set", in two steps, so that the long one can run on a worker: what it
-    // reads is taken first, as its own copy, failing when the grid does not follow the text or
-    // no picture folder was chosen; run anywhere, all or nothing, it gives the vendor's records,
-    // or tells every problem to the listener and gives nothing. The session may change
-    // meanwhile: the generation holds everything it reads.
+    // reads is taken first, as its own copy, failing when the grid does not follow the text, no
+    // picture folder was chosen or the picture size is refused; run anywhere, all or nothing, it
+    // gives the vendor's records, or tells every problem to the listener and gives nothing. The
+    // session may change meanwhile: the generation holds everything it reads.
     struct Generation {
         CopiedRows rows;
         QString folder;
         int vendor;
+        PictureSize size;
         int split;                // the split it was made from
         QStringList recordCells;  // its rows' cells that go into records, as they were
         std::optional<VendorRecords> run(const ChartListener& listener) const;
@@ -178,8 +186,11 @@ class ChartSession : private RecordSetObserver {
     int rowBound_ = 0;
     SourceGrid grid_ = SourceGrid::forChart();
     std::optional<QString> pictureFolder_;
+    std::optional<PictureSize> pictureSize_ = PictureSize{};
+    QString pictureSizeRefusal_;
     std::optional<int> exportVendor_;
     std::optional<QString> exportFolder_;
+    PictureSize exportSize_;
     QStringList exportRecordCells_;
     bool unexported_ = false;
 };

@@ -57,9 +57,9 @@ QString keyOf(QStringView spelling) {
     return key;
 }
 
-// The spelling of a file's name with every U+FE0F as it stands, to tell which of two files keeps
-// it.
-std::optional<QString> fileSpelling(QStringView fileName) {
+}  // namespace
+
+std::optional<QString> fileCodeSpelling(QStringView fileName) {
     QStringView name = fileName;
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot > 0) name = name.first(dot);
@@ -78,6 +78,8 @@ std::optional<QString> fileSpelling(QStringView fileName) {
     if (!points) return std::nullopt;
     return points->join(u'-');
 }
+
+namespace {
 
 // Walks the entries of an open folder, which it closes, also when `each` throws; a folder that
 // cannot be listed has none.
@@ -174,7 +176,7 @@ std::optional<QString> codeKey(QStringView code) {
 }
 
 std::optional<QString> fileCodeKey(QStringView fileName) {
-    const std::optional<QString> spelling = fileSpelling(fileName);
+    const std::optional<QString> spelling = fileCodeSpelling(fileName);
     if (!spelling) return std::nullopt;
     return keyOf(*spelling);
 }
@@ -190,7 +192,7 @@ CodeFolder::CodeFolder(QString folderName, const QStringList& names)
     : folderName_(std::move(folderName)) {
     for (const QString& name : names) {
         if (!hasPictureExtension(name)) continue;
-        const std::optional<QString> spelling = fileSpelling(name);
+        const std::optional<QString> spelling = fileCodeSpelling(name);
         if (!spelling) continue;
         // The names come in name order: the first kept is the first by name.
         const QString key = keyOf(*spelling);

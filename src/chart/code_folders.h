@@ -23,9 +23,14 @@ std::optional<QString> codeSpelling(QStringView code);
 // some packages keep in their names and others leave out). Nothing when the text spells no code.
 std::optional<QString> codeKey(QStringView code);
 
-// The same for a picture file's name: the extension, a leading "emoji_u" or "u" left out, and
-// "-", "_" and space all separating code points ("emoji_u1f468_200d_1f469.png",
-// "1F600.png", "2764-fe0f.png").
+// The spelling of the code that a file's name spells, in any folder by code, of pictures or of
+// SVG files alike: the extension, a leading "emoji_u" or "u" left out, "-", "_" and space all
+// separating code points, which are hexadecimal in either case, leading zeros or not
+// ("emoji_u1f468_200d_1f469.png", "1F9ED.svg", "2764-fe0f.png" gives "2764-fe0f"), every
+// U+FE0F kept, to tell which of two files keeps it. Nothing when the name spells no code.
+std::optional<QString> fileCodeSpelling(QStringView fileName);
+
+// A file name's key, as codeKey gives a code's.
 std::optional<QString> fileCodeKey(QStringView fileName);
 
 // A code as a folder by code is searched for it: its spelling, and its key (see codeKey).

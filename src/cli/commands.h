@@ -2,6 +2,7 @@
 
 #include "core/value.h"
 #include "lists/font_fill.h"
+#include "lists/svg_fill.h"
 #include "pictures/picture_size.h"
 #include "pictures/sprite_sheet.h"
 
@@ -58,10 +59,11 @@ void generate(const GenerateOptions& options, const Output& output);
 qsizetype check(const CheckOptions& options, const Output& output);
 
 struct ImportOptions {
-    QStringList lists;                     // saved list pages, test files and charts, in order
-    std::vector<lists::FontSource> fonts;  // --font, a vendor each
-    int fontSize = 0;                      // 0: each form's default
-    QString out;                           // the folder to make
+    QStringList lists;                      // saved list pages, test files and charts, in order
+    std::vector<lists::FontSource> fonts;   // --font, a vendor each
+    int fontSize = 0;                       // 0: each form's default
+    std::vector<lists::SvgSource> svgSets;  // --svg, a vendor each, none a font's
+    QString out;                            // the folder to make
     bool quiet = false;
 };
 

@@ -13,6 +13,8 @@ void importLists(const ImportOptions& options, const Output& output) {
     request.out = options.out;
     request.fonts = options.fonts;
     request.fontSize = options.fontSize;
+    request.svgSets = options.svgSets;
+    request.svgSize = options.fontSize;
     std::optional<lists::ImportSummary> summary;
     {
         TerminalProgress progress(options.quiet ? nullptr : output.progress);

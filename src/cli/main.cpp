@@ -8,6 +8,7 @@
 #include "cli/same_file.h"
 #include "core/error.h"
 #include "fonts/glyph_pictures.h"
+#include "lists/svg_fill.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -132,22 +133,27 @@ void refuseSameFiles(const std::vector<batch::RoleOfFile>& inputs,
         throw WrongArguments{*clash};
 }
 
+// "Goog=NotoColorEmoji.ttf": the vendor before the first "=", and the rest.
+std::pair<int, QString> vendorAndPath(const QString& given, const char* option,
+                                      const char* example) {
+    const qsizetype equals = given.indexOf(u'=');
+    const std::optional<int> vendor =
+        equals > 0 ? vendorIndexOf(given.first(equals).trimmed()) : std::nullopt;
+    if (!vendor) {
+        throw WrongArguments{
+            QStringLiteral("%1 \"%2\" does not begin with a vendor and \"=\" (%3)")
+                .arg(QLatin1StringView(option), quoted(given), QLatin1StringView(example))};
+    }
+    return {*vendor, given.sliced(equals + 1)};
+}
+
 // "Goog=NotoColorEmoji.ttf", "Appl=Emoji.ttc#1": a "#" with only digits after it ends the name
 // and picks the collection's face; any other "#" belongs to the name. A vendor given more than
 // once has several files that are one font.
 std::vector<lists::FontSource> fontSources(const QStringList& given) {
     std::vector<lists::FontSource> fonts;
     for (const QString& font : given) {
-        const qsizetype equals = font.indexOf(u'=');
-        const std::optional<int> vendor =
-            equals > 0 ? vendorIndexOf(font.first(equals).trimmed()) : std::nullopt;
-        if (!vendor) {
-            throw WrongArguments{
-                QStringLiteral("--font \"%1\" does not begin with a vendor and \"=\" "
-                               "(Goog=NotoColorEmoji.ttf)")
-                    .arg(quoted(font))};
-        }
-        QString path = font.sliced(equals + 1);
+        auto [vendor, path] = vendorAndPath(font, "--font", "Goog=NotoColorEmoji.ttf");
         unsigned face = 0;
         const qsizetype hash = path.lastIndexOf(u'#');
         bool isFace = false;
@@ -157,9 +163,33 @@ std::vector<lists::FontSource> fontSources(const QStringList& given) {
         }
         if (path.isEmpty())
             throw WrongArguments{QStringLiteral("--font \"%1\" names no file").arg(quoted(font))};
-        fonts.push_back({*vendor, path, isFace ? face : 0});
+        fonts.push_back({vendor, path, isFace ? face : 0});
     }
     return fonts;
+}
+
+// "Twtr=twemoji/": one folder a vendor, and none for a font's vendor.
+std::vector<lists::SvgSource> svgSources(const QStringList& given,
+                                         const std::vector<lists::FontSource>& fonts) {
+    std::vector<lists::SvgSource> folders;
+    for (const QString& folder : given) {
+        const auto [vendor, path] = vendorAndPath(folder, "--svg", "Twtr=twemoji/");
+        if (path.isEmpty())
+            throw WrongArguments{
+                QStringLiteral("--svg \"%1\" names no folder").arg(quoted(folder))};
+        const QString name = chart::vendorName(vendor).toString();
+        for (const lists::SvgSource& earlier : folders) {
+            if (earlier.vendor == vendor)
+                throw WrongArguments{QStringLiteral("--svg gives %1 twice").arg(name)};
+        }
+        for (const lists::FontSource& font : fonts) {
+            if (font.vendor == vendor)
+                throw WrongArguments{
+                    QStringLiteral("--font and --svg both give %1: one source a vendor").arg(name)};
+        }
+        folders.push_back({vendor, path, {}});
+    }
+    return folders;
 }
 
 // A number of pixels from `least` to `most` given to an option, or wrong arguments saying so.
@@ -276,7 +306,24 @@ std::vector<Command> commands() {
              "that is no font, a font cut short, a face past the end or a font without colour "
              "glyphs ends the import with the font named; so does a font that changes while the "
              "import runs. A glyph over 4096 x 4096 pixels, of more than 4096 layers, or past "
-             "the work a glyph or a font may take is a problem of its row.\nAll or nothing: DIR "
+             "the work a glyph or a font may take is a problem of its row.\n--svg VENDOR=DIR makes "
+             "a folder of "
+             "SVG files, as vendors publish them, the source of that vendor's pictures, once per "
+             "vendor and never a font's vendor: each file that belongs to a row is drawn by "
+             "librsvg --size pixels on its longer side (default 72), keeping its aspect ratio "
+             "and transparency, and written as the vendor's <code>.png with the cell left empty "
+             "for --markup; a row without a file says \u2014. The folder is read by code when most "
+             "of its files' names spell one (1f98a.svg, 1F9ED.svg, emoji_u1f469_200d_1f4bb.svg: "
+             "hexadecimal in either case, leading zeros or not, joined by -, _ or a space, U+FE0F "
+             "or not), by name otherwise (the short name in lower case, letters folded to their "
+             "base letter, apostrophes dropped, other runs of characters one -, a single skin "
+             "tone moved to the end: woman-surfing-dark.svg; also <name>-default.svg). A file "
+             "that two rows match, or two files that match one row, are problems naming both; "
+             "files of no row are counted. A file that does not parse, refers to a file or URL "
+             "(never followed), repeats <use> past what a picture needs, declares a size over "
+             "4096 pixels or would take more than a few seconds or hundreds of megabytes to "
+             "draw is a problem naming it. The files are drawn beside the reading, on up to four "
+             "cores.\nAll or nothing: DIR "
              "is written "
              "under another name beside it and renamed into place at the end. A page that ends "
              "inside its table or a row (a download cut short), a NUL byte or one that is "
@@ -289,15 +336,16 @@ std::vector<Command> commands() {
              "left. DIR must not exist; a folder left beside it by a killed import is removed.\nOn "
              "a terminal a progress line shows how far it is; standard error "
              "ends with a line per list, one per vendor's font (each file's form, the rows drawn, "
-             "those "
-             "drawn as more than one glyph and those without a picture, per reason) and one for "
-             "them all.\n\nFor example:\n"
+             "those drawn as more than one glyph and those without a picture, per reason) or SVG "
+             "folder, and one for them all.\n\nFor example:\n"
              "  zephrane-batch import full-emoji-list.html full-emoji-modifiers.html --out "
              "emoji\n  zephrane-batch import /usr/share/unicode/emoji/emoji-test.txt --font "
              "Goog=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf --font "
              "Twtr=Twemoji.ttf --out emoji\n  zephrane-batch import emoji-test.txt --font "
              "Goog=0.woff2 --font Goog=1.woff2 --font Goog=2.woff2 ... --font Goog=10.woff2 "
-             "--out emoji\n  zephrane-batch generate --chart emoji/chart.csv "
+             "--out emoji\n  zephrane-batch import emoji-test.txt --svg "
+             "Twtr=twemoji/ --svg Wind=fluent/modern/ --size 72 --out emoji\n  zephrane-batch "
+             "generate --chart emoji/chart.csv "
              "--pictures emoji/pictures --markup --vendor all --out emoji-{vendor}.xml"),
          [](QCommandLineParser& parser) {
              parser.addPositionalArgument(QStringLiteral("LIST"),
@@ -311,9 +359,13 @@ std::vector<Command> commands() {
                                QStringLiteral("A colour emoji font for VENDOR's pictures; a "
                                               "vendor's several files are one font."),
                                QStringLiteral("VENDOR=FILE[#FACE]")});
+             parser.addOption({QStringLiteral("svg"),
+                               QStringLiteral("A folder of SVG files for VENDOR's pictures, once "
+                                              "per vendor."),
+                               QStringLiteral("VENDOR=DIR")});
              parser.addOption({QStringLiteral("size"),
                                QStringLiteral("The fonts' strike nearest N pixels, or the size "
-                                              "COLR glyphs are drawn at, 1 to 4096."),
+                                              "COLR glyphs and SVG files are drawn at, 1 to 4096."),
                                QStringLiteral("N")});
              parser.addOption(
                  {QStringLiteral("quiet"), QStringLiteral("Tell nothing but failures.")});
@@ -324,12 +376,13 @@ std::vector<Command> commands() {
              if (options.lists.isEmpty()) throw WrongArguments{QStringLiteral("no list given")};
              options.out = value(parser, QStringLiteral("out"));
              options.fonts = fontSources(parser.values(QStringLiteral("font")));
+             options.svgSets = svgSources(parser.values(QStringLiteral("svg")), options.fonts);
              if (parser.isSet(QStringLiteral("size"))) {
                  options.fontSize = fontSize(parser.value(QStringLiteral("size")));
-                 if (options.fonts.empty())
+                 if (options.fonts.empty() && options.svgSets.empty())
                      throw WrongArguments{
-                         QStringLiteral("--size is given without --font: it is "
-                                        "the size of a font's pictures")};
+                         QStringLiteral("--size is given without --font or --svg: it is "
+                                        "the size of the pictures they draw")};
              }
              std::vector<batch::RoleOfFile> inputs;
              for (const QString& list : options.lists)
@@ -525,8 +578,11 @@ std::vector<Command> commands() {
                  "height 0 for a record without a picture).\nA sheet whose side would be longer "
                  "than S (and any over 4096, the largest picture that is read) is refused before "
                  "anything is drawn, and the message gives the largest N that fits. Records are "
-                 "read one at a time and only one picture is decoded at a time: memory is the "
-                 "sheet's pixels and the PNG made of them. A picture that cannot be read fails the "
+                 "read a batch at a time, and a batch's pictures are drawn side by side on every "
+                 "core, each into its own cell, so that the sheet is the same on any number of "
+                 "cores; a batch holds at most 256 records and 32 MB of their files and decoded "
+                 "pictures (or one picture larger than that): memory is the sheet's pixels, the "
+                 "PNG made of them and a batch. A picture that cannot be read fails the "
                  "command, naming its record. The sheet and its index replace their names "
                  "together or not at all.\n\nFor example:\n  zephrane-batch sheet emojis.cds "
                  "--size 32 --out sheet-32.png"),
@@ -648,11 +704,12 @@ void print(std::FILE* stream, const QString& text) {
         std::fputs(text.toUtf8().constData(), stream);
 }
 
-// An option given twice would leave one of its values unsaid; --font is given once per font.
+// An option given twice would leave one of its values unsaid; --font is given once per font,
+// --svg once per folder.
 void refuseRepeatedOptions(const QCommandLineParser& parser) {
     const QStringList found = parser.optionNames();
     for (const QString& name : found) {
-        if (found.count(name) > 1 && name != u"font") {
+        if (found.count(name) > 1 && name != u"font" && name != u"svg") {
             throw WrongArguments{QStringLiteral("%1%2 is given more than once")
                                      .arg(name.size() == 1 ? u"-" : u"--", name)};
         }

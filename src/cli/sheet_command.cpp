@@ -23,9 +23,10 @@ void sheet(const SheetCommandOptions& options, const Output& output) {
             drawing->add(record);
             progress.report(++position, count, QStringLiteral("Drawing the sheet"));
         });
+        // A file without records has no sheet: laying one out fails, saying so.
+        if (!drawing) drawing.emplace(layOutSheet(0, options.sheet), options.sheet.size);
+        drawing->finish();
     }
-    // A file without records has no sheet: laying one out fails, saying so.
-    if (!drawing) drawing.emplace(layOutSheet(0, options.sheet), options.sheet.size);
     std::vector<PendingFile> files;
     files.emplace_back(options.out, drawing->png());
     files.emplace_back(options.index, drawing->index(QFileInfo(options.out).fileName()));

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "fonts/font_work.h"
-
-#include <QByteArray>
+#include "pictures/png_encoder.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,13 +9,6 @@
 #include <optional>
 
 namespace zephrane::fonts {
-
-// A picture drawn from a font: rows of red, green, blue and alpha bytes, alpha straight.
-struct RgbaPicture {
-    int width = 0;
-    int height = 0;
-    QByteArray pixels;  // width * 4 bytes a row, top row first
-};
 
 // The most layers a glyph is drawn with; a glyph with more is refused unread.
 inline constexpr unsigned maxGlyphLayers = 4096;

@@ -26,10 +26,11 @@ void TaskProgress::deliver(std::function<void()> step) {
 }
 
 QThreadPool& windowWorkPool() {
-    // A long job, a row's pictures and a full-size picture at once, each on a thread.
+    // Each job at once on a thread of its own: the chart's long work and the viewer's, a row's
+    // pictures, a record's, a picture at its own size, the viewer grid's thumbnails and a find.
     static QThreadPool pool;
     static const bool sized = [] {
-        pool.setMaxThreadCount(4);
+        pool.setMaxThreadCount(7);
         return true;
     }();
     (void)sized;

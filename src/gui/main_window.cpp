@@ -16,8 +16,12 @@
 #include "gui/dpi_scaler.h"
 #include "gui/dropped_file.h"
 #include "gui/picture_box.h"
+#include "gui/record_filter_model.h"
+#include "gui/record_finder.h"
+#include "gui/thumbnail_loader.h"
 #include "pictures/record_picture.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -92,7 +96,8 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
       pictureDialog_(dialogs, QStringLiteral("dialogs/pictureFolder")),
       loadDialog_(dialogs, QStringLiteral("dialogs/loadFolder")),
       exportDialog_(dialogs, {{QStringLiteral("XML form (*.xml)"), QStringLiteral("xml")},
-                              {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}) {
+                              {QStringLiteral("Binary form (*.cds)"), QStringLiteral("cds")}}),
+      sheetDialog_(dialogs, {{QStringLiteral("Sprite sheet (*.png)"), QStringLiteral("png")}}) {
     initialiseWindowResources();
     makeDesignFontAvailable();
     ui_->setupUi(this);
@@ -118,6 +123,7 @@ MainWindow::MainWindow(ChartSession& session, FileDialogBackend& dialogs, QWidge
     acceptFileDrops();
     pressButtonsWithReturn();
     updateReopen();
+    pictureSizeChanged();
 }
 
 // Work that runs is stopped first, as what it hands back is for a window that is going. The bound
@@ -151,21 +157,24 @@ void MainWindow::makeBindings() {
                                                   *ui_->viewerNoBox);
     viewerGridModel = new RecordTableModel(session_.viewerSet(), this);
     viewerGridModel->setObjectName(QStringLiteral("viewerGridModel"));
-    ui_->viewerGrid->setRecordModel(viewerGridModel, &runner_);
+    viewerFilter_ = new RecordFilterModel(*viewerGridModel, this);
+    ui_->viewerGrid->setRecordModel(viewerFilter_, &runner_);
+    makeFinder();
 }
 
 void MainWindow::scaleGrids() {
     const QList<int> widths = numbersOf(ui_->sourceGrid->property("designColumnWidths").toString());
     const int rowHeight = ui_->sourceGrid->property("designRowHeight").toInt();
-    scaler_->addScaledPart([this, widths, rowHeight](const DpiScaler& scaler) {
+    const int viewerRowHeight = ui_->viewerGrid->property("designRowHeight").toInt();
+    scaler_->addScaledPart([this, widths, rowHeight, viewerRowHeight](const DpiScaler& scaler) {
         QList<int> scaled;
         for (int width : widths)
             scaled.append(scaler.scaled(width));
         ui_->sourceGrid->setColumnWidths(scaled);
         ui_->sourceGrid->setRowHeight(scaler.scaled(rowHeight));
-        // The viewer grid's rows are as high as the source grid's, so that it lists as many
-        // records as its room holds.
-        ui_->viewerGrid->verticalHeader()->setDefaultSectionSize(scaler.scaled(rowHeight));
+        // The viewer grid's rows are as high as their thumbnails, about two lines of text; its
+        // captions as high as the source grid's.
+        ui_->viewerGrid->setRowHeight(scaler.scaled(viewerRowHeight));
         ui_->viewerGrid->horizontalHeader()->setFixedHeight(scaler.scaled(rowHeight));
     });
 }
@@ -184,6 +193,10 @@ void MainWindow::wireEvents() {
     wire(ui_->generateButton, &QPushButton::clicked, &MainWindow::generateRecordSet);
     wire(ui_->exportButton, &QPushButton::clicked, &MainWindow::exportRecordSet);
     wire(ui_->loadButton, &QPushButton::clicked, &MainWindow::loadRecordSet);
+    wire(ui_->saveSheetButton, &QPushButton::clicked, &MainWindow::saveSheet);
+    // The size box's text and its check box say the size that Generate makes pictures at.
+    wire(ui_->sizeBox, &QLineEdit::textChanged, &MainWindow::pictureSizeChanged);
+    wire(ui_->scaleUpBox, &QCheckBox::toggled, &MainWindow::pictureSizeChanged);
     wire(ui_->sourceGrid, &SourceGridView::cellClicked, &MainWindow::previewCurrentRow);
     // The vendor box's text, however it changed, says whether Generate and Export can act.
     wire(ui_->vendorBox, &QComboBox::currentTextChanged, &MainWindow::vendorChanged);
@@ -246,9 +259,12 @@ bool MainWindow::settle(int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
     if (!work_->waitForEnd(milliseconds) || !viewerWork_->waitForEnd(int(deadline.remainingTime())))
         return false;
-    return previewLoader_.settle(int(deadline.remainingTime())) &&
+    // What a find tells moves the current record, whose picture is then asked for.
+    return viewerFinder_->settle(int(deadline.remainingTime())) &&
+           previewLoader_.settle(int(deadline.remainingTime())) &&
            recordLoader_.settle(int(deadline.remainingTime())) &&
-           ownSizeLoader_.settle(int(deadline.remainingTime()));
+           ownSizeLoader_.settle(int(deadline.remainingTime())) &&
+           ui_->viewerGrid->thumbnails().settle(int(deadline.remainingTime()));
 }
 
 // Return and Enter press a button that has the focus, as Space does.

@@ -30,11 +30,14 @@ namespace lists {
 struct FontTally;
 struct ImportSummary;
 struct FontPicturesSummary;
+struct FontPicturesRequest;
 }  // namespace lists
 
 class BackgroundWork;
 class DpiScaler;
 class PictureBox;
+class RecordFilterModel;
+class RecordFinder;
 
 // The main window. Every user action is one handler, named after its control and event. What
 // the window works on is its session's: the window shows it and hands it the user's actions.
@@ -57,7 +60,9 @@ class MainWindow : public QWidget {
     void generateRecordSet();
     void exportRecordSet();
     void loadRecordSet();
+    void saveSheet();
     void vendorChanged();
+    void pictureSizeChanged();
     void updateActions();
     void showRecordPicture();
     // The vendor that the vendor box names, if it names one.
@@ -66,8 +71,8 @@ class MainWindow : public QWidget {
     ChartSession& session() { return session_; }
     const ChartSession& session() const { return session_; }
     DpiScaler& scaler() const { return *scaler_; }
-    // Whether long work runs; and a wait, handling events, until it has ended and every picture
-    // asked for is drawn, or the time is up.
+    // Whether long work runs; and a wait, handling events, until it has ended, every picture and
+    // thumbnail asked for is drawn and every find has told its rows, or the time is up.
     bool isBusy() const;
     bool settle(int milliseconds);
 
@@ -98,8 +103,12 @@ class MainWindow : public QWidget {
     std::optional<int> askFontVendor(const QStringList& fontPaths, const QString& family,
                                      const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
-    void adoptFontPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
-                           const ChartSession::Revisions& startedFrom);
+    void drawIntoNewFolder(const lists::FontPicturesRequest& request, const QString& what,
+                           std::function<void(const lists::FontPicturesSummary&)> drawn);
+    void adoptDrawnPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
+                            const ChartSession::Revisions& startedFrom);
+    QString shownChartName() const;
+    void drawSvgPictures(const QStringList& chosen);
     void applyMarkup(const CodeFolders& folders);
 
     // The preview.
@@ -126,6 +135,9 @@ class MainWindow : public QWidget {
     void loadRecordSetFile(const QString& path);
     void stepViewerRecord(int steps);
     void goToViewerNumber(int number);
+    void makeFinder();
+    void showFound(const std::optional<std::vector<int>>& rows);
+    void showFindCount();
 
     // Building and wiring.
     void acceptFileDrops();
@@ -144,8 +156,11 @@ class MainWindow : public QWidget {
     OpenDialog pictureDialog_;
     OpenDialog loadDialog_;
     SaveDialog exportDialog_;
+    SaveDialog sheetDialog_;
     SourceGridModel* sourceGridModel_;
     RecordTableModel* viewerGridModel = nullptr;
+    RecordFilterModel* viewerFilter_ = nullptr;  // the rows found, which the grid shows
+    std::unique_ptr<RecordFinder> viewerFinder_;
     std::unique_ptr<PropertyLink> viewerNoLink;
     DpiScaler* scaler_;
     BackgroundWork* work_;        // the chart's and the export's long work

@@ -41,15 +41,17 @@ void MainWindow::vendorChanged() {
 }
 
 // The buttons of what would be refused now look so: Generate and Export while no vendor is named
-// or the chart's work runs, markup while that work runs, Load while a load runs. The refusal
-// itself stays where the action is.
+// or the chart's work runs, Generate while the size box holds no size, markup while the chart's
+// work runs, Load and Save sheet while the viewer's work runs. The refusal itself stays where
+// the action is.
 void MainWindow::updateActions() {
     const bool named = chosenVendor().has_value();
     const bool chartIdle = !work_->isBusy();
-    ui_->generateButton->setEnabled(named && chartIdle);
+    ui_->generateButton->setEnabled(named && chartIdle && session_.pictureSize().has_value());
     ui_->exportButton->setEnabled(named && chartIdle);
     ui_->markupButton->setEnabled(chartIdle);
     ui_->loadButton->setEnabled(!viewerWork_->isBusy());
+    ui_->saveSheetButton->setEnabled(!viewerWork_->isBusy());
 }
 
 std::optional<int> MainWindow::chosenVendor() const {
@@ -81,8 +83,15 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
     const qint64 rows = qMax(0, session_.rowBound() - 1);
     const QString vendorName = chart::vendorName(vendor).toString();
     work_->requireIdle();
-    log(QStringLiteral("Generating the %1 records of %2 rows\u2026")
-            .arg(vendorName, counted(rows)));
+    const PictureSize& size = generation->size;
+    const QString atSize =
+        size.side == 0
+            ? QString()
+            : QStringLiteral(" with pictures of %1 pixels%2")
+                  .arg(size.side)
+                  .arg(size.up ? QStringLiteral(", the smaller ones scaled up") : QString());
+    log(QStringLiteral("Generating the %1 records of %2 rows%3\u2026")
+            .arg(vendorName, counted(rows), atSize));
     work_->start(
         QStringLiteral("Generating %1 records").arg(vendorName), QStringLiteral("%v of %m rows"),
         [this, generation, rows, vendorName, startedFrom,

@@ -8,12 +8,11 @@
 #include "core/staged_folder.h"
 #include "gui/background_work.h"
 #include "gui/file_dialogs.h"
+#include "gui/vendor_question.h"
 #include "lists/font_pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSettings>
 
 // Colour emoji fonts in the window: each font's vendor asked, its pictures drawn on the worker
@@ -74,26 +73,31 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
     if (!out) return;
     lists::FontPicturesRequest request;
     request.chartText = text;
-    if (!chart)
-        request.chartName = QStringLiteral("the chart's text");
-    else if (session_.textEdited())
-        request.chartName =
-            QStringLiteral("the edited text of %1").arg(QDir::toNativeSeparators(fullPath(*chart)));
-    else
-        request.chartName = QDir::toNativeSeparators(fullPath(*chart));
+    request.chartName = shownChartName();
     request.fonts = fonts;
     request.out = *out;
-    const ChartSession::Revisions startedFrom = session_.revisions();
     // Short, as the bar shows it beside the count.
-    work_->start(fonts.size() == 1 ? QStringLiteral("Drawing the font")
-                                   : QStringLiteral("Drawing the fonts"),
-                 QStringLiteral("%v of %m rows"), [this, request, startedFrom](TaskProgress&) {
+    drawIntoNewFolder(
+        request,
+        fonts.size() == 1 ? QStringLiteral("Drawing the font")
+                          : QStringLiteral("Drawing the fonts"),
+        [this](const lists::FontPicturesSummary& summary) { rememberFontVendors(summary.fonts); });
+}
+
+// The drawing of fonts and SVG sets alike, on the worker, into the request's new folder:
+// `drawn` remembers what the user said for them, once they are drawn.
+void MainWindow::drawIntoNewFolder(const lists::FontPicturesRequest& request, const QString& what,
+                                   std::function<void(const lists::FontPicturesSummary&)> drawn) {
+    const ChartSession::Revisions startedFrom = session_.revisions();
+    work_->start(what, QStringLiteral("%v of %m rows"),
+                 [this, request, startedFrom, drawn = std::move(drawn)](TaskProgress&) {
                      auto summary = std::make_shared<lists::FontPicturesSummary>(
                          lists::writeFontPictures(request));
                      const QString folder = request.out;
                      return BackgroundJob::Outcome{
-                         [this, summary, startedFrom, chartName = request.chartName] {
-                             adoptFontPictures(*summary, chartName, startedFrom);
+                         [this, summary, startedFrom, drawn, chartName = request.chartName] {
+                             drawn(*summary);
+                             adoptDrawnPictures(*summary, chartName, startedFrom);
                          },
                          [folder] { removeFolderTree(folder); }};
                  });
@@ -101,11 +105,12 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
 
 // The drawn folder becomes the picture folder, unless the chart or the picture folder changed
 // meanwhile and the user keeps that: the folder then stays, and the log says where.
-void MainWindow::adoptFontPictures(const lists::FontPicturesSummary& summary,
-                                   const QString& chartName,
-                                   const ChartSession::Revisions& startedFrom) {
-    rememberFontVendors(summary.fonts);
+void MainWindow::adoptDrawnPictures(const lists::FontPicturesSummary& summary,
+                                    const QString& chartName,
+                                    const ChartSession::Revisions& startedFrom) {
     for (const QString& line : lists::fontSummaryLines(summary.fonts))
+        log(line);
+    for (const QString& line : lists::svgSummaryLines(summary.svgSets))
         log(line);
     const QString written = QDir::toNativeSeparators(fullPath(summary.folder));
     log(QStringLiteral("Wrote the pictures of the rows of %1 into %2; \"4. Markup empty cells\" "
@@ -164,32 +169,14 @@ std::optional<int> MainWindow::askFontVendor(const QStringList& fontPaths, const
                   .arg(quoted(family))
                   .arg(names.size())
                   .arg(quoted(names.front()), quoted(names.back()));
-    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(), asked,
-                         QMessageBox::NoButton, this);
-    question.setTextFormat(Qt::PlainText);
-    question.setInformativeText(
-        QStringLiteral("Its pictures fill that vendor's column of the chart."));
-    std::array<QPushButton*, chart::vendorCount> vendors{};
-    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (std::find(taken.begin(), taken.end(), vendor) != taken.end()) continue;
-        vendors[size_t(vendor)] =
-            question.addButton(chart::vendorName(vendor).toString(), QMessageBox::AcceptRole);
-    }
-    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
     const QVariantMap known = QSettings().value(fontVendorsSetting).toMap();
     std::optional<int> before;
     for (const QString& name : names) {
         if (!before) before = vendorIndexOf(known.value(name).toString());
     }
-    question.setDefaultButton(before && vendors[size_t(*before)] ? vendors[size_t(*before)]
-                                                                 : cancel);
-    question.setEscapeButton(cancel);
-    question.exec();
-    for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-        if (vendors[size_t(vendor)] && question.clickedButton() == vendors[size_t(vendor)])
-            return vendor;
-    }
-    return std::nullopt;
+    return askVendor(this, asked,
+                     QStringLiteral("Its pictures fill that vendor's column of the chart."), before,
+                     taken);
 }
 
 }  // namespace zephrane

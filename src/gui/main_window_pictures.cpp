@@ -7,16 +7,22 @@
 #include "gui/background_work.h"
 #include "gui/cell_tool_tip.h"
 #include "gui/dropped_file.h"
+#include "lists/svg_fill.h"
 
 // The picture folder in the window: choosing it (or colour emoji fonts in its place), showing
 // it, and marking up the grid's empty cells after it.
 namespace zephrane {
 
-// Select folder with PNG files: a folder, or any file in it; or colour emoji fonts, which draw
-// a new folder. The row shown is drawn again from the new folder.
+// Select folder with PNG files: a folder, or any file in it; or colour emoji fonts, or a folder
+// of SVG files or several of them, which draw a new folder. The row shown is drawn again from the
+// new folder.
 void MainWindow::choosePictureFolder() {
     const std::optional<QStringList> chosen = pictureDialog_.executeForFolderOrFiles(this);
     if (!chosen) return;
+    if (lists::isSvgSet(*chosen)) {
+        drawSvgPictures(*chosen);
+        return;
+    }
     QStringList fontPaths;
     for (const QString& path : *chosen) {
         if (kindOfDroppedFile(path) == DroppedFile::Font) fontPaths.append(path);

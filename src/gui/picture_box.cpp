@@ -17,6 +17,16 @@ QString pixelSizeText(QSize size) {
     return QStringLiteral("%1 \u00D7 %2 pixels").arg(size.width()).arg(size.height());
 }
 
+void drawProblemCross(QPainter& painter, const QRectF& box) {
+    const QRectF cross = box.adjusted(4, 4, -4, -4);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(200, 40, 40), 2));
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
+    painter.restore();
+}
+
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
 void PictureBox::setShown(QImage image, QSize ownSize, const QString& source,
@@ -79,11 +89,7 @@ QImage PictureBox::drawnImage() const {
 void PictureBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!problem_.isEmpty()) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(200, 40, 40), 2));
-        const QRectF box = QRectF(rect()).adjusted(4, 4, -4, -4);
-        painter.drawLine(box.topLeft(), box.bottomRight());
-        painter.drawLine(box.topRight(), box.bottomLeft());
+        drawProblemCross(painter, rect());
         return;
     }
     if (image_.isNull()) return;

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace zephrane {
 
 // Shows a picture from the box's top-left corner: at its own pixel size (one picture pixel on one
@@ -69,6 +71,9 @@ class PictureBox : public QWidget {
     QString initialPicture_;
     bool transparent_ = false;
 };
+
+// The red cross that marks a picture that could not be shown, across `box`.
+void drawProblemCross(QPainter& painter, const QRectF& box);
 
 // "72 × 72 pixels" for a picture's size.
 QString pixelSizeText(QSize size);

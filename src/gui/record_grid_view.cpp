@@ -3,11 +3,14 @@
 #include "core/emoji_fields.h"
 #include "gui/action_runner.h"
 #include "gui/cell_tool_tip.h"
+#include "gui/thumbnail_delegate.h"
+#include "gui/thumbnail_loader.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QToolTip>
 #include <QWheelEvent>
 
 namespace zephrane {
@@ -29,28 +32,74 @@ RecordGridView::RecordGridView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setMinimumSectionSize(1);
 }
 
-void RecordGridView::setRecordModel(RecordTableModel* model, ActionRunner* runner) {
+void RecordGridView::setRecordModel(RecordFilterModel* model, ActionRunner* runner) {
     model_ = model;
     runner_ = runner;
     setModel(model);
+    thumbnails_ = new ThumbnailLoader(model->records(), this);
+    thumbnailCells_ = new ThumbnailDelegate(*thumbnails_, this);
+    setItemDelegateForColumn(imageField, thumbnailCells_);
+    connect(thumbnails_, &ThumbnailLoader::made, viewport(), qOverload<>(&QWidget::update));
     horizontalHeader()->setSectionResizeMode(noField, QHeaderView::Fixed);
     horizontalHeader()->setSectionResizeMode(imageField, QHeaderView::ResizeToContents);
-    connect(model, &RecordTableModel::currentRowChanged, this, &RecordGridView::showSelection);
-    connect(model, &QAbstractItemModel::modelReset, this, &RecordGridView::fitNumberColumn);
+    connect(&model->records(), &RecordTableModel::currentRowChanged, this,
+            &RecordGridView::showSelection);
+    // The number column fits the whole set, not the rows shown of it.
+    connect(&model->records(), &QAbstractItemModel::modelReset, this,
+            &RecordGridView::fitNumberColumn);
     connect(model, &QAbstractItemModel::modelReset, this, &RecordGridView::showSelection);
     fitNumberColumn();
     showSelection();
 }
 
+void RecordGridView::setRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+    fitThumbnails();
+}
+
+void RecordGridView::fitThumbnails() {
+    const int side = qMax(1, verticalHeader()->defaultSectionSize() - 2);
+    thumbnailCells_->setSide(side);
+    thumbnails_->setSide(qRound(side * devicePixelRatioF()), devicePixelRatioF());
+}
+
+// The rows in view, and only those, have their thumbnails made, whenever the grid is drawn.
+void RecordGridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!model_->recordSet().isActive() || model_->rowCount() == 0) return;
+    const int first = qMax(0, rowAt(0));
+    int last = rowAt(viewport()->height() - 1);
+    if (last < 0) last = model_->rowCount() - 1;
+    std::vector<int> rows;
+    for (int row = first; row <= last; ++row)
+        rows.push_back(model_->recordRow(row));
+    thumbnails_->want(rows);
+}
+
 bool RecordGridView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && showCutTextTip(*this, static_cast<QHelpEvent*>(event)))
-        return true;
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (showThumbnailProblem(help) || showCutTextTip(*this, help)) return true;
+    }
     return QTableView::viewportEvent(event);
+}
+
+// A picture that cannot be shown gives its reason where its thumbnail would be.
+bool RecordGridView::showThumbnailProblem(QHelpEvent* event) {
+    const QModelIndex index = indexAt(event->pos());
+    const QVariant row = index.data(RecordTableModel::RecordRowRole);
+    if (index.column() != imageField || !row.isValid()) return false;
+    const BoxPicture* thumbnail = thumbnails_->find(row.toInt());
+    if (!thumbnail || thumbnail->problem.isEmpty()) return false;
+    QToolTip::showText(event->globalPos(), plainToolTip(thumbnail->problem), viewport(),
+                       visualRect(index));
+    return true;
 }
 
 void RecordGridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange && model_) fitNumberColumn();
+    if (event->type() == QEvent::ScreenChangeInternal && model_) fitThumbnails();
 }
 
 // The number column is as wide as the set's longest number, wherever it stands: fitted to the
@@ -73,19 +122,37 @@ void RecordGridView::fitNumberColumn() {
                      margin);
 }
 
-// The selected row is the set's current record; with none, the grid's first row.
+// The selected row is the set's current record; with none, the grid's first row. A current
+// record that is not shown leaves no row selected.
 void RecordGridView::showSelection() {
     const int current = model_->recordSet().currentRow();
-    const QModelIndex row = model_->index(qBound(0, current, model_->rowCount() - 1),
-                                          qBound(0, selectedColumn_, model_->columnCount() - 1));
+    const int shown = current < 0 ? 0 : model_->shownRow(current);
+    if (shown < 0 || shown >= model_->rowCount()) {
+        setCurrentIndex(QModelIndex());
+        return;
+    }
+    const QModelIndex row =
+        model_->index(shown, qBound(0, selectedColumn_, model_->columnCount() - 1));
     setCurrentIndex(row);
     scrollTo(row);
 }
 
-void RecordGridView::moveRecord(const std::function<void(RecordSet&)>& move) {
+void RecordGridView::moveBy(int rows) {
+    const int at = model_->shownRow(model_->recordSet().currentRow());
+    moveTo(at < 0 ? 0 : at + rows);
+}
+
+// Moves to a row shown, or to the nearest end.
+void RecordGridView::moveTo(int shownRow) {
+    const int shown = model_->shownRecords();
+    if (shown == 0) return;
+    moveToRecord(model_->recordRow(qBound(0, shownRow, shown - 1)));
+}
+
+void RecordGridView::moveToRecord(int row) {
     RecordSet& set = model_->recordSet();
     if (!set.isActive()) return;
-    if (!runner_->run([&] { move(set); })) pressedRow_ = -1;
+    if (!runner_->run([&] { set.moveTo(row); })) pressedRow_ = -1;
 }
 
 void RecordGridView::keyboardSearch(const QString& search) {
@@ -100,7 +167,7 @@ void RecordGridView::keyboardSearch(const QString& search) {
                 .data()
                 .toString()
                 .startsWith(searched_, Qt::CaseInsensitive)) {
-            moveRecord([row](RecordSet& set) { set.moveTo(row); });
+            moveTo(row);
             return;
         }
     }
@@ -120,7 +187,7 @@ void RecordGridView::mousePressEvent(QMouseEvent* event) {
     pressedRow_ = row;
     selectedColumn_ = qMax(0, columnAt(int(event->position().x())));
     searched_.clear();
-    moveRecord([row](RecordSet& set) { set.moveTo(row); });
+    moveToRecord(model_->recordRow(row));
 }
 
 void RecordGridView::mouseReleaseEvent(QMouseEvent* event) {
@@ -134,35 +201,29 @@ void RecordGridView::mouseDoubleClickEvent(QMouseEvent*) {
 }
 
 void RecordGridView::keyPressEvent(QKeyEvent* event) {
-    std::function<void(RecordSet&)> move;
     switch (event->key()) {
         case Qt::Key_Up:
-            move = [](RecordSet& set) { set.prior(); };
+            moveBy(-1);
             break;
         case Qt::Key_Down:
-            move = [](RecordSet& set) { set.next(); };
+            moveBy(1);
             break;
         case Qt::Key_Home:
-            move = [](RecordSet& set) { set.first(); };
+            moveTo(0);
             break;
         case Qt::Key_End:
-            move = [](RecordSet& set) { set.last(); };
+            moveTo(model_->shownRecords() - 1);
             break;
         case Qt::Key_PageUp:
-            move = [rows = pageRows()](RecordSet& set) {
-                set.moveTo(qMax(0, set.currentRow() - rows));
-            };
+            moveBy(-pageRows());
             break;
         case Qt::Key_PageDown:
-            move = [rows = pageRows()](RecordSet& set) {
-                set.moveTo(qMin(set.rowCount() - 1, set.currentRow() + rows));
-            };
+            moveBy(pageRows());
             break;
         default:
             QTableView::keyPressEvent(event);
             return;
     }
-    moveRecord(move);
 }
 
 void RecordGridView::wheelEvent(QWheelEvent* event) {
@@ -171,7 +232,7 @@ void RecordGridView::wheelEvent(QWheelEvent* event) {
     while (qAbs(wheelRemainder_) >= QWheelEvent::DefaultDeltasPerStep) {
         const bool down = wheelRemainder_ < 0;
         wheelRemainder_ += (down ? 1 : -1) * QWheelEvent::DefaultDeltasPerStep;
-        moveRecord([down](RecordSet& set) { down ? set.next() : set.prior(); });
+        moveBy(down ? 1 : -1);
     }
 }
 

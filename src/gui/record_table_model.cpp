@@ -45,8 +45,10 @@ int RecordTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordTableModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !set_.isActive() || index.row() >= set_.rowCount())
+    if ((role != Qt::DisplayRole && role != RecordRowRole) || !set_.isActive() ||
+        index.row() >= set_.rowCount())
         return QVariant();
+    if (role == RecordRowRole) return index.row();
     const Value& value = set_.valueAt(index.row(), index.column());
     const FieldDef& field = set_.field(index.column());
     if (isBlobKind(field.kind)) return describePicture(value.bytes());

@@ -16,6 +16,10 @@ class RecordTableModel : public QAbstractTableModel, private RecordSetObserver {
     Q_OBJECT
 
   public:
+    // The row of the set that a cell shows, for a view of some rows only; nothing for the empty
+    // row of a set without records.
+    static constexpr int RecordRowRole = Qt::UserRole;
+
     explicit RecordTableModel(RecordSet& set, QObject* parent = nullptr);
     ~RecordTableModel() override;
 

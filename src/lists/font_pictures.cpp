@@ -19,10 +19,11 @@
 namespace zephrane::lists {
 namespace {
 
-// A chart row's code, the line it stands on, and which vendors' cells it leaves empty.
+// A chart row's code and name, the line it stands on, and which vendors' cells it leaves empty.
 struct ChartCode {
     qint64 line;
     QString code;
+    QString name;
     std::array<bool, chart::vendorCount> emptyCells{};
 };
 
@@ -33,7 +34,12 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
     std::vector<ChartCode> codes;
     splitChartLines(lines, [&codes](int row, const std::vector<QStringView>& pieces) {
         if (qsizetype(pieces.size()) <= chart::codeColumn) return;
-        ChartCode code{row + 1, pieces[chart::codeColumn].toString(), {}};
+        ChartCode code{row + 1,
+                       pieces[chart::codeColumn].toString(),
+                       qsizetype(pieces.size()) > chart::nameColumn
+                           ? pieces[chart::nameColumn].toString()
+                           : QString(),
+                       {}};
         for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
             const size_t column = size_t(chart::firstVendorColumn + vendor);
             code.emptyCells[size_t(vendor)] = column >= pieces.size() || pieces[column].isEmpty();
@@ -47,7 +53,16 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
 
 FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     JobControl& job = JobControl::current();
-    FontFill fonts(request.fonts, request.fontSize);  // a font that is none fails first
+    refuseSharedVendors(request.fonts, request.svgSets);
+    // A font that is none, or an SVG folder that cannot be read, fails first.
+    FontFill fonts(request.fonts, request.fontSize);
+    SvgFill svgs(request.svgSets, request.svgSize);
+    // The vendors drawn for; a vendor's several font files are one font.
+    std::array<bool, chart::vendorCount> vendors{};
+    for (const FontSource& font : request.fonts)
+        vendors[size_t(font.vendor)] = true;
+    for (const SvgSource& svgSet : request.svgSets)
+        vendors[size_t(svgSet.vendor)] = true;
     const std::vector<ChartCode> codes = chartCodes(request.chartText);
     const QStringList lists{request.chartName};
     StagedFolder folder(request.out, StagedFolder::Place::NewFolder);
@@ -64,9 +79,6 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
         PictureWriter writer(folder.descriptor(), request.out, lists, QString());
         FontRows rows(fonts, told);
         std::array<QSet<QString>, chart::vendorCount> drawn;  // each vendor's codes drawn
-        std::array<bool, chart::vendorCount> fontVendors{};   // a vendor's files are one font
-        for (const FontSource& font : request.fonts)
-            fontVendors[size_t(font.vendor)] = true;
         for (size_t done = 0; done < codes.size(); ++done) {
             job.stopIfRequested();
             job.report(qint64(done), qint64(codes.size()));
@@ -75,20 +87,22 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
             // Only the cells that markup will name: a font's vendor cell left empty, once a code.
             ListRow row;
             row.code = codes[done].code;
+            row.name = codes[done].name;
             row.line = codes[done].line;
             row.tellsMissingPictures = false;
             bool wanted = false;
             for (size_t vendor = 0; vendor < chart::vendorCount; ++vendor) {
-                if (!fontVendors[vendor]) continue;
+                if (!vendors[vendor]) continue;
                 if (codes[done].emptyCells[vendor] && !drawn[vendor].contains(*spelling)) {
                     drawn[vendor].insert(*spelling);
                     wanted = true;
                 } else {
-                    row.cells[vendor] = QStringLiteral("\u2014");  // passed over by the fill
+                    row.cells[vendor] = QStringLiteral("\u2014");  // passed over by the fills
                 }
             }
             if (!wanted) continue;
-            rows.add(std::move(row), 0, [&writer, &problems, name = *spelling](ListRow& filled) {
+            rows.add(std::move(row), 0, [&, name = *spelling](ListRow& filled) {
+                svgs.fill(filled, 0, told);
                 for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
                     QByteArray& picture = filled.drawn[size_t(vendor)];
                     if (picture.isEmpty()) continue;
@@ -96,6 +110,7 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
                                 pictureFileName(name),
                                 std::move(picture),
                                 false,
+                                filled.drawSize[size_t(vendor)],
                                 problems.empty(),
                                 {0, filled.line, {}, {}},
                                 std::move(filled.drawnFrom[size_t(vendor)])});
@@ -109,10 +124,11 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     }
     job.stopIfRequested();
     if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));
+    svgs.finish();
     fonts.checkUnchanged();
     folder.place();
     job.report(qint64(codes.size()), qint64(codes.size()));
-    return FontPicturesSummary{fonts.tallies(), request.out};
+    return FontPicturesSummary{fonts.tallies(), svgs.tallies(), request.out};
 }
 
 }  // namespace zephrane::lists

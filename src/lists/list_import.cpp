@@ -70,6 +70,7 @@ class Importer {
     explicit Importer(const ImportRequest& request)
         : request_(request),
           fonts_(request.fonts, request.fontSize),
+          svgs_(request.svgSets, request.svgSize),
           rows_(fonts_, problemListener()),
           folder_(request.out, StagedFolder::Place::NewFolder),
           chart_(folder_),
@@ -92,7 +93,10 @@ class Importer {
     ListListener listenerFor(int list, qint64 bytes);
 
     const ImportRequest& request_;
-    FontFill fonts_;  // first, so that a font that is none fails before anything is made
+    // First, so that a font that is none, or an SVG folder that cannot be read, fails before
+    // anything is made.
+    FontFill fonts_;
+    SvgFill svgs_;
     FontRows rows_;
     qsizetype rowsHanded_ = 0;
     StagedFolder folder_;
@@ -119,6 +123,7 @@ ImportSummary Importer::run() {
     job_.stopIfRequested();
     if (!problems_.empty())
         throw Error(listProblemsMessage(std::move(problems_), request_.lists, unlisted_));
+    svgs_.finish();
     chart_.add(chartTotalLine(summary_.rows));
     chart_.close();
     job_.stopIfRequested();
@@ -129,6 +134,7 @@ ImportSummary Importer::run() {
     summary_.chart = QDir(request_.out).filePath(chartFileName);
     summary_.pictureFolder = QDir(request_.out).filePath(picturesFolderName);
     summary_.fonts = fonts_.tallies();
+    summary_.svgSets = svgs_.tallies();
     return std::move(summary_);
 }
 
@@ -189,6 +195,9 @@ void Importer::take(ListRow&& row, int list) {
     }
     ++rowsHanded_;
     rows_.add(std::move(row), list, [this, list](ListRow& filled) {
+        ListListener told;
+        told.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
+        svgs_.fill(filled, list, told);
         const std::optional<QString> fileName = record(filled, list);
         // Once the import is known to fail, nothing more is written; the pictures are still
         // checked, those of rows with problems too, so that every problem is told.
@@ -222,6 +231,7 @@ void Importer::sendPictures(ListRow& row, int list, const std::optional<QString>
                      fileName.value_or(uncheckedName),
                      std::exchange(picture, pictureSent),
                      embedded,
+                     embedded ? 0 : row.drawSize[size_t(vendor)],
                      write,
                      {list, row.line, row.number, {}},
                      embedded ? QString() : std::move(row.drawnFrom[size_t(vendor)])});
@@ -271,6 +281,7 @@ QString picturesPerVendor(const std::array<qsizetype, chart::vendorCount>& pictu
 }  // namespace
 
 ImportSummary importLists(const ImportRequest& request) {
+    refuseSharedVendors(request.fonts, request.svgSets);
     return Importer(request).run();
 }
 
@@ -290,6 +301,7 @@ QStringList importSummaryLines(const ImportSummary& summary) {
         lines.append(line);
     }
     lines.append(fontSummaryLines(summary.fonts));
+    lines.append(svgSummaryLines(summary.svgSets));
     lines.append(QStringLiteral("Imported %1 emoji: %2")
                      .arg(counted(summary.rows), picturesPerVendor(summary.pictures)));
     return lines;

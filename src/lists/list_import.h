@@ -3,6 +3,7 @@
 #include "chart/chart_layout.h"
 #include "lists/font_fill.h"
 #include "lists/list_kind.h"
+#include "lists/svg_fill.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ struct ImportRequest {
     // are one font.
     std::vector<FontSource> fonts;
     int fontSize = 0;  // the strike or drawing size; 0: each form's default
+    // Folders of SVG files, at most one a vendor and none for a font's vendor, that fill the
+    // cells their lists leave open, drawn `svgSize` pixels on the longer side (0: the default).
+    std::vector<SvgSource> svgSets;
+    int svgSize = 0;
 };
 
 // What one list gave.
@@ -35,6 +40,7 @@ struct ImportSummary {
     qsizetype rows = 0;
     std::array<qsizetype, chart::vendorCount> pictures{};  // the lists' and the fonts'
     std::vector<FontTally> fonts;
+    std::vector<SvgTally> svgSets;
     QString chart;          // <out>/chart.csv
     QString pictureFolder;  // <out>/pictures, a folder per vendor with pictures
 };
@@ -42,7 +48,8 @@ struct ImportSummary {
 // Imports published emoji lists, saved full-list pages, test files and charts of this program's
 // own form alike, into a new folder: `chart.csv`, the chart of every list's rows in their order,
 // and `pictures/<Vendor>/<code>.png`, each picture's bytes as the page embeds them, or as a
-// font gives them for the cells its list left open (see FontFill). All or nothing:
+// font or an SVG file gives them for the cells its list left open (see FontFill, SvgFill); the
+// SVG files are drawn on every core. All or nothing:
 // the folder is written under another name beside `out` and renamed into place at the end;
 // when any list has a problem, every problem is listed, with its list, line and №, in the
 // message of the Error thrown, and nothing is left. A folder already at `out` is refused, and
@@ -53,7 +60,7 @@ struct ImportSummary {
 // thread.
 ImportSummary importLists(const ImportRequest& request);
 
-// What an import did, a line per list, a line per font and one for them all:
+// What an import did, a line per list, a line per font and SVG folder, and one for them all:
 // "Imported 3,953 emoji: Appl 3,783 pictures, Goog 3,786, ...".
 QStringList importSummaryLines(const ImportSummary& summary);
 

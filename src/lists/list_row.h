@@ -28,8 +28,12 @@ struct ListRow {
     // A font's picture for a vendor, its PNG bytes as they are written; a font's stored PNG
     // lies in the font's bytes, valid while the FontFill that gave it lives.
     std::array<QByteArray, chart::vendorCount> drawn;
-    // What a problem of a font's picture calls it: "The Goog font "a.ttf", glyph 12".
+    // What a problem of a vendor's drawn picture calls it: "The Goog font "a.ttf", glyph 12",
+    // "The Twtr SVG file "1f600.svg"".
     std::array<QString, chart::vendorCount> drawnFrom;
+    // Where `drawn` holds an SVG document, to be drawn as it is written: the size it is drawn
+    // at; 0 where `drawn` is a PNG.
+    std::array<int, chart::vendorCount> drawSize{};
     qint64 line = 0;  // where the row starts in its file
 };
 

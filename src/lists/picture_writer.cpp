@@ -6,6 +6,7 @@
 #include "lists/list_problems.h"
 #include "lists/strict_base64.h"
 #include "pictures/picture_formats.h"
+#include "svg/svg_drawing.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,10 @@ constexpr qsizetype maxPendingBytes = 8 * 1024 * 1024;
 constexpr qsizetype batchPictures = 64;
 constexpr qsizetype batchBytes = 512 * 1024;
 // Making files in one folder takes the folder's lock in the kernel, so writers past a few wait
-// more than they write.
+// more than they write. Drawing SVG files gains little past it either, and loses much: librsvg
+// hands each blur to a thread pool of its own (rayon), on which drawing threads past a few wait
+// for each other (the Fluent set's 3,145 files at 72 px here: 11.7 s on one thread, 4.3 s on
+// four, 14 s on fifteen).
 constexpr int maxWriters = 4;
 
 QString folderMessage(const QString& name, int failure) {
@@ -113,9 +117,16 @@ void PictureWriter::keep(ListProblem&& problem) {
 
 std::optional<QString> PictureWriter::writeOne(const PictureJob& job, bool write) {
     const auto vendor = [&] { return chart::vendorName(job.vendor).toString(); };
-    const std::optional<QByteArray> decoded =
+    std::optional<QByteArray> decoded =
         job.base64 ? decodeStrictBase64(job.bytes) : std::optional(job.bytes);
     if (!decoded) return QStringLiteral("The %1 picture's base64 does not decode").arg(vendor());
+    if (job.drawSize > 0) {
+        try {
+            decoded = svg::svgToPng(*decoded, job.drawSize);
+        } catch (const Error& refused) {
+            return QStringLiteral("%1 is not drawn: %2").arg(job.source, refused.message());
+        }
+    }
     try {
         checkPictureFile(job.fileName, *decoded);
     } catch (const Error& refused) {

@@ -22,22 +22,24 @@ struct PictureJob {
     QString fileName;  // in the vendor's folder
     QByteArray bytes;
     bool base64 = true;  // as a page embeds it; false: a font's PNG as it is written
-    bool write = true;   // false: checked only, as the import fails anyway
-    ListProblem where;   // its list, line and №
-    // What a problem of the picture calls it, for a font's: "The Goog font "a.ttf", glyph 12";
-    // empty: "The Goog picture", a page's.
+    // Where `bytes` are an SVG document: the size it is drawn at; 0 for a PNG.
+    int drawSize = 0;
+    bool write = true;  // false: checked only, as the import fails anyway
+    ListProblem where;  // its list, line and №
+    // What a problem of the picture calls it, for a drawn one's: "The Goog font "a.ttf", glyph
+    // 12", "The Twtr SVG file "1f600.svg""; empty: "The Goog picture", a page's.
     QString source;
 };
 
 // Decodes, checks and writes the pictures of the rows read, on the pool's threads beside the
 // reading, so that reading the lists and writing their thousands of small files share the work
-// between cores. The base64 is decoded strictly, the picture checked as check and generate will
-// read it (checkPictureFile), and the bytes written into <pictures folder>/<Vendor>/ as a new
-// file. Each picture is a file of its own and needs nothing of any other, so the pictures are
-// handed over in batches and written on any thread; their problems are taken back in the order
-// the pictures were handed over, as one writer would tell them. Once any problem is found,
-// pictures are still checked but no longer written. The current job's stop ends the writing
-// after the picture each thread is on.
+// between cores. An SVG document is drawn into a PNG there. The base64 is decoded strictly, the
+// picture checked as check and generate will read it (checkPictureFile), and the bytes written
+// into <pictures folder>/<Vendor>/ as a new file. Each picture is a file of its own and needs
+// nothing of any other, so the pictures are handed over in batches and drawn and written on any
+// thread; their problems are taken back in the order the pictures were handed over, as one
+// writer would tell them. Once any problem is found, pictures are still checked but no longer
+// written. The current job's stop ends the writing after the picture each thread is on.
 class PictureWriter {
   public:
     // Writes into the folder `picturesFolder` that it makes inside the open folder `folder`, or

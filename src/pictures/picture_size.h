@@ -14,6 +14,8 @@ namespace zephrane {
 struct PictureSize {
     int side = 0;  // 0: every picture as its file is
     bool up = false;
+
+    friend bool operator==(const PictureSize&, const PictureSize&) = default;
 };
 
 // The sides a set or a sheet is made at: from one pixel to the largest picture that is read.

@@ -1,6 +1,7 @@
 #include "pictures/png_encoder.h"
 
 #include "core/error.h"
+#include "pictures/png_bands.h"
 
 #include <malloc.h>
 #include <png.h>
@@ -107,6 +108,7 @@ QByteArray encodePalettePng(const Picture& picture, const std::vector<quint32>& 
 }  // namespace
 
 QByteArray encodeRgbaPng(int width, int height, QByteArrayView rgba) {
+    if (qint64(width) * height >= bandedPngPixels) return encodeRgbaPngInBands(width, height, rgba);
     png_image image{};
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);

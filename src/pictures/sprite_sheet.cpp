@@ -2,6 +2,7 @@
 
 #include "core/emoji_fields.h"
 #include "core/job_control.h"
+#include "core/parallel_work.h"
 #include "pictures/picture_formats.h"
 #include "pictures/png_encoder.h"
 
@@ -13,6 +14,11 @@
 
 namespace zephrane {
 namespace {
+
+// A batch of a sheet's records: enough for every core to draw a share, few enough that their
+// files and decoded pictures stay within a few megabytes however large the pictures.
+constexpr qsizetype batchRecords = 256;
+constexpr qint64 batchBytes = 32 * 1024 * 1024;
 
 // The smallest number of columns whose square holds `count` cells.
 int columnsFor(qsizetype count) {
@@ -76,42 +82,73 @@ SheetDrawing::SheetDrawing(const SheetLayout& layout, const PictureSize& size)
     sheet_.rgba = QByteArray(qsizetype(sheet_.width) * sheet_.height * 4, '\0');
 }
 
-void SheetDrawing::add(const Record& record) {
+void SheetDrawing::add(Record record) {
     JobControl::current().stopIfRequested();
     const qsizetype index = added_++;
     if (index >= layout_.count) {
         throw Error(QStringLiteral("%1 has no cell: the sheet was laid out for %2 records")
                         .arg(recordName(index + 1, record[noField]), counted(layout_.count)));
     }
-    const QRect cell = layout_.cellBox(index);
-    QRect box(cell.topLeft(), QSize(0, 0));
     if (const Value& image = record[imageField]; !image.isNull()) {
-        Picture picture;
-        try {
-            picture = pictureAtSize(decodePictureBytes(image.bytes()), size_);
-        } catch (const Cancelled&) {
-            throw;
-        } catch (const std::exception& failure) {
-            throw Error(QStringLiteral("%1: its picture cannot be drawn: %2")
-                            .arg(recordName(index + 1, record[noField]), messageOf(failure)));
-        }
-        box = QRect(cell.x() + (cell.width() - picture.width) / 2,
-                    cell.y() + (cell.height() - picture.height) / 2, picture.width, picture.height);
-        const qsizetype rowBytes = qsizetype(picture.width) * 4;
-        for (int y = 0; y < picture.height; ++y) {
-            std::memcpy(sheet_.rgba.data() + (qsizetype(box.y() + y) * sheet_.width + box.x()) * 4,
-                        picture.pixel(0, y), size_t(rowBytes));
-        }
+        waitingBytes_ += image.bytes().size();
+        if (const std::optional<PictureInfo> info = pictureInfo(image.bytes()))
+            waitingBytes_ += qint64(info->size.width()) * info->size.height() * 4;
     }
-    entries_.append(QJsonObject{{QStringLiteral("No"), jsonNumber(record[noField])},
-                                {QStringLiteral("Code"), jsonText(record[codeField])},
-                                {QStringLiteral("Name"), jsonText(record[nameField])},
-                                {QStringLiteral("column"), layout_.columnOf(index)},
-                                {QStringLiteral("row"), layout_.rowOf(index)},
-                                {QStringLiteral("x"), box.x()},
-                                {QStringLiteral("y"), box.y()},
-                                {QStringLiteral("width"), box.width()},
-                                {QStringLiteral("height"), box.height()}});
+    waiting_.push_back(std::move(record));
+    if (qsizetype(waiting_.size()) >= batchRecords || waitingBytes_ >= batchBytes) drawWaiting();
+}
+
+void SheetDrawing::finish() {
+    drawWaiting();
+}
+
+void SheetDrawing::drawWaiting() {
+    const qsizetype first = added_ - qsizetype(waiting_.size());
+    std::vector<QRect> boxes(waiting_.size());
+    char* pixels = sheet_.rgba.data();
+    parallelFor(qsizetype(waiting_.size()), [&](qsizetype at) {
+        boxes[size_t(at)] = drawCell(first + at, waiting_[size_t(at)], pixels);
+    });
+    for (size_t at = 0; at < waiting_.size(); ++at) {
+        const Record& record = waiting_[at];
+        const qsizetype index = first + qsizetype(at);
+        const QRect& box = boxes[at];
+        entries_.append(QJsonObject{{QStringLiteral("No"), jsonNumber(record[noField])},
+                                    {QStringLiteral("Code"), jsonText(record[codeField])},
+                                    {QStringLiteral("Name"), jsonText(record[nameField])},
+                                    {QStringLiteral("column"), layout_.columnOf(index)},
+                                    {QStringLiteral("row"), layout_.rowOf(index)},
+                                    {QStringLiteral("x"), box.x()},
+                                    {QStringLiteral("y"), box.y()},
+                                    {QStringLiteral("width"), box.width()},
+                                    {QStringLiteral("height"), box.height()}});
+    }
+    waiting_.clear();
+    waitingBytes_ = 0;
+}
+
+// Writes only the pixels of its own cell, so that cells are drawn side by side.
+QRect SheetDrawing::drawCell(qsizetype index, const Record& record, char* pixels) const {
+    const QRect cell = layout_.cellBox(index);
+    const Value& image = record[imageField];
+    if (image.isNull()) return QRect(cell.topLeft(), QSize(0, 0));
+    Picture picture;
+    try {
+        picture = pictureAtSize(decodePictureBytes(image.bytes()), size_);
+    } catch (const Cancelled&) {
+        throw;
+    } catch (const std::exception& failure) {
+        throw Error(QStringLiteral("%1: its picture cannot be drawn: %2")
+                        .arg(recordName(index + 1, record[noField]), messageOf(failure)));
+    }
+    const QRect box(cell.x() + (cell.width() - picture.width) / 2,
+                    cell.y() + (cell.height() - picture.height) / 2, picture.width, picture.height);
+    const qsizetype rowBytes = qsizetype(picture.width) * 4;
+    for (int y = 0; y < picture.height; ++y) {
+        std::memcpy(pixels + (qsizetype(box.y() + y) * sheet_.width + box.x()) * 4,
+                    picture.pixel(0, y), size_t(rowBytes));
+    }
+    return box;
 }
 
 QByteArray SheetDrawing::png() const {
@@ -129,9 +166,14 @@ QByteArray SheetDrawing::index(const QString& sheetName) const {
 
 SheetFiles drawSheet(std::vector<Record> records, const SheetOptions& options,
                      const QString& sheetName) {
-    SheetDrawing drawing(layOutSheet(qsizetype(records.size()), options), options.size);
-    for (const Record& record : records)
-        drawing.add(record);
+    const qsizetype count = qsizetype(records.size());
+    SheetDrawing drawing(layOutSheet(count, options), options.size);
+    qsizetype taken = 0;
+    for (Record& record : records) {
+        drawing.add(std::move(record));
+        JobControl::current().report(++taken, count);
+    }
+    drawing.finish();
     return {drawing.layout(), drawing.png(), drawing.index(sheetName)};
 }
 

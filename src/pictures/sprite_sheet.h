@@ -55,18 +55,24 @@ struct SheetLayout {
 // than the options allow, and with an Error when there is nothing to draw.
 SheetLayout layOutSheet(qsizetype count, const SheetOptions& options);
 
-// A sheet being drawn from records of the emoji fields, one after the other in cell order. Each
-// picture is decoded as its bytes say, brought to the cell's size as a set at that size is (not
-// scaled up unless asked), and drawn centred in its cell; a record without a picture leaves its
-// cell empty. Only one record's picture is decoded at a time.
+// A sheet being drawn from records of the emoji fields, in cell order. Each picture is decoded
+// as its bytes say, brought to the cell's size as a set at that size is (not scaled up unless
+// asked), and drawn centred in its cell; a record without a picture leaves its cell empty. The
+// records are drawn a batch at a time, the batch's cells side by side on the core library's
+// parallel loop: each cell is drawn by itself into pixels of its own, so the sheet is the same
+// byte for byte on any number of cores. A batch holds at most a few megabytes of files and of
+// decoded pictures (or one picture larger than that).
 class SheetDrawing {
   public:
     SheetDrawing(const SheetLayout& layout, const PictureSize& size);
 
-    // Draws the next record's picture. Fails, naming the record, when its picture cannot be
-    // read or there are more records than cells; stops when the calling thread's job is
-    // cancelled.
-    void add(const Record& record);
+    // Takes the next record, drawing the batch it completes. Fails, naming the record, when its
+    // picture cannot be read or there are more records than cells; stops when the calling
+    // thread's job is cancelled.
+    void add(Record record);
+    // Draws the records still waiting, failing as add fails; png() and index() then give the
+    // whole sheet.
+    void finish();
 
     const SheetLayout& layout() const { return layout_; }
     // The sheet as the smaller of RGBA and palette PNG.
@@ -76,10 +82,17 @@ class SheetDrawing {
     QByteArray index(const QString& sheetName) const;
 
   private:
+    void drawWaiting();
+    // Draws the picture of the record in cell `index` into the sheet's `pixels` and gives its
+    // box in the sheet.
+    QRect drawCell(qsizetype index, const Record& record, char* pixels) const;
+
     SheetLayout layout_;
     PictureSize size_;
     Picture sheet_;
     qsizetype added_ = 0;
+    std::vector<Record> waiting_;  // taken, and not drawn yet
+    qint64 waitingBytes_ = 0;      // their files and decoded pictures
     QJsonArray entries_;
 };
 

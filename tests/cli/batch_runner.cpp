@@ -2,6 +2,7 @@
 
 #include <QProcess>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,10 +12,20 @@ Run batch(const QStringList& arguments, const RunLimits& limits) {
     QProcess process;
     const rlim_t bytes = rlim_t(limits.dataBytes);
     const bool closeOut = limits.out == RunLimits::Out::Closed;
-    process.setChildProcessModifier([bytes, closeOut] {
+    const bool oneCore = limits.oneCore;
+    process.setChildProcessModifier([bytes, closeOut, oneCore] {
         if (bytes > 0) {
             const rlimit limit{bytes, bytes};
             setrlimit(RLIMIT_DATA, &limit);
+        }
+        cpu_set_t cores;
+        if (oneCore && sched_getaffinity(0, sizeof cores, &cores) == 0) {
+            int first = 0;
+            while (!CPU_ISSET(first, &cores))
+                ++first;
+            CPU_ZERO(&cores);
+            CPU_SET(first, &cores);
+            sched_setaffinity(0, sizeof cores, &cores);
         }
         if (closeOut) ::close(STDOUT_FILENO);
     });

@@ -20,6 +20,8 @@ using namespace zephrane;
 namespace {
 
 using testing::batch;
+using testing::chartLineOf;
+using testing::folderEntries;
 using testing::Run;
 
 const QString notoFont = QStringLiteral("/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf");
@@ -35,18 +37,6 @@ const QByteArray smallTestFile =
     "1F4A9 ; fully-qualified # x E0.6 pile of poo\n"
     "1F602 ; fully-qualified # x E0.6 face with tears of joy\n"
     "1F468 1F469 ; fully-qualified # x E1.0 two glyphs\n";
-
-QStringList folderEntries(const QString& path) {
-    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
-// Runs a Python script of the source tree with Debian's Python, which has fontTools.
-QByteArray chartLineOf(const QString& chart, const QByteArray& code) {
-    for (const QByteArray& line : testing::readFile(chart).split('\n')) {
-        if (line.split(';').value(1) == code) return line;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -398,7 +388,7 @@ void FontImportTest::wrongArguments_data() {
     QTest::newRow("size over the limit")
         << QStringList{"--size", "4097"} << QByteArray("from 1 to 4096");
     QTest::newRow("size without a font")
-        << QStringList{"--size", "40"} << QByteArray("--size is given without --font");
+        << QStringList{"--size", "40"} << QByteArray("--size is given without --font or --svg");
 }
 
 void FontImportTest::wrongArguments() {

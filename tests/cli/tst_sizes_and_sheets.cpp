@@ -19,6 +19,7 @@ namespace {
 
 using testing::batch;
 using testing::Run;
+using testing::RunLimits;
 
 QStringList generateExample(const QString& vendor, const QString& out,
                             const QStringList& more = {}) {
@@ -64,6 +65,7 @@ class SizesAndSheetsTest : public QObject {
     void refusesWrongSizes_data();
     void refusesWrongSizes();
     void drawsTheSheetItsIndexDescribes();
+    void drawsTheSameSheetOnOneCore();
     void refusesASheetThatWouldNotFit_data();
     void refusesASheetThatWouldNotFit();
     void writesTheSheetAndItsIndexTogetherOrNotAtAll();
@@ -212,6 +214,26 @@ void SizesAndSheetsTest::drawsTheSheetItsIndexDescribes() {
             outsideBoxes += qAlpha(uncovered.pixel(x, y)) != 0;
     }
     QCOMPARE(outsideBoxes, 0);
+}
+
+// The cells are drawn side by side on every core, each by itself: on one core the sheet and its
+// index are the same, byte for byte.
+void SizesAndSheetsTest::drawsTheSameSheetOnOneCore() {
+    testing::Workspace workspace;
+    QCOMPARE(batch(generateExample("Goog", workspace.path("set.cds"))).exitCode, 0);
+    QByteArrayList written;
+    for (const bool oneCore : {false, true}) {
+        const QString sheet = workspace.path(oneCore ? "one.png" : "all.png");
+        RunLimits limits;
+        limits.oneCore = oneCore;
+        const Run run =
+            batch({"sheet", workspace.path("set.cds"), "--size", "24", "--out", sheet}, limits);
+        QCOMPARE(run.exitCode, 0);
+        written.append(testing::readFile(sheet));
+        written.append(testing::readFile(sheet.chopped(4) + ".json").replace("one.png", "all.png"));
+    }
+    QCOMPARE(written[2], written[0]);
+    QCOMPARE(written[3], written[1]);
 }
 
 void SizesAndSheetsTest::refusesASheetThatWouldNotFit_data() {

@@ -19,7 +19,7 @@ namespace {
 constexpr int pixelsToTheEm = 100;  // 10 font units a pixel
 const QColor none(0, 0, 0, 0);
 
-QColor pixelAt(const fonts::RgbaPicture& picture, int x, int y) {
+QColor pixelAt(const RgbaPicture& picture, int x, int y) {
     const auto* at =
         reinterpret_cast<const uchar*>(picture.pixels.constData()) + (y * picture.width + x) * 4;
     return QColor(at[0], at[1], at[2], at[3]);
@@ -139,7 +139,7 @@ void ColrPaintTest::paintsAreDrawn() {
     QFETCH(QByteArray, glyph);
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
-    const std::optional<fonts::RgbaPicture> picture =
+    const std::optional<RgbaPicture> picture =
         fonts::drawColrPaint(font_->drawing(), *table_, this->glyph(glyph.constData()));
     QVERIFY(picture);
     QCOMPARE(QSize(picture->width, picture->height), QSize(100, 100));
@@ -149,12 +149,12 @@ void ColrPaintTest::paintsAreDrawn() {
 
 void ColrPaintTest::thePictureIsTheClipBoxOrWhatIsPainted() {
     // No clip box: the box of the outline it paints, 100 to 300 units each way.
-    const std::optional<fonts::RgbaPicture> unclipped =
+    const std::optional<RgbaPicture> unclipped =
         fonts::drawColrPaint(font_->drawing(), *table_, glyph("unclipped"));
     QVERIFY(unclipped);
     QCOMPARE(QSize(unclipped->width, unclipped->height), QSize(20, 20));
     QCOMPARE(pixelAt(*unclipped, 10, 10), QColor(0, 255, 0));
-    const std::optional<fonts::RgbaPicture> wide =
+    const std::optional<RgbaPicture> wide =
         fonts::drawColrPaint(font_->drawing(), *table_, glyph("wide"));
     QVERIFY(wide);
     QCOMPARE(QSize(wide->width, wide->height), QSize(200, 100));

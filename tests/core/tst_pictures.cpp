@@ -5,7 +5,9 @@
 #include "fixtures.h"
 #include "pictures/picture_folder.h"
 #include "pictures/picture_formats.h"
+#include "pictures/png_bands.h"
 #include "pictures/png_decoder.h"
+#include "pictures/png_encoder.h"
 #include "pictures/record_picture.h"
 #include "png_fixtures.h"
 
@@ -67,6 +69,8 @@ class PicturesTest : public QObject {
     Q_OBJECT
 
   private slots:
+    void largePicturesAreWrittenWhole_data();
+    void largePicturesAreWrittenWhole();
     void decodesEveryKind_data();
     void decodesEveryKind();
     void appliesTransparencyTable();
@@ -587,6 +591,38 @@ void PicturesTest::recordPictureRefusesNonPng_data() {
 void PicturesTest::recordPictureRefusesNonPng() {
     QFETCH(QByteArray, bytes);
     QCOMPARE(failureOf([&] { decodeRecordPicture(bytes); }), invalidPngHeaderMessage());
+}
+
+void PicturesTest::largePicturesAreWrittenWhole_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("just under the banded size") << 1023 << 1024;
+    QTest::newRow("bands of whole rows") << 1024 << 1024;
+    QTest::newRow("a last band of one row") << 800 << 1601;
+    QTest::newRow("narrow and as tall as a picture may be") << 256 << 4096;
+}
+
+// A picture written in bands, its rows deflated on several threads, reads back as it was, by
+// libpng and by Qt, and the same bytes come out however the work was shared.
+void PicturesTest::largePicturesAreWrittenWhole() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QByteArray rgba(qsizetype(width) * height * 4, Qt::Uninitialized);
+    quint32 noise = 12345;
+    for (char& byte : rgba) {
+        noise = noise * 1664525 + 1013904223;
+        byte = char(noise >> 24 & (noise >> 16 & 1 ? 0xFF : 0x0F));  // some runs, some noise
+    }
+    const QByteArray png = encodeRgbaPng(width, height, rgba);
+    QCOMPARE(encodeRgbaPng(width, height, rgba), png);
+    const Picture decoded = decodePicture(QStringLiteral("large.png"), png);
+    QCOMPARE(decoded.width, width);
+    QCOMPARE(decoded.height, height);
+    QVERIFY(decoded.rgba == rgba);
+    const QImage read = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGBA8888);
+    QCOMPARE(read.size(), QSize(width, height));
+    QVERIFY(QByteArrayView(reinterpret_cast<const char*>(read.constBits()), read.sizeInBytes()) ==
+            QByteArrayView(rgba));
 }
 
 QTEST_GUILESS_MAIN(PicturesTest)

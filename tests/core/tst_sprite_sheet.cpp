@@ -36,6 +36,7 @@ class SpriteSheetTest : public QObject {
     void refusesASheetTooLarge();
     void refusesNothingToDraw();
     void drawsEachRecordWhereItsIndexSays();
+    void drawsRecordsOfManyBatchesInOrder();
     void namesARecordWhosePictureCannotBeDrawn();
     void stopsWhenTheJobIsCancelled();
 };
@@ -179,6 +180,43 @@ void SpriteSheetTest::drawsEachRecordWhereItsIndexSays() {
     QCOMPARE(entries[2].toObject().value("Code").toString(), QStringLiteral("U+1F602"));
     QVERIFY(entries[4].toObject().value("Code").isNull());
     QCOMPARE(entries[4].toObject().value("Name").toString(), QStringLiteral("\uFFFD bytes"));
+}
+
+// More records than a batch takes, and a picture that fills a batch's room alone: each record is
+// in its own cell, in record order, and the index lists them all in that order.
+void SpriteSheetTest::drawsRecordsOfManyBatchesInOrder() {
+    const std::vector<QByteArray> pictures = {drawnEmoji(1), drawnEmoji(5), QByteArray(),
+                                              testing::rgbaPng(3000, 3000)};
+    std::vector<Record> records;
+    for (int no = 0; no < 700; ++no) {
+        const QByteArray& picture = pictures[size_t(no == 400 ? 3 : no % 3)];
+        records.push_back(record(no, "U+1F600", "n", picture));
+    }
+    const SheetFiles sheet = drawSheet(records, {{16, false}, 0, 4096}, QStringLiteral("s.png"));
+    const Picture drawn = decodePictureBytes(sheet.png);
+    const QJsonArray entries = QJsonDocument::fromJson(sheet.index).object()["records"].toArray();
+    QCOMPARE(entries.size(), 700);
+    std::vector<Picture> expected;
+    for (const QByteArray& picture : pictures) {
+        expected.push_back(
+            picture.isNull() ? Picture()
+                             : pictureAtSize(decodePictureBytes(picture), PictureSize{16, false}));
+    }
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        const QJsonObject entry = entries[at].toObject();
+        QCOMPARE(entry.value("No").toInt(), int(at));
+        QCOMPARE(entry.value("column").toInt(), int(at % 27));
+        const Picture& picture = expected[size_t(at == 400 ? 3 : at % 3)];
+        QCOMPARE(entry.value("width").toInt(), picture.width);
+        const int x = entry.value("x").toInt();
+        const int y = entry.value("y").toInt();
+        for (int row = 0; row < picture.height; ++row) {
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(drawn.pixel(x, y + row)),
+                                picture.width * 4),
+                     QByteArray(reinterpret_cast<const char*>(picture.pixel(0, row)),
+                                picture.width * 4));
+        }
+    }
 }
 
 void SpriteSheetTest::namesARecordWhosePictureCannotBeDrawn() {

@@ -31,6 +31,17 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
+QStringList folderEntries(const QString& path) {
+    return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray chartLineOf(const QString& chart, const QByteArray& code) {
+    for (const QByteArray& line : readFile(chart).split('\n')) {
+        if (line.split(';').value(1) == code) return line;
+    }
+    return {};
+}
+
 QString failureOf(const std::function<void()>& action) {
     try {
         action();

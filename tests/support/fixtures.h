@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -27,6 +28,10 @@ class Workspace {
 };
 
 QByteArray readFile(const QString& path);
+// The names in a folder, hidden ones too, sorted.
+QStringList folderEntries(const QString& path);
+// The line of a chart file whose code cell is `code`, or nothing.
+QByteArray chartLineOf(const QString& chart, const QByteArray& code);
 
 // The message of the error an action fails with, or an empty text when it succeeds.
 QString failureOf(const std::function<void()>& action);

@@ -576,7 +576,8 @@ void WindowExportTest::everyActionWhileGenerateRunsLeavesItsResult() {
         QVERIFY2(text.contains(QStringLiteral("Wait until")) ||
                      text.contains(QStringLiteral("nothing to export")) ||
                      text.contains(QStringLiteral("Split the chart first")) ||
-                     text.contains(QStringLiteral("is not a data-packet file")),
+                     text.contains(QStringLiteral("is not a data-packet file")) ||
+                     text.contains(QStringLiteral("Load a record set first")),
                  qPrintable(text));
     const std::vector<Record> made = window.form.session().exportSet().storedRecords();
     QCOMPARE(qsizetype(made.size()), qsizetype(rows));

@@ -1,6 +1,6 @@
 // The published emoji lists in the window: a saved page unpacked into a chart and its pictures,
-// a test file opened as the chart it becomes, where a chart is opened; colour emoji fonts drawn
-// into a picture folder, where a picture folder is chosen.
+// a test file opened as the chart it becomes, where a chart is opened; colour emoji fonts and SVG
+// sets drawn into a picture folder, where a picture folder is chosen.
 
 #include "core/emoji_fields.h"
 #include "list_page.h"
@@ -10,12 +10,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QThread>
+#include <QTimer>
 
 using namespace zephrane;
 using testing::WindowFixture;
@@ -50,6 +54,43 @@ const QByteArray fontChart =
     "6;U+1F600;;;;;;;;grinning face again\n"
     "Total\n";
 
+// Answers the question of a size as a user does: the number typed over the one proposed, then
+// Return, to the spin box that has the focus.
+class SizeQuestion : public QObject {
+  public:
+    explicit SizeQuestion(QString typed) : typed_(std::move(typed)) {
+        connect(&timer_, &QTimer::timeout, this, &SizeQuestion::answer);
+        timer_.start(20);
+    }
+    QStringList asked;
+    QList<int> proposed;
+
+  private:
+    void answer() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QInputDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || !dialog->findChild<QSpinBox*>()->hasFocus())
+                continue;
+            asked.append(dialog->labelText());
+            proposed.append(dialog->intValue());
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focused, typed_);
+            QTest::keyClick(focused, Qt::Key_Return);
+        }
+    }
+    QString typed_;
+    QTimer timer_;
+};
+
+// An SVG picture of the whole square in one colour.
+QByteArray squareSvg(const char* colour) {
+    return QByteArray(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect "
+               "width=\"10\" height=\"10\" fill=\"") +
+           colour + "\"/></svg>";
+}
+
 }  // namespace
 
 class WindowListsTest : public QObject {
@@ -70,6 +111,8 @@ class WindowListsTest : public QObject {
     void fontRefusalsWriteNothing_data();
     void fontRefusalsWriteNothing();
     void aDrawingCancelledAsItEndsLeavesNothing();
+    void drawsAnSvgSetAndGoesOnAsForAnyChart_data();
+    void drawsAnSvgSetAndGoesOnAsForAnyChart();
 };
 
 void WindowListsTest::unpacksAPageAndGoesOnAsForAnyChart_data() {
@@ -430,6 +473,75 @@ void WindowListsTest::aDrawingCancelledAsItEndsLeavesNothing() {
     QVERIFY(!window.form.session().pictureFolder());
     const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
     QVERIFY2(log.contains(u"Cancelled") && !log.contains(u"Wrote"), qPrintable(log));
+}
+
+void WindowListsTest::drawsAnSvgSetAndGoesOnAsForAnyChart_data() {
+    QTest::addColumn<bool>("wholeFolder");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a folder") << true
+                              << "Twtr from twemoji/ (SVG, 48 px): 2 pictures; 1 files "
+                                 "of no row\n";
+    QTest::newRow("files chosen") << false
+                                  << "Twtr from twemoji/ (SVG, 48 px): 2 pictures; 0 "
+                                     "files of no row\n";
+}
+
+// A folder of SVG files named by code, as "2. Select folder with PNG files" takes it: the user
+// says its vendor and size, it is drawn on the worker into the new folder the user names, which
+// becomes the picture folder; markup by code then names the Twtr cells after the pictures, and
+// Generate embeds them.
+void WindowListsTest::drawsAnSvgSetAndGoesOnAsForAnyChart() {
+    QFETCH(bool, wholeFolder);
+    QFETCH(QString, told);
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    SizeQuestion size(QStringLiteral("48"));
+    window.openChart(
+        "\xE2\x84\x96;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n"
+        "1;U+1F600;;;;;;;;grinning face\n"
+        "2;U+2764 U+FE0F;;;;;;;;red heart\n"
+        "3;U+1F98A;;;;;;;;fox\n"
+        "Total\n",
+        false);
+    const QString red = window.workspace.write("twemoji/1f600.svg", squareSvg("#f00"));
+    const QString blue = window.workspace.write("twemoji/2764.svg", squareSvg("#00f"));
+    window.workspace.write("twemoji/1f436.svg", squareSvg("#0f0"));
+    const QString out = window.workspace.path("drawn");
+    questions.answers = {QStringLiteral("Twtr")};
+    window.dialogs.answers = {wholeFolder ? window.workspace.path("twemoji") : red + u'\n' + blue,
+                              out};
+    window.click("pictureFolderButton");
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(questions.asked.size(), 1);
+    QVERIFY2(questions.asked[0].startsWith("Which vendor's pictures are the "),
+             qPrintable(questions.asked[0]));
+    QCOMPARE(size.proposed, QList<int>{72});
+    QCOMPARE(window.child<QLabel>("pictureFolderLabel")->text(), out + '/');
+    QCOMPARE(entriesOf(out + "/Twtr"), (QStringList{"1f600.png", "2764-fe0f.png"}));
+    QImage drawn;
+    QVERIFY(drawn.load(out + "/Twtr/2764-fe0f.png", "PNG"));
+    QCOMPARE(drawn.size(), QSize(48, 48));
+    QCOMPARE(drawn.pixel(24, 24), qRgb(0, 0, 255));
+    const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
+    QVERIFY2(log.contains(told), qPrintable(log));
+
+    window.click("splitButton");
+    window.click("markupButton");
+    window.settle();
+    const SourceGrid& grid = window.form.session().grid();
+    QCOMPARE(grid.cell(6, 1), QStringLiteral("Twtr/1f600.png"));
+    QCOMPARE(grid.cell(6, 2), QStringLiteral("Twtr/2764-fe0f.png"));
+    QCOMPARE(grid.cell(6, 3), QStringLiteral("\u2014"));
+    window.child<QComboBox>("vendorBox")->setCurrentIndex(4);
+    window.click("generateButton");
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QList<QByteArray> generated;
+    for (const Record& record : window.form.session().exportSet().storedRecords())
+        generated.append(record[imageField].bytes());
+    QCOMPARE(generated, (QList<QByteArray>{testing::readFile(out + "/Twtr/1f600.png"),
+                                           testing::readFile(out + "/Twtr/2764-fe0f.png")}));
 }
 
 QTEST_MAIN(WindowListsTest)

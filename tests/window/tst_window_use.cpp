@@ -90,12 +90,14 @@ void WindowUseTest::tabWalksEveryControl() {
     const QStringList order = {
         "openChartButton", "chartText",        "rowSpin",        "sourceGrid",
         "splitButton",     "markupButton",     "showButton",     "pictureFolderButton",
-        "reopenButton",    "vendorBox",        "generateButton", "exportButton",
-        "generatorLog",    "exportNoEdit",     "exportCodeEdit", "exportNameEdit",
-        "viewerCodeEdit",  "viewerNameEdit",   "loadButton",     "viewerNoBox",
+        "reopenButton",    "vendorBox",        "sizeBox",        "scaleUpBox",
+        "generateButton",  "exportButton",     "generatorLog",   "exportNoEdit",
+        "exportCodeEdit",  "exportNameEdit",   "viewerCodeEdit", "viewerNameEdit",
+        "loadButton",      "saveSheetButton",  "viewerNoBox",    "findBox",
         "viewerGrid",      "viewerPictureInfo"};
-    // Disabled buttons take no focus.
+    // Disabled controls take no focus.
     QStringList reachable = order;
+    reachable.removeAll("scaleUpBox");
     reachable.removeAll("generateButton");
     reachable.removeAll("exportButton");
     const QString memoText = window.child<QPlainTextEdit>("chartText")->toPlainText();
@@ -168,7 +170,7 @@ void WindowUseTest::captionsFitTheirRoom() {
     WindowFixture window;
     window.form.scaler().apply(dpi);
     const QList<QPushButton*> buttons = window.form.findChildren<QPushButton*>();
-    QCOMPARE(buttons.size(), 11);
+    QCOMPARE(buttons.size(), 12);
     for (QPushButton* button : buttons) {
         const int text = button->fontMetrics().horizontalAdvance(button->text());
         QVERIFY2(text + 8 <= button->width(), qPrintable(button->objectName()));
@@ -188,6 +190,18 @@ void WindowUseTest::captionsFitTheirRoom() {
     const QString combo = window.child<QComboBox>("vendorBox")->currentText();
     auto* box = window.child<QComboBox>("vendorBox");
     QVERIFY(box->fontMetrics().horizontalAdvance(combo) < box->lineEdit()->width());
+    // The size box holds the largest size, the find box its hint, and the check box its caption;
+    // the count of records found fits up to the grid's edge however many were loaded.
+    auto* size = window.child<QLineEdit>("sizeBox");
+    QVERIFY(size->fontMetrics().horizontalAdvance(QStringLiteral("4096")) + 8 <= size->width());
+    auto* find = window.child<QLineEdit>("findBox");
+    QVERIFY(find->fontMetrics().horizontalAdvance(find->placeholderText()) + 8 <= find->width());
+    auto* scaleUp = window.child<QWidget>("scaleUpBox");
+    QVERIFY(scaleUp->sizeHint().width() <= scaleUp->width());
+    auto* count = window.child<QLabel>("findCount");
+    QVERIFY(count->x() + count->fontMetrics().horizontalAdvance(
+                             QStringLiteral("100,000 of 100,000 records")) <=
+            window.child<QWidget>("viewerGrid")->geometry().right());
 }
 
 // The viewer grid's columns take its width at every density and as the window grows, and the

@@ -21,29 +21,8 @@ using testing::WindowFixture;
 
 namespace {
 
-struct Saved {
-    int no;
-    QString code;
-    QString name;
-    QByteArray picture;
-};
-
-QString saveRecords(const testing::Workspace& workspace, const QString& name,
-                    const std::vector<Saved>& records) {
-    RecordSet set = makeExportSet();
-    set.create();
-    for (const Saved& saved : records) {
-        set.insert();
-        set.setFieldInteger(noField, saved.no);
-        set.setFieldText(codeField, saved.code);
-        set.setFieldText(nameField, saved.name);
-        if (!saved.picture.isNull()) set.setFieldBytes(imageField, saved.picture);
-        set.post();
-    }
-    const QString path = workspace.path(name);
-    saveToFile(set, path);
-    return path;
-}
+using testing::saveRecords;
+using Saved = testing::SavedRecord;
 
 struct ViewerWindow : WindowFixture {
     QTableView* grid() const { return child<QTableView>("viewerGrid"); }

@@ -1,6 +1,8 @@
 #include "window_fixture.h"
 
+#include "core/emoji_fields.h"
 #include "gui/background_work.h"
+#include "packet/packet_file.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -188,6 +190,23 @@ QString WindowFixture::openChart(const QByteArray& text, bool split) {
     const QString path = workspace.write(QStringLiteral("chart.csv"), text);
     clickChoosing("openChartButton", path);
     if (split) click("splitButton");
+    return path;
+}
+
+QString saveRecords(const Workspace& workspace, const QString& name,
+                    const std::vector<SavedRecord>& records) {
+    RecordSet set = makeExportSet();
+    set.create();
+    for (const SavedRecord& saved : records) {
+        set.insert();
+        set.setFieldInteger(noField, saved.no);
+        set.setFieldText(codeField, saved.code);
+        set.setFieldText(nameField, saved.name);
+        if (!saved.picture.isNull()) set.setFieldBytes(imageField, saved.picture);
+        set.post();
+    }
+    const QString path = workspace.path(name);
+    saveToFile(set, path);
     return path;
 }
 

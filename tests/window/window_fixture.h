@@ -113,6 +113,19 @@ struct WindowFixture {
     QString openChart(const QByteArray& text, bool split = true);
 };
 
+// A record of the emoji fields to save: its number, code, name and picture (none when null).
+struct SavedRecord {
+    int no;
+    QString code;
+    QString name;
+    QByteArray picture;
+};
+
+// Saves the records as the file `name` of the workspace, in the form its extension says; gives
+// its path.
+QString saveRecords(const Workspace& workspace, const QString& name,
+                    const std::vector<SavedRecord>& records);
+
 // The part of a control that is drawn in other than the window's background colour.
 QRect drawnArea(QWidget* control);
 
