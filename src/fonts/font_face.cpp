@@ -6,9 +6,9 @@
 #include "fonts/web_font_directory.h"
 
 #include FT_TRUETYPE_TABLES_H
-#include <QtEndian>
 #include <hb-ft.h>
 #include <hb-ot.h>
+#include <QtEndian>
 
 #include <algorithm>
 #include <vector>
@@ -95,9 +95,9 @@ void FontFace::unpack() {
         size += padded(qint64(table.length));
     QByteArray font(size, '\0');
     auto* out = reinterpret_cast<uchar*>(font.data());
-    const bool outlines =
-        std::any_of(tables.begin(), tables.end(),
-                    [](const Table& table) { return table.tag == FT_MAKE_TAG('g', 'l', 'y', 'f'); });
+    const bool outlines = std::any_of(tables.begin(), tables.end(), [](const Table& table) {
+        return table.tag == FT_MAKE_TAG('g', 'l', 'y', 'f');
+    });
     qToBigEndian<quint32>(outlines ? 0x00010000 : FT_MAKE_TAG('O', 'T', 'T', 'O'), out);
     qToBigEndian<quint16>(quint16(tables.size()), out + 4);
     qint64 at = 12 + 16 * qint64(tables.size());
