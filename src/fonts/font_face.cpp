@@ -139,7 +139,8 @@ ColourForm FontFace::findForm() const {
     const bool hasColr = FT_Load_Sfnt_Table(drawing_.get(), FT_MAKE_TAG('C', 'O', 'L', 'R'), 0,
                                             nullptr, &colourTable) == 0 &&
                          colourTable > 0;
-    if (hb_ot_color_has_svg(face_.get()) || hasColr) return ColourForm::Undrawn;
+    if (hb_ot_color_has_svg(face_.get())) return ColourForm::SvgDocuments;
+    if (hasColr) return ColourForm::Undrawn;
     bytes_.file->fail(
         QStringLiteral("has no colour glyphs (no PNG bitmaps, no COLR layers, no SVG)"));
 }

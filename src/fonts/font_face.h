@@ -17,7 +17,8 @@ enum class ColourForm {
     PngBitmaps,       // CBDT/CBLC or sbix strikes, given as the font stores them
     LayeredOutlines,  // COLR version 0 with CPAL, drawn
     PaintGraphs,      // COLR version 1 (with any version 0 glyphs beside), drawn
-    Undrawn,          // only forms that are not drawn here (SVG)
+    SvgDocuments,     // OT-SVG, each glyph's element of its document drawn
+    Undrawn,          // only forms that are not drawn here (a COLR table that is neither)
 };
 
 // The highest face index that FreeType reads as a plain face.

@@ -6,6 +6,7 @@
 #include "fonts/layered_glyph.h"
 #include "fonts/sequence_shaper.h"
 #include "fonts/stored_png.h"
+#include "fonts/svg_glyph.h"
 #include "pictures/picture.h"
 #include "pictures/picture_formats.h"
 #include "pictures/png_encoder.h"
@@ -106,10 +107,12 @@ QString ColourFont::formText() const {
             return QStringLiteral("COLR layers drawn %1 px high").arg(size_);
         case ColourForm::PaintGraphs:
             return QStringLiteral("COLR v1 drawn %1 px to the em").arg(size_);
+        case ColourForm::SvgDocuments:
+            return QStringLiteral("SVG glyphs drawn %1 px to the em").arg(size_);
         case ColourForm::Undrawn:
             break;
     }
-    return QStringLiteral("SVG glyphs, not drawn here");
+    return QStringLiteral("COLR, not drawn here");
 }
 
 GlyphDrawer::GlyphDrawer(const ColourFont& font, std::unique_ptr<FontFace> face)
@@ -166,6 +169,8 @@ bool GlyphDrawer::hasPicture(unsigned glyph) const {
             [[fallthrough]];
         case ColourForm::LayeredOutlines:
             return hb_ot_color_glyph_get_layers(face.face(), glyph, 0, nullptr, nullptr) > 0;
+        case ColourForm::SvgDocuments:
+            return hasSvgGlyph(face.face(), glyph);
         case ColourForm::Undrawn:
             break;
     }
@@ -183,7 +188,9 @@ std::optional<QByteArray> GlyphDrawer::picture(unsigned glyph, FontWork& work) {
         return png;
     }
     const std::optional<RgbaPicture> drawn =
-        font_.paints_ && font_.paints_->rootPaint(glyph)
+        font_.form_ == ColourForm::SvgDocuments
+            ? drawSvgGlyph(face.face(), glyph, font_.size_, work)
+        : font_.paints_ && font_.paints_->rootPaint(glyph)
             ? drawColrPaint(face.drawing(), *font_.paints_, glyph, &work)
             : drawLayeredGlyph(face.drawing(), glyph, work);
     if (!drawn) return std::nullopt;
@@ -193,10 +200,7 @@ std::optional<QByteArray> GlyphDrawer::picture(unsigned glyph, FontWork& work) {
 // Why a glyph has no picture, for the count of each reason.
 GlyphOutcome GlyphDrawer::reason(unsigned glyph) const {
     const FontFace& face = *face_;
-    hb_blob_t* svg = hb_ot_color_glyph_reference_svg(face.face(), glyph);
-    const bool hasSvg = hb_blob_get_length(svg) > 0;
-    hb_blob_destroy(svg);
-    if (hasSvg) return GlyphOutcome::SvgOnly;
+    if (hasSvgGlyph(face.face(), glyph)) return GlyphOutcome::SvgOnly;
     FT_OpaquePaint paint{nullptr, 1};
     if (FT_Get_Color_Glyph_Paint(face.drawing(), glyph, FT_COLOR_INCLUDE_ROOT_TRANSFORM, &paint))
         return GlyphOutcome::ColrVersion1;

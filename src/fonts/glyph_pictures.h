@@ -55,8 +55,9 @@ class GlyphDrawer;
 // One face of a colour emoji font, checked once (see FontFace) and drawn on any number of
 // threads, each with a GlyphDrawer of its own, all reading the one copy of the file's bytes: a
 // font of PNG bitmaps gives each glyph's PNG as stored in the strike nearest `size` (the
-// largest for 0); a font of COLR layers (version 0) or paint graphs (version 1) gives the glyph
-// drawn `size` pixels to the em (72 for 0). Opening fails with an Error naming the font.
+// largest for 0); a font of COLR layers (version 0), paint graphs (version 1) or SVG glyphs
+// gives the glyph drawn `size` pixels to the em (72 for 0). Opening fails with an Error naming
+// the font.
 class ColourFont {
   public:
     ColourFont(const QString& path, unsigned face, int size);

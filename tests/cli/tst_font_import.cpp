@@ -52,7 +52,8 @@ class FontImportTest : public QObject {
     void webAndSplitFontsDrawAsTheWholeFont_data();
     void webAndSplitFontsDrawAsTheWholeFont();
     void fontsFillOnlyTheCellsLeftOpen();
-    void glyphsNotDrawnAreCountedByReason();
+    void svgGlyphsAreDrawnInTheFontsUnits_data();
+    void svgGlyphsAreDrawnInTheFontsUnits();
     void aPagesPicturesAreNeverReplaced();
     void badFontsWriteNothing_data();
     void badFontsWriteNothing();
@@ -284,20 +285,37 @@ void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
     QVERIFY2(run.err.contains(": 3 emoji, a chart's rows as they stand\n"), run.err.constData());
 }
 
-void FontImportTest::glyphsNotDrawnAreCountedByReason() {
+void FontImportTest::svgGlyphsAreDrawnInTheFontsUnits_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("side");  // the grin's square of 800 units, at 1,000 to the em
+    QTest::newRow("72 px to the em") << QStringList() << 58;
+    QTest::newRow("144 px to the em") << QStringList{"--size", "144"} << 116;
+}
+
+// The grin's SVG document is its element "glyph1" alone, drawn by librsvg in the font's units,
+// its box rounded out to whole pixels; the glyphs of no SVG document are counted by reason.
+void FontImportTest::svgGlyphsAreDrawnInTheFontsUnits() {
+    QFETCH(QStringList, options);
+    QFETCH(int, side);
     testing::Workspace workspace;
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
     const QString out = workspace.path("emoji");
-    const Run run =
-        batch({"import", list, "--font", "Appl=" + testing::testFont("svg.ttf"), "--out", out});
+    const Run run = batch(
+        QStringList{"import", list, "--font", "Appl=" + testing::testFont("svg.ttf"), "--out", out} +
+        options);
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(run.err.contains("Appl from svg.ttf (SVG glyphs, not drawn here): "
-                              "0 pictures; 1 rows drawn as more than one glyph; 1 not in the "
-                              "font; 3 a glyph without a colour picture; 1 SVG only\n"),
+    QVERIFY2(run.err.contains(QStringLiteral("Appl from svg.ttf (SVG glyphs drawn %1 px to the "
+                                             "em): 1 pictures; 1 rows drawn as more than one "
+                                             "glyph; 1 not in the font; 3 a glyph without a "
+                                             "colour picture\n")
+                                  .arg(options.isEmpty() ? 72 : 144)
+                                  .toUtf8()),
              run.err.constData());
-    QCOMPARE(chartLineOf(out + "/chart.csv", "U+1F600"),
-             QByteArray("1;U+1F600;\xE2\x80\x94;;;;;;;grinning face"));
-    QCOMPARE(folderEntries(out + "/pictures"), QStringList());
+    QCOMPARE(folderEntries(out + "/pictures/Appl"), QStringList{"1f600.png"});
+    const QImage grin(out + "/pictures/Appl/1f600.png");
+    QCOMPARE(grin.size(), QSize(side, side));
+    QCOMPARE(grin.pixelColor(side / 2, side / 2), QColor(Qt::red));
+    QCOMPARE(grin.pixelColor(0, 0).red(), 255);
 }
 
 void FontImportTest::aPagesPicturesAreNeverReplaced() {
