@@ -64,6 +64,9 @@ int maxGlyphSize() {
 ColourFont::ColourFont(const QString& path, unsigned face, int size)
     : checked_(std::make_unique<FontFace>(path, face)) {
     bytes_ = std::make_shared<const FaceBytes>(checked_->bytes());
+    // HarfBuzz makes the default language that shaping takes once a process, without a lock;
+    // made here, on the thread that opens the fonts, before any other thread shapes with them.
+    hb_language_get_default();
     form_ = checked_->form();
     if (const char* family = checked_->drawing()->family_name) family_ = QString::fromUtf8(family);
     if (form_ == ColourForm::PngBitmaps) {
