@@ -300,9 +300,9 @@ void FontImportTest::svgGlyphsAreDrawnInTheFontsUnits() {
     testing::Workspace workspace;
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
     const QString out = workspace.path("emoji");
-    const Run run = batch(
-        QStringList{"import", list, "--font", "Appl=" + testing::testFont("svg.ttf"), "--out", out} +
-        options);
+    const Run run = batch(QStringList{"import", list, "--font",
+                                      "Appl=" + testing::testFont("svg.ttf"), "--out", out} +
+                          options);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     QVERIFY2(run.err.contains(QStringLiteral("Appl from svg.ttf (SVG glyphs drawn %1 px to the "
                                              "em): 1 pictures; 1 rows drawn as more than one "
