@@ -18,6 +18,9 @@ for program in bench_chart_import bench_pictures bench_data_packet bench_generat
     "$build/bench/$program" "${repeat[@]}" 2>/dev/null | grep -E 'median'
 done
 
+echo "== the COLR version 1 web font's import beside Skia on two cores"
+taskset -c 0,1 "$build/bench/bench_fonts" --benchmark_filter=WebFont "${repeat[@]}" 2>/dev/null | grep -E 'median'
+
 echo "== bench_markup's whole checks on two cores"
 taskset -c 0,1 "$build/bench/bench_markup" --benchmark_filter=Check "${repeat[@]}" 2>/dev/null | grep -E 'median'
 

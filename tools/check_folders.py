@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks that each folder of src/ includes only itself and the folders below it, so that no two
-folders include each other: core, pictures, packet, chart, fonts, svg, lists, then the window (gui) and the batch
+folders include each other: core, pictures, packet, chart, svg, fonts, lists, then the window (gui) and the batch
 tool (cli), which no other folder includes."""
 import pathlib
 import re
@@ -11,8 +11,8 @@ allowed = {
     "pictures": {"core", "pictures"},
     "packet": {"core", "packet"},
     "chart": {"core", "pictures", "chart"},
-    "fonts": {"core", "pictures", "fonts"},
     "svg": {"core", "pictures", "svg"},
+    "fonts": {"core", "pictures", "svg", "fonts"},
     "lists": {"core", "pictures", "chart", "fonts", "svg", "lists"},
     "gui": {"core", "pictures", "packet", "chart", "fonts", "svg", "lists", "gui"},
     "cli": {"core", "pictures", "packet", "chart", "fonts", "svg", "lists", "cli"},

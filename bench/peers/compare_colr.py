@@ -2,8 +2,9 @@
 """Checks zephrane-batch's drawing of a COLR version 1 font against Skia's
 (skia_colr_pictures.mjs), for a sample of the emoji test file's sequences:
     compare_colr.py ZEPHRANE_BATCH TEST_FILE WORK_DIR FONT... [--sample N]
-Each font (the files of one web font split by code point) is imported on its own; a sequence
-is drawn by the first font that gives it a picture, on both sides. Both pictures are cropped
+The fonts (the files of one web font split by code point) are imported together as one vendor's
+font, as a user gives them; each is also imported on its own, to tell the peer which file draws a
+sequence: the first that gives it a picture, on both sides. Both pictures are cropped
 to the pixels with any alpha and laid top left on one another; the figure of a sequence is the
 mean difference of the premultiplied channels over the pixels of the larger, in 255ths. Prints
 how many are within 12/255 and the worst."""
@@ -51,6 +52,11 @@ def main():
         del args[at:at + 2]
     batch, test_file, work, *fonts = args
     work = Path(work)
+    together = work / "ours"
+    command = [batch, "import", test_file, "--out", str(together), "--quiet"]
+    for font in fonts:
+        command += ["--font", f"Goog={font}"]
+    subprocess.run(command, check=True)
     drawn_by = {}
     for index, font in enumerate(fonts):
         out = work / f"ours{index}"
@@ -68,7 +74,8 @@ def main():
                    check=True, cwd=PEER.parent)
     figures = []
     for name in chosen:
-        ours = premultiplied_crop(work / f"ours{drawn_by[name]}" / "pictures" / "Goog" / name)
+        ours_path = together / "pictures" / "Goog" / name
+        ours = premultiplied_crop(ours_path) if ours_path.exists() else None
         theirs_path = skia / name
         theirs = premultiplied_crop(theirs_path) if theirs_path.exists() else None
         if ours is None or theirs is None:
@@ -78,7 +85,9 @@ def main():
     within = sum(1 for figure, _ in figures if figure <= LIMIT)
     figures.sort(reverse=True)
     mean = sum(figure for figure, _ in figures) / len(figures)
-    print(f"{len(names)} sequences drawn as one glyph, {len(chosen)} compared with Skia")
+    drawn_together = len(list((together / "pictures" / "Goog").glob("*.png")))
+    print(f"{len(names)} sequences drawn as one glyph, {drawn_together} by the files as one "
+          f"vendor's font, {len(chosen)} compared with Skia")
     print(f"within {LIMIT}/255: {within} of {len(chosen)} ({100 * within / len(chosen):.1f} %); "
           f"mean difference {mean:.2f}/255, median {figures[len(figures) // 2][0]:.2f}/255")
     for figure, name in figures[:10]:

@@ -148,7 +148,8 @@ std::pair<int, QString> vendorAndPath(const QString& given, const char* option,
 }
 
 // "Goog=NotoColorEmoji.ttf", "Appl=Emoji.ttc#1": a "#" with only digits after it ends the name
-// and picks the collection's face; any other "#" belongs to the name. One font a vendor.
+// and picks the collection's face; any other "#" belongs to the name. A vendor given more than
+// once has several files that are one font.
 std::vector<lists::FontSource> fontSources(const QStringList& given) {
     std::vector<lists::FontSource> fonts;
     for (const QString& font : given) {
@@ -162,12 +163,6 @@ std::vector<lists::FontSource> fontSources(const QStringList& given) {
         }
         if (path.isEmpty())
             throw WrongArguments{QStringLiteral("--font \"%1\" names no file").arg(quoted(font))};
-        for (const lists::FontSource& earlier : fonts) {
-            if (earlier.vendor == vendor) {
-                throw WrongArguments{QStringLiteral("--font gives %1 twice")
-                                         .arg(chart::vendorName(vendor).toString())};
-            }
-        }
         fonts.push_back({vendor, path, isFace ? face : 0});
     }
     return fonts;
@@ -293,8 +288,12 @@ std::vector<Command> commands() {
              "of other statuses are left out and counted), or a chart of this program's own "
              "form (its caption line first, in UTF-8), whose rows are kept as they stand.\n"
              "--font VENDOR=FILE[#FACE] makes a colour emoji font the source of that vendor's "
-             "pictures, once per vendor: each row's code is shaped with the font, and when it "
-             "becomes one glyph with a picture (U+FE0F, U+200D and other default-ignorable code "
+             "pictures. A font is TrueType, OpenType, a collection of them, WOFF or WOFF2, told "
+             "from its first bytes. A vendor given more than once has several files that are one "
+             "font (a web font split by code point): each row is drawn by the first of them that "
+             "shapes it as one glyph with a picture. Each row's code is shaped with the font, and "
+             "when it becomes one glyph with a picture (U+FE0F, U+200D and other default-ignorable "
+             "code "
              "points not counted), that picture is written as the vendor's <code>.png and the "
              "cell left empty for --markup; otherwise the cell says \u2014. A font fills only "
              "cells that its list left empty, never replacing a page's picture. Fonts of PNG "
@@ -336,12 +335,15 @@ std::vector<Command> commands() {
              "problem is listed with its list, line and \u2116 (the first 100), and nothing is "
              "left. DIR must not exist; a folder left beside it by a killed import is removed.\nOn "
              "a terminal a progress line shows how far it is; standard error "
-             "ends with a line per list, one per font or SVG folder and one for them all.\n\nFor "
-             "example:\n"
+             "ends with a line per list, one per vendor's font (each file's form, the rows drawn, "
+             "those drawn as more than one glyph and those without a picture, per reason) or SVG "
+             "folder, and one for them all.\n\nFor example:\n"
              "  zephrane-batch import full-emoji-list.html full-emoji-modifiers.html --out "
              "emoji\n  zephrane-batch import /usr/share/unicode/emoji/emoji-test.txt --font "
              "Goog=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf --font "
-             "Twtr=Twemoji.ttf --out emoji\n  zephrane-batch import emoji-test.txt --svg "
+             "Twtr=Twemoji.ttf --out emoji\n  zephrane-batch import emoji-test.txt --font "
+             "Goog=0.woff2 --font Goog=1.woff2 --font Goog=2.woff2 ... --font Goog=10.woff2 "
+             "--out emoji\n  zephrane-batch import emoji-test.txt --svg "
              "Twtr=twemoji/ --svg Wind=fluent/modern/ --size 72 --out emoji\n  zephrane-batch "
              "generate --chart emoji/chart.csv "
              "--pictures emoji/pictures --markup --vendor all --out emoji-{vendor}.xml"),
@@ -354,8 +356,8 @@ std::vector<Command> commands() {
                                QStringLiteral("The folder to make; nothing may be there yet."),
                                QStringLiteral("DIR")});
              parser.addOption({QStringLiteral("font"),
-                               QStringLiteral("A colour emoji font for VENDOR's pictures, once "
-                                              "per vendor."),
+                               QStringLiteral("A colour emoji font for VENDOR's pictures; a "
+                                              "vendor's several files are one font."),
                                QStringLiteral("VENDOR=FILE[#FACE]")});
              parser.addOption({QStringLiteral("svg"),
                                QStringLiteral("A folder of SVG files for VENDOR's pictures, once "

@@ -1,6 +1,7 @@
 #include "fonts/font_start.h"
 
 #include "fonts/table_directory.h"
+#include "fonts/web_font_directory.h"
 
 namespace zephrane::fonts {
 
@@ -11,7 +12,7 @@ bool isFontStart(QByteArrayView start) {
     // version (1 or 2): text that merely begins with "true" is neither.
     if (isFontVersionTag(start.first(4))) return word(4) > 0 && word(4) < 256;
     if (start.startsWith(collectionTag)) return (word(4) == 1 || word(4) == 2) && word(6) == 0;
-    return start.startsWith("wOFF") || start.startsWith("wOF2");
+    return start.startsWith(woffTag) || start.startsWith(woff2Tag);
 }
 
 }  // namespace zephrane::fonts

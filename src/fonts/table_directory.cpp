@@ -1,6 +1,7 @@
 #include "fonts/table_directory.h"
 
 #include "core/error.h"
+#include "fonts/web_font_directory.h"
 
 #include <QtEndian>
 
@@ -37,7 +38,10 @@ bool isFontVersionTag(QByteArrayView tag) {
 
 std::optional<QString> tableDirectoryProblem(QByteArrayView file, unsigned face) {
     const QString notFont = QStringLiteral(
-        "is not a font that is read here (TrueType, OpenType or a collection of them)");
+        "is not a font that is read here (TrueType, OpenType, a collection of them, WOFF or "
+        "WOFF2)");
+    // A web font's face count is FreeType's to tell, once it has unpacked the whole file.
+    if (file.startsWith(woffTag) || file.startsWith(woff2Tag)) return webFontProblem(file);
     if (file.size() < 4 || !(isFontVersionTag(file.first(4)) || file.first(4) == collectionTag))
         return notFont;
     qint64 directory = 0;

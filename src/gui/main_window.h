@@ -101,7 +101,8 @@ class MainWindow : public QWidget {
     void selectPictureFolder(const QString& chosenPath);
     void takePictureSource(const QStringList& chosen);
     void drawFontPictures(const QStringList& fontPaths);
-    std::optional<int> askFontVendor(const QString& fontPath, const std::vector<int>& taken);
+    std::optional<int> askFontVendor(const QStringList& fontPaths, const QString& family,
+                                     const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
     void drawIntoNewFolder(const lists::FontPicturesRequest& request, const QString& what,
                            std::function<void(const lists::FontPicturesSummary&)> drawn);

@@ -39,15 +39,28 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
             QStringLiteral("Open a chart first (button 1): a font's pictures are named "
                            "after the codes of the chart's rows"));
     }
-    for (const QString& path : fontPaths)
-        lists::checkColourFont(path);
+    // The files of one family are one font (a web font split by code point): one question.
+    QStringList families;
+    std::vector<QStringList> files;
+    for (const QString& path : fontPaths) {
+        const QString family = lists::colourFontFamily(path);
+        const qsizetype at = family.isEmpty() ? -1 : families.indexOf(family);
+        if (at >= 0) {
+            files[size_t(at)].append(path);
+        } else {
+            families.append(family);
+            files.push_back({path});
+        }
+    }
     std::vector<lists::FontSource> fonts;
     std::vector<int> taken;
-    for (const QString& path : fontPaths) {
-        const std::optional<int> vendor = askFontVendor(path, taken);
+    for (size_t font = 0; font < files.size(); ++font) {
+        const std::optional<int> vendor =
+            askFontVendor(files[font], families[qsizetype(font)], taken);
         if (!vendor) return;
         taken.push_back(*vendor);
-        fonts.push_back({*vendor, path, 0});
+        for (const QString& path : files[font])
+            fonts.push_back({*vendor, path, 0});
     }
     const std::optional<QString>& chart = session_.chartPath();
     const QFileInfo beside(chart ? *chart : fontPaths.constFirst());
@@ -126,27 +139,44 @@ void MainWindow::adoptDrawnPictures(const lists::FontPicturesSummary& summary,
     selectPictureFolder(summary.folder);
 }
 
-// The vendor each font drew for, proposed when a font of that name is chosen again.
+// The vendor each font drew for, proposed when a font of that name is chosen again: each file
+// of a font split in several.
 void MainWindow::rememberFontVendors(const std::vector<lists::FontTally>& fonts) {
     QVariantMap known = QSettings().value(fontVendorsSetting).toMap();
     for (const lists::FontTally& font : fonts) {
-        known.insert(QFileInfo(font.source.path).fileName(),
-                     chart::vendorName(font.source.vendor).toString());
+        for (const lists::FontSource& file : font.sources)
+            known.insert(QFileInfo(file.path).fileName(),
+                         chart::vendorName(file.vendor).toString());
     }
     QSettings().setValue(fontVendorsSetting, known);
 }
 
-// Which vendor a font draws, asked each time, without the vendors `taken` by fonts chosen with
-// it: none is proposed, so that a key pressed by mistake picks none, unless a font of this name
-// was drawn for a vendor before.
-std::optional<int> MainWindow::askFontVendor(const QString& fontPath,
+// Which vendor a font draws, asked each time, once for the files of one font, without the
+// vendors `taken` by fonts chosen with it: none is proposed, so that a key pressed by mistake
+// picks none, unless a file of this name was drawn for a vendor before.
+std::optional<int> MainWindow::askFontVendor(const QStringList& fontPaths, const QString& family,
                                              const std::vector<int>& taken) {
-    const QString font = QFileInfo(fontPath).fileName();
-    return askVendor(
-        this,
-        QStringLiteral("Which vendor's pictures does the font \"%1\" draw?").arg(quoted(font)),
-        QStringLiteral("Its pictures fill that vendor's column of the chart."),
-        vendorIndexOf(QSettings().value(fontVendorsSetting).toMap().value(font).toString()), taken);
+    QStringList names;
+    for (const QString& path : fontPaths)
+        names.append(QFileInfo(path).fileName());
+    const QString asked =
+        names.size() == 1
+            ? QStringLiteral("Which vendor's pictures does the font \"%1\" draw?")
+                  .arg(quoted(names.front()))
+            : QStringLiteral(
+                  "Which vendor's pictures does the font \"%1\" draw, in its %2 files "
+                  "\"%3\" to \"%4\"?")
+                  .arg(quoted(family))
+                  .arg(names.size())
+                  .arg(quoted(names.front()), quoted(names.back()));
+    const QVariantMap known = QSettings().value(fontVendorsSetting).toMap();
+    std::optional<int> before;
+    for (const QString& name : names) {
+        if (!before) before = vendorIndexOf(known.value(name).toString());
+    }
+    return askVendor(this, asked,
+                     QStringLiteral("Its pictures fill that vendor's column of the chart."), before,
+                     taken);
 }
 
 }  // namespace zephrane

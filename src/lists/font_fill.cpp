@@ -30,46 +30,123 @@ std::vector<char32_t> codePointsOf(const QString& code) {
     return points;
 }
 
+// Which reason for no picture a split font tells, when none of its files has one: a glyph
+// without a picture says more than several glyphs, and several glyphs more than none.
+int reasonRank(GlyphOutcome outcome) {
+    switch (outcome) {
+        case GlyphOutcome::NotInFont:
+            return 0;
+        case GlyphOutcome::SeveralGlyphs:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
+bool wanted(const ListRow& row, size_t vendor, bool hasCode) {
+    const std::optional<QString>& cell = row.cells[vendor];
+    return hasCode && row.pictures[vendor].isEmpty() && !(cell && !cell->isEmpty());
+}
+
+// "a.ttf", "a.ttf and b.ttf", "a.ttf, b.ttf and c.ttf"
+QString namesOf(const QStringList& names) {
+    if (names.size() == 1) return names.front();
+    return names.first(names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           names.back();
+}
+
 }  // namespace
 
 FontFill::FontFill(const std::vector<FontSource>& sources, int size) {
     for (const FontSource& source : sources) {
-        for (const Font& earlier : fonts_) {
-            if (earlier.tally.source.vendor != source.vendor) continue;
-            throw Error(QStringLiteral("Two fonts were given for %1, \"%2\" and \"%3\": give "
-                                       "one font a vendor")
-                            .arg(chart::vendorName(source.vendor).toString(),
-                                 quoted(earlier.tally.source.path), quoted(source.path)));
+        auto file = std::make_unique<fonts::ColourFont>(source.path, source.face, size);
+        VendorFont* font = nullptr;
+        for (const std::unique_ptr<VendorFont>& earlier : vendors_) {
+            if (earlier->tally.vendor == source.vendor) font = earlier.get();
         }
-        Font font{std::make_unique<fonts::GlyphPictures>(source.path, source.face, size), {}};
-        font.tally.source = source;
-        font.tally.form = font.pictures->formText();
-        fonts_.push_back(std::move(font));
+        if (!font) {
+            font = vendors_.emplace_back(std::make_unique<VendorFont>()).get();
+            font->tally.vendor = source.vendor;
+        }
+        font->tally.sources.push_back(source);
+        font->tally.forms.append(file->formText());
+        font->files.push_back(std::move(file));
     }
 }
 
 FontFill::~FontFill() = default;
 
-void checkColourFont(const QString& path) {
-    fonts::GlyphPictures(path, 0, 0);
+QString colourFontFamily(const QString& path) {
+    return fonts::ColourFont(path, 0, 0).familyName();
 }
 
-void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
-    if (fonts_.empty()) return;
+RowDrawing FontFill::draw(const ListRow& row) const {
+    RowDrawing drawing;
+    if (vendors_.empty()) return drawing;
     const std::vector<char32_t> points = codePointsOf(row.code);
-    for (Font& font : fonts_) {
-        const auto vendor = size_t(font.tally.source.vendor);
-        ++font.tally.rows;
-        const std::optional<QString>& cell = row.cells[vendor];
-        if (points.empty() || !row.pictures[vendor].isEmpty() || (cell && !cell->isEmpty()))
-            continue;
-        fonts::GlyphPicture picture = font.pictures->pictureFor(points);
-        ++font.tally.outcomes[size_t(picture.outcome)];
-        const QString glyph =
-            QStringLiteral("The %1 font \"%2\", glyph %3")
-                .arg(chart::vendorName(int(vendor)).toString(), quoted(font.tally.source.path))
-                .arg(picture.glyph);
-        if (!picture.problem.isEmpty()) {
+    std::unique_ptr<Drawers> drawers;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!idle_.empty()) {
+            drawers = std::move(idle_.back());
+            idle_.pop_back();
+        }
+    }
+    if (!drawers) drawers = std::make_unique<Drawers>(vendors_.size());
+    for (size_t at = 0; at < vendors_.size(); ++at) {
+        const VendorFont& font = *vendors_[at];
+        RowDrawing::Cell& cell = drawing.cells[size_t(font.tally.vendor)];
+        cell.wanted = wanted(row, size_t(font.tally.vendor), !points.empty());
+        if (cell.wanted) drawCell(font, at, points, *drawers, cell);
+    }
+    const std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(drawers));
+    return drawing;
+}
+
+// The first of the font's files that has a picture for the sequence draws it; the file is found
+// from the tables alone, so that it is the same whether the glyph is drawn or, the font's work
+// being spent meanwhile, only named.
+void FontFill::drawCell(const VendorFont& font, size_t vendorFont, std::span<const char32_t> points,
+                        Drawers& drawers, RowDrawing::Cell& cell) const {
+    std::vector<std::unique_ptr<fonts::GlyphDrawer>>& files = drawers[vendorFont];
+    files.resize(font.files.size());
+    cell.picture.outcome = GlyphOutcome::NotInFont;
+    for (size_t file = 0; file < font.files.size(); ++file) {
+        if (!files[file]) files[file] = font.files[file]->drawer();
+        const fonts::ShapedGlyph shaped = files[file]->shape(points);
+        if (shaped.outcome == GlyphOutcome::Picture) {
+            cell.file = int(file);
+            // A font spent is refused when the row is taken back, as every row after it is.
+            cell.picture = font.work.spent()
+                               ? fonts::GlyphPicture{GlyphOutcome::Refused, {}, {}, shaped.glyph, 0}
+                               : files[file]->draw(shaped.glyph);
+            return;
+        }
+        if (cell.file < 0 || reasonRank(shaped.outcome) > reasonRank(cell.picture.outcome)) {
+            cell.file = int(file);
+            cell.picture = {shaped.outcome, {}, {}, shaped.glyph, 0};
+        }
+    }
+}
+
+void FontFill::take(ListRow& row, RowDrawing&& drawing, int list, const ListListener& listener) {
+    for (const std::unique_ptr<VendorFont>& vendorFont : vendors_) {
+        VendorFont& font = *vendorFont;
+        FontTally& tally = font.tally;
+        const auto vendor = size_t(tally.vendor);
+        ++tally.rows;
+        RowDrawing::Cell& cell = drawing.cells[vendor];
+        if (!cell.wanted) continue;
+        fonts::GlyphPicture& picture = cell.picture;
+        if (picture.outcome == GlyphOutcome::Picture || picture.outcome == GlyphOutcome::Refused)
+            fonts::takeWork(picture, font.work);
+        ++tally.outcomes[size_t(picture.outcome)];
+        const QString glyph = QStringLiteral("The %1 font \"%2\", glyph %3")
+                                  .arg(chart::vendorName(int(vendor)).toString(),
+                                       quoted(tally.sources[size_t(cell.file)].path))
+                                  .arg(picture.glyph);
+        if (picture.outcome == GlyphOutcome::Refused) {
             listener.problem(
                 {list, row.line, row.number, glyph + QStringLiteral(": ") + picture.problem});
         }
@@ -77,9 +154,9 @@ void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
             row.cells[vendor] = QStringLiteral("\u2014");
             continue;
         }
-        if (font.tally.pictureSize.isEmpty() && font.pictures->givesStoredPngs()) {
+        if (tally.pictureSize.isEmpty() && font.files[size_t(cell.file)]->givesStoredPngs()) {
             if (const std::optional<QSize> size = pngSize(picture.png)) {
-                font.tally.pictureSize =
+                tally.pictureSize =
                     QStringLiteral("%1 \u00d7 %2").arg(size->width()).arg(size->height());
             }
         }
@@ -90,14 +167,16 @@ void FontFill::fill(ListRow& row, int list, const ListListener& listener) {
 }
 
 void FontFill::checkUnchanged() const {
-    for (const Font& font : fonts_)
-        font.pictures->checkUnchanged();
+    for (const std::unique_ptr<VendorFont>& font : vendors_) {
+        for (const std::unique_ptr<fonts::ColourFont>& file : font->files)
+            file->checkUnchanged();
+    }
 }
 
 std::vector<FontTally> FontFill::tallies() const {
     std::vector<FontTally> all;
-    for (const Font& font : fonts_)
-        all.push_back(font.tally);
+    for (const std::unique_ptr<VendorFont>& font : vendors_)
+        all.push_back(font->tally);
     return all;
 }
 
@@ -107,17 +186,31 @@ QStringList fontSummaryLines(const std::vector<FontTally>& tallies) {
         const auto count = [&](GlyphOutcome outcome) {
             return counted(tally.outcomes[size_t(outcome)]);
         };
-        QString form = tally.form;
-        if (!tally.pictureSize.isEmpty()) form += QStringLiteral(", ") + tally.pictureSize;
-        QString line = QStringLiteral(
-                           "%1 from %2 (%3): %4 pictures; %5 rows drawn as more than "
-                           "one glyph")
-                           .arg(chart::vendorName(tally.source.vendor).toString(),
-                                quoted(QFileInfo(tally.source.path).fileName()), form,
-                                count(GlyphOutcome::Picture), count(GlyphOutcome::SeveralGlyphs));
+        // The files of one form named together, in their order, each group with its form.
+        QStringList groups;
+        bool sizeTold = false;
+        for (qsizetype first = 0; first < tally.forms.size();) {
+            qsizetype end = first + 1;
+            while (end < tally.forms.size() && tally.forms[end] == tally.forms[first])
+                ++end;
+            QStringList names;
+            for (qsizetype file = first; file < end; ++file)
+                names.append(quoted(QFileInfo(tally.sources[size_t(file)].path).fileName()));
+            QString form = tally.forms[first];
+            if (!sizeTold && !tally.pictureSize.isEmpty() && form == u"PNG bitmaps") {
+                form += QStringLiteral(", ") + tally.pictureSize;
+                sizeTold = true;
+            }
+            groups.append(QStringLiteral("%1 (%2)").arg(namesOf(names), form));
+            first = end;
+        }
+        QString line =
+            QStringLiteral("%1 from %2: %3 pictures; %4 rows drawn as more than one glyph")
+                .arg(chart::vendorName(tally.vendor).toString(), groups.join(QStringLiteral(", ")),
+                     count(GlyphOutcome::Picture), count(GlyphOutcome::SeveralGlyphs));
         for (GlyphOutcome other :
              {GlyphOutcome::NotInFont, GlyphOutcome::NoColour, GlyphOutcome::OtherBitmap,
-              GlyphOutcome::SvgOnly, GlyphOutcome::ColrVersion1}) {
+              GlyphOutcome::SvgOnly, GlyphOutcome::ColrVersion1, GlyphOutcome::Refused}) {
             if (tally.outcomes[size_t(other)] > 0)
                 line += QStringLiteral("; %1 %2").arg(count(other), fonts::glyphOutcomeText(other));
         }

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "core/job_control.h"
 #include "core/staged_folder.h"
+#include "lists/font_rows.h"
 #include "lists/list_chart.h"
 #include "lists/list_problems.h"
 #include "lists/picture_writer.h"
@@ -56,11 +57,12 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     // A font that is none, or an SVG folder that cannot be read, fails first.
     FontFill fonts(request.fonts, request.fontSize);
     SvgFill svgs(request.svgSets, request.svgSize);
-    std::vector<int> vendors;
+    // The vendors drawn for; a vendor's several font files are one font.
+    std::array<bool, chart::vendorCount> vendors{};
     for (const FontSource& font : request.fonts)
-        vendors.push_back(font.vendor);
+        vendors[size_t(font.vendor)] = true;
     for (const SvgSource& svgSet : request.svgSets)
-        vendors.push_back(svgSet.vendor);
+        vendors[size_t(svgSet.vendor)] = true;
     const std::vector<ChartCode> codes = chartCodes(request.chartText);
     const QStringList lists{request.chartName};
     StagedFolder folder(request.out, StagedFolder::Place::NewFolder);
@@ -75,6 +77,7 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     };
     {
         PictureWriter writer(folder.descriptor(), request.out, lists, QString());
+        FontRows rows(fonts, told);
         std::array<QSet<QString>, chart::vendorCount> drawn;  // each vendor's codes drawn
         for (size_t done = 0; done < codes.size(); ++done) {
             job.stopIfRequested();
@@ -88,8 +91,8 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
             row.line = codes[done].line;
             row.tellsMissingPictures = false;
             bool wanted = false;
-            for (const int source : vendors) {
-                const auto vendor = size_t(source);
+            for (size_t vendor = 0; vendor < chart::vendorCount; ++vendor) {
+                if (!vendors[vendor]) continue;
                 if (codes[done].emptyCells[vendor] && !drawn[vendor].contains(*spelling)) {
                     drawn[vendor].insert(*spelling);
                     wanted = true;
@@ -98,21 +101,23 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
                 }
             }
             if (!wanted) continue;
-            fonts.fill(row, 0, told);
-            svgs.fill(row, 0, told);
-            for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
-                QByteArray& picture = row.drawn[size_t(vendor)];
-                if (picture.isEmpty()) continue;
-                writer.add({vendor,
-                            pictureFileName(*spelling),
-                            std::move(picture),
-                            false,
-                            row.drawSize[size_t(vendor)],
-                            problems.empty(),
-                            {0, row.line, {}, {}},
-                            std::move(row.drawnFrom[size_t(vendor)])});
-            }
+            rows.add(std::move(row), 0, [&, name = *spelling](ListRow& filled) {
+                svgs.fill(filled, 0, told);
+                for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+                    QByteArray& picture = filled.drawn[size_t(vendor)];
+                    if (picture.isEmpty()) continue;
+                    writer.add({vendor,
+                                pictureFileName(name),
+                                std::move(picture),
+                                false,
+                                filled.drawSize[size_t(vendor)],
+                                problems.empty(),
+                                {0, filled.line, {}, {}},
+                                std::move(filled.drawnFrom[size_t(vendor)])});
+                }
+            });
         }
+        rows.finish();
         for (ListProblem& problem : writer.finish())
             told.problem(std::move(problem));
         unlisted += writer.unlistedProblems();

@@ -17,7 +17,7 @@ struct FontPicturesRequest {
     // sought in every SVG folder.
     QString chartText;
     QString chartName;               // names the chart in messages
-    std::vector<FontSource> fonts;   // one a vendor
+    std::vector<FontSource> fonts;   // a vendor's several files are one font
     int fontSize = 0;                // the strike or drawing size; 0: each form's default
     std::vector<SvgSource> svgSets;  // one a vendor, none a font's
     int svgSize = 0;                 // 0: the default

@@ -7,6 +7,7 @@
 #include "core/new_file.h"
 #include "core/staged_folder.h"
 #include "lists/chart_file_reader.h"
+#include "lists/font_rows.h"
 #include "lists/list_chart.h"
 #include "lists/list_problems.h"
 #include "lists/page_reader.h"
@@ -70,6 +71,7 @@ class Importer {
         : request_(request),
           fonts_(request.fonts, request.fontSize),
           svgs_(request.svgSets, request.svgSize),
+          rows_(fonts_, problemListener()),
           folder_(request.out, StagedFolder::Place::NewFolder),
           chart_(folder_),
           writer_(folder_.descriptor(), request.out, request.lists, picturesFolderName) {}
@@ -85,6 +87,9 @@ class Importer {
     void sendPictures(ListRow& row, int list, const std::optional<QString>& fileName, bool write);
     bool goOn(int list, qint64 bytesRead, qint64 bytes, bool now);
     void tell(ListProblem&& problem);
+    // Tells a reader's problem in its place among the rows drawn meanwhile.
+    void tellInOrder(ListProblem&& problem);
+    ListListener problemListener();
     ListListener listenerFor(int list, qint64 bytes);
 
     const ImportRequest& request_;
@@ -92,6 +97,8 @@ class Importer {
     // anything is made.
     FontFill fonts_;
     SvgFill svgs_;
+    FontRows rows_;
+    qsizetype rowsHanded_ = 0;
     StagedFolder folder_;
     ChartFile chart_;
     ListRowCheck check_;
@@ -109,6 +116,7 @@ ImportSummary Importer::run() {
     chart_.add(chartCaptionLine());
     for (int list = 0; list < request_.lists.size(); ++list)
         read(list);
+    rows_.finish();
     for (ListProblem& problem : writer_.finish())
         tell(std::move(problem));
     unlisted_ += writer_.unlistedProblems();
@@ -150,19 +158,25 @@ void Importer::read(int list) {
             readChartFile(file.readRest(maxChartFileBytes), list, listener);
             break;
         case ListKind::Neither:
-            tell({list, 0, QString(),
-                  QStringLiteral("This is neither a saved emoji list page nor "
-                                 "an emoji test file")});
+            tellInOrder({list, 0, QString(),
+                         QStringLiteral("This is neither a saved emoji list page nor "
+                                        "an emoji test file")});
             break;
     }
     if (cancelled_) throw Cancelled();
     goOn(list, bytes, bytes, true);
 }
 
+ListListener Importer::problemListener() {
+    ListListener listener;
+    listener.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
+    return listener;
+}
+
 ListListener Importer::listenerFor(int list, qint64 bytes) {
     ListListener listener;
     listener.row = [this, list](ListRow&& row) { take(std::move(row), list); };
-    listener.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
+    listener.problem = [this](ListProblem&& problem) { tellInOrder(std::move(problem)); };
     listener.goOn = [this, list, bytes](qint64 bytesRead) {
         return goOn(list, bytesRead, bytes, false);
     };
@@ -170,23 +184,25 @@ ListListener Importer::listenerFor(int list, qint64 bytes) {
 }
 
 void Importer::take(ListRow&& row, int list) {
-    if (summary_.rows >= maxImportRows) {
-        if (summary_.rows++ == maxImportRows) {
-            tell({list, row.line, row.number,
-                  QStringLiteral("The lists hold more than %1 emoji rows; this row and those "
-                                 "after it are not taken")
-                      .arg(counted(maxImportRows))});
+    if (rowsHanded_ >= maxImportRows) {
+        if (rowsHanded_++ == maxImportRows) {
+            tellInOrder({list, row.line, row.number,
+                         QStringLiteral("The lists hold more than %1 emoji rows; this row and "
+                                        "those after it are not taken")
+                             .arg(counted(maxImportRows))});
         }
         return;
     }
-    ListListener told;
-    told.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
-    fonts_.fill(row, list, told);
-    svgs_.fill(row, list, told);
-    const std::optional<QString> fileName = record(row, list);
-    // Once the import is known to fail, nothing more is written; the pictures are still
-    // checked, those of rows with problems too, so that every problem is told.
-    sendPictures(row, list, fileName, fileName && problems_.empty());
+    ++rowsHanded_;
+    rows_.add(std::move(row), list, [this, list](ListRow& filled) {
+        ListListener told;
+        told.problem = [this](ListProblem&& problem) { tell(std::move(problem)); };
+        svgs_.fill(filled, list, told);
+        const std::optional<QString> fileName = record(filled, list);
+        // Once the import is known to fail, nothing more is written; the pictures are still
+        // checked, those of rows with problems too, so that every problem is told.
+        sendPictures(filled, list, fileName, fileName && problems_.empty());
+    });
 }
 
 std::optional<QString> Importer::record(const ListRow& row, int list) {
@@ -222,6 +238,10 @@ void Importer::sendPictures(ListRow& row, int list, const std::optional<QString>
     }
 }
 
+void Importer::tellInOrder(ListProblem&& problem) {
+    rows_.after([this, problem = std::move(problem)]() mutable { tell(std::move(problem)); });
+}
+
 void Importer::tell(ListProblem&& problem) {
     if (qsizetype(problems_.size()) < maxListedProblems)
         problems_.push_back(std::move(problem));
@@ -241,7 +261,7 @@ bool Importer::goOn(int list, qint64 bytesRead, qint64 bytes, bool now) {
                 .arg(quoted(QFileInfo(request_.lists[list]).fileName()), counted(summary_.rows));
         for (const FontTally& font : fonts_.tallies()) {
             stage += QStringLiteral("; %1 font %2 rows")
-                         .arg(chart::vendorName(font.source.vendor).toString(), counted(font.rows));
+                         .arg(chart::vendorName(font.vendor).toString(), counted(font.rows));
         }
         job_.report(bytesRead, bytes, stage);
     }

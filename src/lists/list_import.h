@@ -16,7 +16,8 @@ namespace zephrane::lists {
 struct ImportRequest {
     QStringList lists;  // saved pages, test files and charts, in the order their rows go in
     QString out;        // the folder to make; nothing may be there yet
-    // Colour emoji fonts, at most one a vendor, that fill the cells their lists leave open.
+    // Colour emoji fonts that fill the cells their lists leave open; a vendor's several files
+    // are one font.
     std::vector<FontSource> fonts;
     int fontSize = 0;  // the strike or drawing size; 0: each form's default
     // Folders of SVG files, at most one a vendor and none for a font's vendor, that fill the
@@ -55,7 +56,8 @@ struct ImportSummary {
 // so, at the end, is a font whose file changed since it was read. Tells the current job how far it
 // is in the bytes of the list being read ("Reading page.html: 1,234 emoji"), and throws Cancelled,
 // leaving nothing, when the job is to stop. Runs on the calling thread and the pool's (the
-// pictures' writer), all ended before it returns; may be called from any thread.
+// fonts' drawing, the pictures' writer), all ended before it returns; may be called from any
+// thread.
 ImportSummary importLists(const ImportRequest& request);
 
 // What an import did, a line per list, a line per font and SVG folder, and one for them all:

@@ -45,6 +45,9 @@ QByteArray writePng(png_image& image, const void* samples, png_int_32 stride,
     if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, samples, stride, colormap))
         throw Error(QStringLiteral("libpng: %1").arg(QString::fromUtf8(image.message)));
     bytes.resize(qsizetype(size));
+    // The room is kept only while the picture is written: thousands of pictures wait to be
+    // written at once, each a quarter of its room or less (an allocation shrunk in place).
+    bytes.squeeze();
     return bytes;
 }
 

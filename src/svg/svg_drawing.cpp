@@ -76,27 +76,53 @@ QByteArray straightRgba(cairo_surface_t* surface, int width, int height) {
     return pixels;
 }
 
-}  // namespace
+// A document checked for a picture `size` pixels on its side, then parsed by librsvg.
+struct CheckedDocument {
+    Owned<RsvgHandle> handle{nullptr, [](RsvgHandle* held) { g_object_unref(held); }};
+    SvgCost cost;
+};
 
-RgbaPicture drawSvg(QByteArrayView document, int size) {
+CheckedDocument parsed(QByteArrayView document, int size) {
     if (size < 1 || size > maxPictureSide)
         throw Error(QStringLiteral("A picture is 1 to %1 pixels wide, not %2")
                         .arg(maxPictureSide)
                         .arg(size));
-    scanSvg(document, size);
+    CheckedDocument checked;
+    checked.cost = scanSvg(document, size);
     // No base file: librsvg then resolves no reference to a file or URL, and the scan has
     // refused every one before; the library's own limits stay on.
     const Owned<GInputStream> stream(
         g_memory_input_stream_new_from_data(document.data(), document.size(), nullptr),
         [](GInputStream* held) { g_object_unref(held); });
     GError* error = nullptr;
-    const Owned<RsvgHandle> handle(
-        rsvg_handle_new_from_stream_sync(stream.get(), nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr,
-                                         &error),
-        [](RsvgHandle* held) { g_object_unref(held); });
-    if (!handle) throw Error(QStringLiteral("it does not parse as SVG") + detailOf(error));
-    rsvg_handle_set_dpi(handle.get(), 96);
-    const auto [declaredWidth, declaredHeight] = declaredSize(handle.get());
+    checked.handle.reset(rsvg_handle_new_from_stream_sync(stream.get(), nullptr,
+                                                          RSVG_HANDLE_FLAGS_NONE, nullptr, &error));
+    if (!checked.handle) throw Error(QStringLiteral("it does not parse as SVG") + detailOf(error));
+    rsvg_handle_set_dpi(checked.handle.get(), 96);
+    return checked;
+}
+
+// A picture to draw into, with its context.
+struct Canvas {
+    Canvas(int width, int height)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                  cairo_surface_destroy),
+          context(cairo_create(surface.get()), cairo_destroy) {
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+            cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
+            throw Error(QStringLiteral("there is no memory to draw it"));
+    }
+    Owned<cairo_surface_t> surface;
+    Owned<cairo_t> context;
+};
+
+}  // namespace
+
+RgbaPicture drawSvg(QByteArrayView document, int size) {
+    const CheckedDocument checked = parsed(document, size);
+    RsvgHandle* const handle = checked.handle.get();
+    GError* error = nullptr;
+    const auto [declaredWidth, declaredHeight] = declaredSize(handle);
     if (!(declaredWidth > 0) || !(declaredHeight > 0))
         throw Error(QStringLiteral("it declares no size (no width and height, no viewBox)"));
     if (declaredWidth > maxPictureSide || declaredHeight > maxPictureSide) {
@@ -110,17 +136,55 @@ RgbaPicture drawSvg(QByteArrayView document, int size) {
     const double scale = size / std::max(declaredWidth, declaredHeight);
     const int width = std::clamp(int(std::lround(declaredWidth * scale)), 1, size);
     const int height = std::clamp(int(std::lround(declaredHeight * scale)), 1, size);
-    const Owned<cairo_surface_t> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
-    const Owned<cairo_t> context(cairo_create(surface.get()), cairo_destroy);
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
-        cairo_status(context.get()) != CAIRO_STATUS_SUCCESS)
-        throw Error(QStringLiteral("there is no memory to draw it"));
+    const Canvas canvas(width, height);
     const RsvgRectangle viewport{0, 0, double(width), double(height)};
-    if (!rsvg_handle_render_document(handle.get(), context.get(), &viewport, &error))
+    if (!rsvg_handle_render_document(handle, canvas.context.get(), &viewport, &error))
         throw Error(QStringLiteral("it does not draw") + detailOf(error));
-    cairo_surface_flush(surface.get());
-    return {width, height, straightRgba(surface.get(), width, height)};
+    cairo_surface_flush(canvas.surface.get());
+    return {width, height, straightRgba(canvas.surface.get(), width, height)};
+}
+
+SvgElementDrawing drawSvgElement(QByteArrayView document, const QByteArray& id, double scale,
+                                 int size) {
+    const CheckedDocument checked = parsed(document, size);
+    RsvgHandle* const handle = checked.handle.get();
+    const QByteArray element = '#' + id;
+    if (!rsvg_handle_has_sub(handle, element.constData()))
+        throw Error(QStringLiteral("its SVG document has no element \"%1\"")
+                        .arg(quoted(QString::fromLatin1(id))));
+    // The document's user units as they stand (a glyph's are the font's, its origin on the
+    // baseline), over a room far larger than any glyph, so that nothing of it is cut.
+    constexpr double room = 1e6;
+    const RsvgRectangle viewport{-room / 2, -room / 2, room, room};
+    RsvgRectangle ink{};
+    RsvgRectangle logical{};
+    GError* error = nullptr;
+    if (!rsvg_handle_get_geometry_for_layer(handle, element.constData(), &viewport, &ink, &logical,
+                                            &error))
+        throw Error(QStringLiteral("it does not draw") + detailOf(error));
+    // Rounded out to whole pixels, an edge that falls on a pixel's by a rounding error kept.
+    constexpr double slack = 1e-6;
+    const double left = std::floor(ink.x * scale + slack);
+    const double top = std::floor(ink.y * scale + slack);
+    const double width = std::ceil((ink.x + ink.width) * scale - slack) - left;
+    const double height = std::ceil((ink.y + ink.height) * scale - slack) - top;
+    SvgElementDrawing drawing;
+    drawing.work = checked.cost.work;
+    if (!(width >= 1 && height >= 1)) return drawing;
+    if (!(width <= maxPictureSide && height <= maxPictureSide)) {
+        throw Error(
+            pictureTooLargeMessage(qint64(std::min(width, 1e15)), qint64(std::min(height, 1e15))));
+    }
+    const Canvas canvas{int(width), int(height)};
+    cairo_translate(canvas.context.get(), -left, -top);
+    cairo_scale(canvas.context.get(), scale, scale);
+    if (!rsvg_handle_render_layer(handle, canvas.context.get(), element.constData(), &viewport,
+                                  &error))
+        throw Error(QStringLiteral("it does not draw") + detailOf(error));
+    cairo_surface_flush(canvas.surface.get());
+    drawing.picture = {int(width), int(height),
+                       straightRgba(canvas.surface.get(), int(width), int(height))};
+    return drawing;
 }
 
 QByteArray svgToPng(QByteArrayView document, int size) {

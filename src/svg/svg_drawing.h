@@ -17,4 +17,16 @@ RgbaPicture drawSvg(QByteArrayView document, int size);
 // The same, as PNG bytes with straight alpha.
 QByteArray svgToPng(QByteArrayView document, int size);
 
+// Draws the element `id` of an SVG document alone (a colour font's glyph, "glyph12"), its user
+// units `scale` pixels each, over the box of what it paints rounded out to whole pixels: the
+// document checked as drawSvg checks it, for a picture `size` pixels on its side (the em's). Its
+// cost, as the check weighs it, is given with it. Fails with an Error saying why, as drawSvg
+// does, and when the element is not there or its box is over the picture limit. From any thread.
+struct SvgElementDrawing {
+    RgbaPicture picture;  // empty when the element paints nothing
+    double work = 0;      // pixels written, as scanSvg counts them
+};
+SvgElementDrawing drawSvgElement(QByteArrayView document, const QByteArray& id, double scale,
+                                 int size);
+
 }  // namespace zephrane::svg

@@ -49,8 +49,11 @@ class FontImportTest : public QObject {
     void layeredFontsAreDrawnWithStraightAlpha();
     void paintGraphsAreDrawnWithStraightAlpha();
     void badPaintGraphsWriteNothing();
+    void webAndSplitFontsDrawAsTheWholeFont_data();
+    void webAndSplitFontsDrawAsTheWholeFont();
     void fontsFillOnlyTheCellsLeftOpen();
-    void glyphsNotDrawnAreCountedByReason();
+    void svgGlyphsAreDrawnInTheFontsUnits_data();
+    void svgGlyphsAreDrawnInTheFontsUnits();
     void aPagesPicturesAreNeverReplaced();
     void badFontsWriteNothing_data();
     void badFontsWriteNothing();
@@ -189,6 +192,74 @@ void FontImportTest::badPaintGraphsWriteNothing() {
     QCOMPARE(folderEntries(workspace.root()), QStringList{"emoji-test.txt"});
 }
 
+void FontImportTest::webAndSplitFontsDrawAsTheWholeFont_data() {
+    QTest::addColumn<QStringList>("files");  // one vendor's, in the order given
+    QTest::addColumn<QString>("whole");
+    QTest::addColumn<QString>("from");  // the summary line's start
+    QTest::newRow("COLR layers as WOFF")
+        << QStringList{"layers.woff"} << "layers.ttf"
+        << "Goog from layers.woff (COLR layers drawn 72 px high): ";
+    QTest::newRow("COLR layers as WOFF2")
+        << QStringList{"layers.woff2"} << "layers.ttf"
+        << "Goog from layers.woff2 (COLR layers drawn 72 px high): ";
+    QTest::newRow("COLR version 1 as WOFF2")
+        << QStringList{"paints.woff2"} << "paints.ttf"
+        << "Goog from paints.woff2 (COLR v1 drawn 72 px to the em): ";
+    QTest::newRow("split in two files")
+        << QStringList{"split-1.ttf", "split-2.ttf"} << "layers.ttf"
+        << "Goog from split-1.ttf and split-2.ttf (COLR layers drawn 72 px high): ";
+    QTest::newRow("split in two files, given the other way")
+        << QStringList{"split-2.ttf", "split-1.ttf"} << "layers.ttf"
+        << "Goog from split-2.ttf and split-1.ttf (COLR layers drawn 72 px high): ";
+    QTest::newRow("one file of each form")
+        << QStringList{"split-2.ttf", "strikes.ttf"} << ""
+        << "Goog from split-2.ttf (COLR layers drawn 72 px high), strikes.ttf (PNG bitmaps, 64 "
+           "\u00d7 64): ";
+}
+
+// A web font is the font it packs, and a font split in files is the whole font: the same chart,
+// the same pictures byte for byte, the same counts; each row drawn by the first file that has
+// it as one glyph with a picture.
+void FontImportTest::webAndSplitFontsDrawAsTheWholeFont() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, whole);
+    QFETCH(QString, from);
+    testing::Workspace workspace;
+    const QString list = workspace.write("emoji-test.txt", smallTestFile);
+    QStringList options{"import", list, "--out", workspace.path("given")};
+    for (const QString& file : files)
+        options << "--font"
+                << "Goog=" + testing::testFont(file);
+    const Run given = batch(options);
+    QVERIFY2(given.exitCode == 0, given.err.constData());
+    const QString pictures = workspace.path("given/pictures/Goog/");
+    if (whole.isEmpty()) {
+        // The grin is drawn from the layers of the second file alone, the rest stored.
+        QCOMPARE(folderEntries(pictures),
+                 (QStringList{"1f468-200d-1f469.png", "1f4a9.png", "1f600.png", "2764-fe0f.png"}));
+        QCOMPARE(testing::readFile(pictures + "2764-fe0f.png"),
+                 testing::readFile(testing::testFont("heart-64.png")));
+        QVERIFY(!QImage(pictures + "1f600.png").isNull());
+        QVERIFY2(given.err.contains(from.toUtf8() + "4 pictures; 1 rows drawn as more than one "
+                                                    "glyph; 1 not in the font\n"),
+                 given.err.constData());
+        return;
+    }
+    const Run alone = batch({"import", list, "--font", "Goog=" + testing::testFont(whole), "--out",
+                             workspace.path("whole")});
+    QVERIFY2(alone.exitCode == 0, alone.err.constData());
+    QCOMPARE(testing::readFile(workspace.path("given/chart.csv")),
+             testing::readFile(workspace.path("whole/chart.csv")));
+    const QString wholePictures = workspace.path("whole/pictures/Goog/");
+    QCOMPARE(folderEntries(pictures), folderEntries(wholePictures));
+    QVERIFY(!folderEntries(pictures).isEmpty());
+    for (const QString& name : folderEntries(pictures))
+        QCOMPARE(testing::readFile(pictures + name), testing::readFile(wholePictures + name));
+    const QByteArray counts =
+        alone.err.sliced(alone.err.indexOf("): ") + 3).split('\n').constFirst();
+    QVERIFY2(given.err.contains(from.toUtf8() + counts + '\n'), given.err.constData());
+}
+
 void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
     testing::Workspace workspace;
     // A chart of this program's own form: a row with no Goog picture, one naming its own file,
@@ -214,20 +285,37 @@ void FontImportTest::fontsFillOnlyTheCellsLeftOpen() {
     QVERIFY2(run.err.contains(": 3 emoji, a chart's rows as they stand\n"), run.err.constData());
 }
 
-void FontImportTest::glyphsNotDrawnAreCountedByReason() {
+void FontImportTest::svgGlyphsAreDrawnInTheFontsUnits_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("side");  // the grin's square of 800 units, at 1,000 to the em
+    QTest::newRow("72 px to the em") << QStringList() << 58;
+    QTest::newRow("144 px to the em") << QStringList{"--size", "144"} << 116;
+}
+
+// The grin's SVG document is its element "glyph1" alone, drawn by librsvg in the font's units,
+// its box rounded out to whole pixels; the glyphs of no SVG document are counted by reason.
+void FontImportTest::svgGlyphsAreDrawnInTheFontsUnits() {
+    QFETCH(QStringList, options);
+    QFETCH(int, side);
     testing::Workspace workspace;
     const QString list = workspace.write("emoji-test.txt", smallTestFile);
     const QString out = workspace.path("emoji");
-    const Run run =
-        batch({"import", list, "--font", "Appl=" + testing::testFont("svg.ttf"), "--out", out});
+    const Run run = batch(QStringList{"import", list, "--font",
+                                      "Appl=" + testing::testFont("svg.ttf"), "--out", out} +
+                          options);
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QVERIFY2(run.err.contains("Appl from svg.ttf (SVG glyphs, not drawn here): "
-                              "0 pictures; 1 rows drawn as more than one glyph; 1 not in the "
-                              "font; 3 a glyph without a colour picture; 1 SVG only\n"),
+    QVERIFY2(run.err.contains(QStringLiteral("Appl from svg.ttf (SVG glyphs drawn %1 px to the "
+                                             "em): 1 pictures; 1 rows drawn as more than one "
+                                             "glyph; 1 not in the font; 3 a glyph without a "
+                                             "colour picture\n")
+                                  .arg(options.isEmpty() ? 72 : 144)
+                                  .toUtf8()),
              run.err.constData());
-    QCOMPARE(chartLineOf(out + "/chart.csv", "U+1F600"),
-             QByteArray("1;U+1F600;\xE2\x80\x94;;;;;;;grinning face"));
-    QCOMPARE(folderEntries(out + "/pictures"), QStringList());
+    QCOMPARE(folderEntries(out + "/pictures/Appl"), QStringList{"1f600.png"});
+    const QImage grin(out + "/pictures/Appl/1f600.png");
+    QCOMPARE(grin.size(), QSize(side, side));
+    QCOMPARE(grin.pixelColor(side / 2, side / 2), QColor(Qt::red));
+    QCOMPARE(grin.pixelColor(0, 0).red(), 255);
 }
 
 void FontImportTest::aPagesPicturesAreNeverReplaced() {
@@ -309,8 +397,6 @@ void FontImportTest::badFontsWriteNothing() {
 void FontImportTest::wrongArguments_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("said");
-    QTest::newRow("a vendor twice") << QStringList{"--font", "Goog=a.ttf", "--font", "goog=b.ttf"}
-                                    << QByteArray("--font gives Goog twice");
     QTest::newRow("no vendor") << QStringList{"--font", "a.ttf"}
                                << QByteArray("does not begin with a vendor");
     QTest::newRow("unknown vendor")

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace zephrane;
 
@@ -84,6 +85,8 @@ class FontsTest : public QObject {
   private slots:
     void cutFontsNameTheTableTheyEndIn_data();
     void cutFontsNameTheTableTheyEndIn();
+    void cutWebFontsAreCutShortWherever_data();
+    void cutWebFontsAreCutShortWherever();
     void faceIndexesAreCheckedAgainstTheDrawingsCount_data();
     void faceIndexesAreCheckedAgainstTheDrawingsCount();
     void aFontChangedWhileReadLeavesNothing_data();
@@ -160,6 +163,51 @@ void FontsTest::cutFontsNameTheTableTheyEndIn() {
         workspace.write("cut.ttf", testing::readFile(testing::testFont(font)).first(cut));
     const QString failure = testing::failureOf([&] { fonts::GlyphPictures(path, face, 0); });
     QCOMPARE(failure, QStringLiteral("The font \"%1\" %2.").arg(path, said));
+}
+
+void FontsTest::cutWebFontsAreCutShortWherever_data() {
+    QTest::addColumn<QString>("font");
+    QTest::newRow("WOFF") << "layers.woff";
+    QTest::newRow("WOFF2") << "layers.woff2";
+    QTest::newRow("WOFF2 of COLR version 1") << "paints.woff2";
+}
+
+// No cut of a web font reaches FreeType: cut after any byte, it is cut short. A WOFF file cut
+// inside a table names it (each is packed on its own); a WOFF2 file's tables are one stream,
+// which is named.
+void FontsTest::cutWebFontsAreCutShortWherever() {
+    QFETCH(QString, font);
+    const QByteArray whole = testing::readFile(testing::testFont(font));
+    const qint64 tables = qFromBigEndian<quint16>(whole.constData() + 12);
+    std::map<qint64, QString> named;
+    if (whole.startsWith("wOFF")) {
+        for (qint64 table = 0; table < tables; ++table) {
+            const char* record = whole.constData() + 44 + 20 * table;
+            const qint64 offset = qFromBigEndian<quint32>(record + 4);
+            const qint64 length = qFromBigEndian<quint32>(record + 8);
+            named[offset + length / 2] =
+                QStringLiteral("is cut short: its table \"%1\" holds %2 of its %3 bytes")
+                    .arg(QString::fromLatin1(record, 4), counted(length / 2), counted(length));
+        }
+    } else {
+        named[whole.size() / 2] =
+            QStringLiteral("is cut short: the compressed data of its %1 tables holds").arg(tables);
+    }
+    testing::Workspace workspace;
+    for (qint64 cut = 4; cut < whole.size(); ++cut) {
+        const QString path = workspace.write("cut.woff", whole.first(cut));
+        const QString failure = testing::failureOf([&] { fonts::GlyphPictures(path, 0, 0); });
+        const QString said = QStringLiteral("The font \"%1\" is cut short: ").arg(path);
+        QVERIFY2(failure.startsWith(said), qPrintable(QString::number(cut) + ": " + failure));
+        if (const auto expected = named.find(cut); expected != named.end()) {
+            QVERIFY2(failure.startsWith(
+                         QStringLiteral("The font \"%1\" %2").arg(path, expected->second)),
+                     qPrintable(failure));
+        }
+    }
+    QCOMPARE(testing::failureOf(
+                 [&] { fonts::GlyphPictures(workspace.write("whole.woff", whole), 0, 0); }),
+             QString());
 }
 
 void FontsTest::faceIndexesAreCheckedAgainstTheDrawingsCount_data() {
@@ -285,7 +333,7 @@ void FontsTest::layeredGlyphsAreBoundedBeforeDrawing() {
     const fonts::GlyphPicture picture = pictures.pictureFor({&grinning, 1});
     QCOMPARE(picture.problem, problem);
     QCOMPARE(picture.outcome,
-             problem.isEmpty() ? fonts::GlyphOutcome::Picture : fonts::GlyphOutcome::NoColour);
+             problem.isEmpty() ? fonts::GlyphOutcome::Picture : fonts::GlyphOutcome::Refused);
     QVERIFY(picture.glyph > 0);
 }
 

@@ -1029,8 +1029,9 @@ void ListsTest::fontPicturesAreAllOrNothing_data() {
     QTest::addColumn<QString>("cancelled");  // before it starts, when it tells how far it is
     QTest::addColumn<QString>("error");      // the start of the error; empty: none
     const QString strikes = QStringLiteral("1=strikes.ttf");
-    QTest::newRow("two fonts for one vendor") << QStringList{strikes, "1=layers.ttf"} << false
-                                              << QString() << "Two fonts were given for Goog";
+    // A vendor's two files are one font, drawn all or nothing as one.
+    QTest::newRow("two files of one vendor's font, cancelled as it goes")
+        << QStringList{strikes, "1=layers.ttf"} << false << "told" << QString();
     QTest::newRow("no colour emoji font")
         << QStringList{strikes, "4=plain.ttf"} << false << QString() << "The font \"";
     QTest::newRow("a folder there") << QStringList{strikes} << true << QString() << "Cannot";

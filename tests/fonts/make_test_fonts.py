@@ -5,7 +5,9 @@ glyph), layers.ttf (COLR version 0 with a CPAL palette) and collection.ttc (both
 and 1), plain.ttf, the same glyphs without colour, and svg.ttf, whose grinning face is only
 an SVG document; paints.ttf, the COLR version 1 font of colr_paint_font.py; and the small
 hostile fonts of hostile_fonts.py, each drawing a few emoji: big-layer.ttf, shared-layers.ttf,
-heavy-layers.ttf, broken-idat.ttf and jpeg-as-png.ttf."""
+heavy-layers.ttf, broken-idat.ttf and jpeg-as-png.ttf; layers.woff, layers.woff2 and
+paints.woff2, the same fonts as web fonts; split-1.ttf and split-2.ttf, the layered font split
+in two files by code point."""
 import struct
 import sys
 import zlib
@@ -15,7 +17,8 @@ from fontTools.colorLib.builder import buildCOLR, buildCPAL
 from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import TTCollection, newTable
+from fontTools.subset import Options, Subsetter
+from fontTools.ttLib import TTCollection, TTFont, newTable
 from fontTools.ttLib.tables.sbixGlyph import Glyph as SbixGlyph
 from fontTools.ttLib.tables.sbixStrike import Strike as SbixStrike
 
@@ -123,6 +126,20 @@ def main():
     hostile_fonts.heavy_layers(codes).save(out / "heavy-layers.ttf")
     hostile_fonts.strikes(codes, hostile_fonts.BROKEN_IDAT).save(out / "broken-idat.ttf")
     hostile_fonts.strikes(codes, hostile_fonts.JPEG).save(out / "jpeg-as-png.ttf")
+    # The same fonts as web fonts, unpacked by FreeType.
+    for name, flavour in (("layers", "woff"), ("layers", "woff2"), ("paints", "woff2")):
+        web = TTFont(out / f"{name}.ttf")
+        web.flavor = flavour
+        web.save(out / f"{name}.{flavour}")
+    # The layered font split in two files by code point, as web fonts are: the family's
+    # ligature only in the second, the man and the woman in both.
+    for part, codes in (("split-1", [0x1F600, 0x1F468, 0x1F469]),
+                        ("split-2", [0x1F468, 0x1F469, 0x200D, 0xFE0F, 0x2764, 0x1F4A9])):
+        subsetter = Subsetter(Options(layout_features=["*"], name_IDs=["*"]))
+        subsetter.populate(unicodes=codes)
+        font = TTFont(out / "layers.ttf")
+        subsetter.subset(font)
+        font.save(out / f"{part}.ttf")
     # Each strike's pictures as the font stores them, for the tests to compare with.
     for ppem in (32, 64):
         for name, data in strike_pictures(ppem).items():

@@ -107,6 +107,7 @@ class WindowListsTest : public QObject {
     void drawsAFontsPicturesAndGoesOnAsForAnyChart();
     void aVendorOnceSaidOfAFontIsProposed();
     void twoFontsDrawAVendorEach();
+    void theFilesOfOneFontAreAskedForOnce();
     void fontRefusalsWriteNothing_data();
     void fontRefusalsWriteNothing();
     void aDrawingCancelledAsItEndsLeavesNothing();
@@ -353,6 +354,36 @@ void WindowListsTest::twoFontsDrawAVendorEach() {
     // JPEG; the heart has no layers.
     QCOMPARE(entriesOf(out + "/Twtr"),
              (QStringList{"1f468-200d-1f469.png", "1f4a9.png", "1f600.png"}));
+}
+
+// The files of one font split by code point, chosen at once, are one question and one source;
+// the vendor said is remembered for each of them.
+void WindowListsTest::theFilesOfOneFontAreAskedForOnce() {
+    WindowFixture window;
+    testing::QuestionBoxes questions;
+    window.openChart(fontChart, false);
+    const QString out = window.workspace.path("drawn");
+    questions.answers = {QStringLiteral("Goog"), QString()};
+    window.dialogs.answers = {
+        testing::testFont("split-1.ttf") + u'\n' + testing::testFont("split-2.ttf"), out,
+        testing::testFont("split-2.ttf"), QString()};
+    window.click("pictureFolderButton");
+    window.settle();
+    QVERIFY(window.errors.take().isEmpty());
+    QCOMPARE(questions.asked.constFirst(),
+             QStringLiteral("Which vendor's pictures does the font \"Layers\" draw, in its 2 "
+                            "files \"split-1.ttf\" to \"split-2.ttf\"?"));
+    // The couple's ligature is only in the second file, the grin only in the first.
+    QCOMPARE(entriesOf(out), QStringList{"Goog"});
+    QCOMPARE(entriesOf(out + "/Goog"),
+             (QStringList{"1f468-200d-1f469.png", "1f4a9.png", "1f600.png"}));
+    const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
+    QVERIFY2(log.contains(u"Goog from split-1.ttf and split-2.ttf (COLR layers drawn 72 px high): "
+                          u"3 pictures; 0 rows drawn as more than one glyph; 1 not in the font; "
+                          u"1 a glyph without a colour picture\n"),
+             qPrintable(log));
+    window.click("pictureFolderButton");
+    QCOMPARE(questions.defaults, (QStringList{"Cancel", "Goog"}));
 }
 
 void WindowListsTest::fontRefusalsWriteNothing_data() {
