@@ -29,8 +29,8 @@ namespace zephrane {
 namespace lists {
 struct FontTally;
 struct ImportSummary;
-struct FontPicturesSummary;
-struct FontPicturesRequest;
+struct DrawnPicturesSummary;
+struct DrawnPicturesRequest;
 }  // namespace lists
 
 class BackgroundWork;
@@ -104,9 +104,9 @@ class MainWindow : public QWidget {
     std::optional<int> askFontVendor(const QStringList& fontPaths, const QString& family,
                                      const std::vector<int>& taken);
     void rememberFontVendors(const std::vector<lists::FontTally>& fonts);
-    void drawIntoNewFolder(const lists::FontPicturesRequest& request, const QString& what,
-                           std::function<void(const lists::FontPicturesSummary&)> drawn);
-    void adoptDrawnPictures(const lists::FontPicturesSummary& summary, const QString& chartName,
+    void drawIntoNewFolder(const lists::DrawnPicturesRequest& request, const QString& what,
+                           std::function<void(const lists::DrawnPicturesSummary&)> drawn);
+    void adoptDrawnPictures(const lists::DrawnPicturesSummary& summary, const QString& chartName,
                             const ChartSession::Revisions& startedFrom);
     QString shownChartName() const;
     void drawSvgPictures(const QStringList& chosen);

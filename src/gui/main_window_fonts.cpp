@@ -9,7 +9,7 @@
 #include "gui/background_work.h"
 #include "gui/file_dialogs.h"
 #include "gui/vendor_question.h"
-#include "lists/font_pictures.h"
+#include "lists/drawn_pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +71,7 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
                                  : QStringLiteral("Write the fonts' pictures into a new folder"),
                QStringLiteral("Write")});
     if (!out) return;
-    lists::FontPicturesRequest request;
+    lists::DrawnPicturesRequest request;
     request.chartText = text;
     request.chartName = shownChartName();
     request.fonts = fonts;
@@ -81,18 +81,18 @@ void MainWindow::drawFontPictures(const QStringList& fontPaths) {
         request,
         fonts.size() == 1 ? QStringLiteral("Drawing the font")
                           : QStringLiteral("Drawing the fonts"),
-        [this](const lists::FontPicturesSummary& summary) { rememberFontVendors(summary.fonts); });
+        [this](const lists::DrawnPicturesSummary& summary) { rememberFontVendors(summary.fonts); });
 }
 
 // The drawing of fonts and SVG sets alike, on the worker, into the request's new folder:
 // `drawn` remembers what the user said for them, once they are drawn.
-void MainWindow::drawIntoNewFolder(const lists::FontPicturesRequest& request, const QString& what,
-                                   std::function<void(const lists::FontPicturesSummary&)> drawn) {
+void MainWindow::drawIntoNewFolder(const lists::DrawnPicturesRequest& request, const QString& what,
+                                   std::function<void(const lists::DrawnPicturesSummary&)> drawn) {
     const ChartSession::Revisions startedFrom = session_.revisions();
     work_->start(what, QStringLiteral("%v of %m rows"),
                  [this, request, startedFrom, drawn = std::move(drawn)](TaskProgress&) {
-                     auto summary = std::make_shared<lists::FontPicturesSummary>(
-                         lists::writeFontPictures(request));
+                     auto summary = std::make_shared<lists::DrawnPicturesSummary>(
+                         lists::writeDrawnPictures(request));
                      const QString folder = request.out;
                      return BackgroundJob::Outcome{
                          [this, summary, startedFrom, drawn, chartName = request.chartName] {
@@ -105,7 +105,7 @@ void MainWindow::drawIntoNewFolder(const lists::FontPicturesRequest& request, co
 
 // The drawn folder becomes the picture folder, unless the chart or the picture folder changed
 // meanwhile and the user keeps that: the folder then stays, and the log says where.
-void MainWindow::adoptDrawnPictures(const lists::FontPicturesSummary& summary,
+void MainWindow::adoptDrawnPictures(const lists::DrawnPicturesSummary& summary,
                                     const QString& chartName,
                                     const ChartSession::Revisions& startedFrom) {
     for (const QString& line : lists::fontSummaryLines(summary.fonts))

@@ -5,7 +5,7 @@
 #include "gui/background_work.h"
 #include "gui/file_dialogs.h"
 #include "gui/vendor_question.h"
-#include "lists/font_pictures.h"
+#include "lists/drawn_pictures.h"
 #include "lists/svg_fill.h"
 #include "pictures/picture.h"
 
@@ -96,7 +96,7 @@ void MainWindow::drawSvgPictures(const QStringList& chosen) {
                QStringLiteral("Write the SVG files' pictures into a new folder"),
                QStringLiteral("Write")});
     if (!out) return;
-    lists::FontPicturesRequest request;
+    lists::DrawnPicturesRequest request;
     request.chartText = text;
     request.chartName = shownChartName();
     request.svgSets = {source};
@@ -104,7 +104,7 @@ void MainWindow::drawSvgPictures(const QStringList& chosen) {
     request.out = *out;
     // The vendor said is proposed for a folder of that name from then on.
     drawIntoNewFolder(request, QStringLiteral("Drawing the SVG files"),
-                      [setName](const lists::FontPicturesSummary& summary) {
+                      [setName](const lists::DrawnPicturesSummary& summary) {
                           QVariantMap known = QSettings().value(svgVendorsSetting).toMap();
                           known.insert(
                               setName,

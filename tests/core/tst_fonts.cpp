@@ -6,7 +6,7 @@
 #include "core/error.h"
 #include "fixtures.h"
 #include "fonts/glyph_pictures.h"
-#include "lists/font_pictures.h"
+#include "lists/drawn_pictures.h"
 #include "lists/list_import.h"
 
 #include <QDir>
@@ -280,14 +280,14 @@ void FontsTest::aFontChangedWhileReadLeavesNothing() {
     const JobScope scope(job);
     const QString failure = testing::failureOf([&] {
         if (drawing) {
-            lists::FontPicturesRequest request;
+            lists::DrawnPicturesRequest request;
             request.chartText = QStringLiteral(
                 "\u2116;Code;Appl;Goog;FB;Wind;Twtr;Joy;Sams;CLDR Short Name\n"
                 "1;U+1F600;;;;;;;;grinning face\n"
                 "end");
             request.fonts = {{1, font, 0}};
             request.out = workspace.path("out");
-            lists::writeFontPictures(request);
+            lists::writeDrawnPictures(request);
         } else {
             lists::ImportRequest request;
             request.lists = {list};

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "fixtures.h"
 #include "list_page.h"
-#include "lists/font_pictures.h"
+#include "lists/drawn_pictures.h"
 #include "lists/list_chart.h"
 #include "lists/list_import.h"
 #include "lists/list_kind.h"
@@ -994,13 +994,13 @@ QStringList entriesOf(const QString& folder) {
 // vendor's cell is empty, named by the code; the bitmaps are the bytes the font stores.
 void ListsTest::fontsDrawThePicturesOfTheChartsCodes() {
     testing::Workspace workspace;
-    FontPicturesRequest request;
+    DrawnPicturesRequest request;
     request.chartText = fontChart;
     request.chartName = QStringLiteral("chart.csv");
     request.fonts = {{1, testing::testFont("strikes.ttf"), 0},
                      {4, testing::testFont("layers.ttf"), 0}};
     request.out = workspace.path("drawn");
-    const std::optional<FontPicturesSummary> summary = writeFontPictures(request);
+    const std::optional<DrawnPicturesSummary> summary = writeDrawnPictures(request);
     QVERIFY(summary);
     QCOMPARE(summary->folder, request.out);
     QCOMPARE(entriesOf(workspace.root()), QStringList{"drawn"});
@@ -1047,7 +1047,7 @@ void ListsTest::fontPicturesAreAllOrNothing() {
     QFETCH(QString, cancelled);
     QFETCH(QString, error);
     testing::Workspace workspace;
-    FontPicturesRequest request;
+    DrawnPicturesRequest request;
     request.chartText = fontChart;
     for (const QString& font : fonts)
         request.fonts.push_back(
@@ -1061,7 +1061,7 @@ void ListsTest::fontPicturesAreAllOrNothing() {
     bool wasCancelled = false;
     const QString failure = testing::failureOf([&] {
         try {
-            writeFontPictures(request);
+            writeDrawnPictures(request);
         } catch (const Cancelled&) {
             wasCancelled = true;
         }

@@ -11,7 +11,7 @@ namespace zephrane::lists {
 
 // Colour emoji fonts and SVG folders drawn into a new picture folder for a chart's rows, as the
 // window chooses them in place of a folder.
-struct FontPicturesRequest {
+struct DrawnPicturesRequest {
     // The chart's text, its lines separated by "\n", as the user sees it; its rows are those a
     // split makes of it, and the code of each is shaped with every font, and its code or name
     // sought in every SVG folder.
@@ -24,7 +24,7 @@ struct FontPicturesRequest {
     QString out;                     // the folder to make; nothing may be there yet
 };
 
-struct FontPicturesSummary {
+struct DrawnPicturesSummary {
     std::vector<FontTally> fonts;
     std::vector<SvgTally> svgSets;
     QString folder;  // `out`: <Vendor>/<code>.png for each source, found by markup by code
@@ -39,6 +39,6 @@ struct FontPicturesSummary {
 // font whose file changed since it was read fails at the end, and the folder appears only when
 // whole. Tells the current job how far it is in the chart's rows, and throws Cancelled, leaving
 // nothing, when the job is to stop. May run on any thread.
-FontPicturesSummary writeFontPictures(const FontPicturesRequest& request);
+DrawnPicturesSummary writeDrawnPictures(const DrawnPicturesRequest& request);
 
 }  // namespace zephrane::lists

@@ -1,4 +1,4 @@
-#include "lists/font_pictures.h"
+#include "lists/drawn_pictures.h"
 
 #include "chart/chart_layout.h"
 #include "chart/code_folders.h"
@@ -51,7 +51,7 @@ std::vector<ChartCode> chartCodes(const QString& chartText) {
 
 }  // namespace
 
-FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
+DrawnPicturesSummary writeDrawnPictures(const DrawnPicturesRequest& request) {
     JobControl& job = JobControl::current();
     refuseSharedVendors(request.fonts, request.svgSets);
     // A font that is none, or an SVG folder that cannot be read, fails first.
@@ -128,7 +128,7 @@ FontPicturesSummary writeFontPictures(const FontPicturesRequest& request) {
     fonts.checkUnchanged();
     folder.place();
     job.report(qint64(codes.size()), qint64(codes.size()));
-    return FontPicturesSummary{fonts.tallies(), svgs.tallies(), request.out};
+    return DrawnPicturesSummary{fonts.tallies(), svgs.tallies(), request.out};
 }
 
 }  // namespace zephrane::lists
