@@ -198,6 +198,7 @@ void ChartSession::fieldChanged(int) {
 void ChartSession::openViewerSet(DataPacket packet) {
     viewerSet_.openFrom(std::move(packet));
     ++revisions_.viewerSet;
+    viewerEdited_ = false;
 }
 
 }  // namespace zephrane

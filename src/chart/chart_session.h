@@ -155,6 +155,8 @@ class ChartSession : private RecordSetObserver {
     const RecordSet& viewerSet() const { return viewerSet_; }
     // The viewer set then holds a loaded file's records.
     void openViewerSet(DataPacket packet);
+    // A loaded record was edited since its file was loaded: an edit that nothing saves.
+    bool viewerEdited() const { return viewerEdited_; }
 
   private:
     void fieldChanged(int field) override;
@@ -165,16 +167,20 @@ class ChartSession : private RecordSetObserver {
 
     // Counts the viewer set's edits.
     struct ViewerEdits : RecordSetObserver {
-        explicit ViewerEdits(int& revision) : revision_(revision) {}
-        void fieldChanged(int) override { ++revision_; }
-        int& revision_;
+        explicit ViewerEdits(ChartSession& session) : session_(session) {}
+        void fieldChanged(int) override {
+            ++session_.revisions_.viewerSet;
+            session_.viewerEdited_ = true;
+        }
+        ChartSession& session_;
     };
 
     RecordSet exportSet_;
     RecordSet viewerSet_;
     std::function<void(Change)> changed_;
     Revisions revisions_;
-    ViewerEdits viewerEdits_{revisions_.viewerSet};
+    ViewerEdits viewerEdits_{*this};
+    bool viewerEdited_ = false;
 
     std::optional<QString> chartPath_;
     QString chartText_;

@@ -5,6 +5,8 @@
 
 #include <QThreadPool>
 
+#include <utility>
+
 namespace zephrane {
 
 // A tick wakes the window's thread, which then reads the progress; Qt sends at most a few a
@@ -100,6 +102,7 @@ void BackgroundJob::cancel() {
 void BackgroundJob::cancelAndWait() {
     if (!isRunning()) return;
     cancel();
+    endWaiting_ = false;
     if (progress_) {
         watcher_.waitForFinished();
         finish();
@@ -109,6 +112,11 @@ void BackgroundJob::cancelAndWait() {
         tidying_ = false;
         end(std::move(tidied_));
     }
+}
+
+void BackgroundJob::release() {
+    held_ = false;
+    if (std::exchange(endWaiting_, false)) finish();
 }
 
 void BackgroundJob::runSteps() {
@@ -127,6 +135,10 @@ void BackgroundJob::runSteps() {
 // result that came with it.
 void BackgroundJob::finish() {
     if (!isRunning()) return;  // finished already, through cancelAndWait
+    if (held_ && !progress_->stopRequested()) {
+        endWaiting_ = true;
+        return;
+    }
     runSteps();
     Ending ending;
     Outcome outcome;

@@ -77,6 +77,10 @@ class BackgroundJob : public QObject {
     // Asks the job to stop and waits until its work has left the worker; nothing more of it is
     // delivered.
     void cancelAndWait();
+    // While held, a job whose work ends is taken in only once released, so that a question
+    // is answered against the window as it was when asked.
+    void hold() { held_ = true; }
+    void release();
     // The running job's progress, if one runs.
     const TaskProgress* progress() const { return progress_.get(); }
 
@@ -102,6 +106,8 @@ class BackgroundJob : public QObject {
     std::shared_ptr<Shared> shared_;
     Ended ended_;
     QFutureWatcher<void> watcher_;
+    bool held_ = false;
+    bool endWaiting_ = false;  // the work ended while held
     bool tidying_ = false;
     Ending tidied_;  // how the job that is being tidied ended
     QFutureWatcher<void> tidyWatcher_;

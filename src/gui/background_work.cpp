@@ -4,6 +4,7 @@
 #include "gui/action_runner.h"
 #include "gui/work_bar.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +32,7 @@ void BackgroundWork::start(const QString& what, const QString& format, Work work
     requireIdle();
     what_ = what;
     format_ = format;
+    focusBefore_ = QApplication::focusWidget();
     job_.start(std::move(work),
                [this](BackgroundJob::Ending ending) { finish(std::move(ending)); });
     showProgress();
@@ -43,6 +45,9 @@ void BackgroundWork::start(const QString& what, const QString& format, Work work
 void BackgroundWork::cancel() {
     if (!isBusy()) return;
     job_.cancel();
+    // Disabled with the focus, Cancel would pass it on to the next control: the window keeps it
+    // until the task has ended.
+    if (cancelButton_.hasFocus()) cancelButton_.window()->setFocus();
     cancelButton_.setEnabled(false);
     bar_.showText(QStringLiteral("Cancelling\u2026"));
 }
@@ -91,10 +96,19 @@ void BackgroundWork::showProgress() {
     bar_.showText(bar_.fontMetrics().elidedText(text, Qt::ElideMiddle, bar_.width() - 8));
 }
 
+// Cancel goes with its task: the focus it had goes back where it was when the task started, never
+// on to the next control, which may be an edit that the next key would change.
 void BackgroundWork::finish(BackgroundJob::Ending ending) {
+    QWidget* window = cancelButton_.window();
+    const bool cancelHadFocus = cancelButton_.hasFocus();
+    if (cancelHadFocus) window->setFocus();
     bar_.hide();
     cancelButton_.hide();
     emit busyChanged(false);
+    QWidget* focused = QApplication::focusWidget();
+    if ((cancelHadFocus || !focused || focused == window) && focusBefore_ &&
+        focusBefore_->isVisible() && focusBefore_->isEnabled())
+        focusBefore_->setFocus();
     runner_.run([&] {
         try {
             if (ending.failure) std::rethrow_exception(ending.failure);

@@ -3,7 +3,9 @@
 #include "gui/background_job.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 
@@ -41,6 +43,9 @@ class BackgroundWork : public QObject {
     void cancel();
     // Asks the task that runs, if any, to stop, and waits until it has.
     void cancelAndWait();
+    // A task that ends meanwhile is taken in only once released (see BackgroundJob::hold).
+    void hold() { job_.hold(); }
+    void release() { job_.release(); }
     // Handles the window's events until no task runs, or the time is up; tells whether none
     // does.
     bool waitForEnd(int milliseconds);
@@ -61,6 +66,7 @@ class BackgroundWork : public QObject {
     QPushButton& cancelButton_;
     QString what_;
     QString format_;
+    QPointer<QWidget> focusBefore_;  // where the focus was when the task started
     BackgroundJob job_;
 };
 

@@ -127,6 +127,7 @@ class MainWindow : public QWidget {
     bool exportsVendorShown();
     void exportTo(const QString& path);
     std::optional<bool> askToExportBeforeClosing();
+    bool mayCloseLosingEdits();
     void closeOnceIdle();
     void log(const QString& line);
     bool askToTakeResult(const QString& question, const QString& keep, const QString& take);

@@ -47,11 +47,17 @@ void MainWindow::vendorChanged() {
 void MainWindow::updateActions() {
     const bool named = chosenVendor().has_value();
     const bool chartIdle = !work_->isBusy();
-    ui_->generateButton->setEnabled(named && chartIdle && session_.pictureSize().has_value());
-    ui_->exportButton->setEnabled(named && chartIdle);
-    ui_->markupButton->setEnabled(chartIdle);
-    ui_->loadButton->setEnabled(!viewerWork_->isBusy());
-    ui_->saveSheetButton->setEnabled(!viewerWork_->isBusy());
+    // A button disabled with the focus would pass it on to the next control, perhaps an edit
+    // that the next key changes: the window keeps it instead.
+    const auto enable = [this](QPushButton* button, bool enabled) {
+        if (!enabled && button->hasFocus()) setFocus();
+        button->setEnabled(enabled);
+    };
+    enable(ui_->generateButton, named && chartIdle && session_.pictureSize().has_value());
+    enable(ui_->exportButton, named && chartIdle);
+    enable(ui_->markupButton, chartIdle);
+    enable(ui_->loadButton, !viewerWork_->isBusy());
+    enable(ui_->saveSheetButton, !viewerWork_->isBusy());
 }
 
 std::optional<int> MainWindow::chosenVendor() const {
@@ -247,8 +253,24 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // its field keeps the window open with the error shown.
     const bool written = runner_.run([this] {
         if (session_.exportSet().isActive()) session_.exportSet().postPending();
+        if (session_.viewerSet().isActive()) session_.viewerSet().postPending();
     });
     if (!written) return;
+    // The questions are answered against the window as it is now: work that ends meanwhile is
+    // taken in only afterwards, and not at all when the window closes.
+    struct Held {
+        MainWindow& window;
+        explicit Held(MainWindow& held) : window(held) {
+            window.work_->hold();
+            window.viewerWork_->hold();
+        }
+        ~Held() {
+            window.work_->release();
+            window.viewerWork_->release();
+        }
+    };
+    std::optional<Held> held(std::in_place, *this);
+    if (!mayCloseLosingEdits()) return;
     if (session_.unexported()) {
         const std::optional<bool> exportFirst = askToExportBeforeClosing();
         if (!exportFirst) return;
@@ -256,6 +278,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
             // The export set is saved as it is: work that would change it stops first.
             closing_ = Closing::AfterExport;
             work_->cancel();
+            held.reset();
             closeOnceIdle();
             return;
         }
@@ -263,7 +286,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     closing_ = Closing::AfterStop;
     work_->cancel();
     viewerWork_->cancel();
+    held.reset();
     closeOnceIdle();
+}
+
+// Edits that nothing saves, the chart's text as typed and records edited in the Test section,
+// are not dropped by a close without a question.
+bool MainWindow::mayCloseLosingEdits() {
+    QStringList edited;
+    if (session_.textEdited()) edited.append(QStringLiteral("the chart's text"));
+    if (session_.viewerEdited()) edited.append(QStringLiteral("a record of the Test section"));
+    if (edited.isEmpty()) return true;
+    const QString what = edited.join(QStringLiteral(" and "));
+    QMessageBox question(
+        QMessageBox::Question, ActionRunner::boxTitle(),
+        QStringLiteral("%1 %2 edited, and no file holds the edits. Close the window and lose "
+                       "them?")
+            .arg(what.left(1).toUpper() + what.mid(1),
+                 edited.size() == 1 ? QStringLiteral("was") : QStringLiteral("were")),
+        QMessageBox::NoButton, this);
+    QPushButton* close = question.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(cancel);
+    question.setEscapeButton(cancel);
+    question.exec();
+    return question.clickedButton() == close;
 }
 
 // Whether to export before closing, or nothing to stay open.

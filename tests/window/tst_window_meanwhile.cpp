@@ -94,6 +94,10 @@ class WindowMeanwhileTest : public QObject {
     void aLoadAsksAboutEditsMadeMeanwhile();
     void markupRefusesAFolderChosenWhileListing();
     void closingAsksBeforeItStopsTheWork();
+    void closingHoldsWhatEndsWhileItAsks();
+    void closingAsksAboutEditsNothingSaves_data();
+    void closingAsksAboutEditsNothingSaves();
+    void cancelLeavesTheFocusWhereItWas();
     void loadRunsBesideGenerate();
     void aPasteReadsTheClipboardOnce_data();
     void aPasteReadsTheClipboardOnce();
@@ -291,6 +295,84 @@ void WindowMeanwhileTest::closingAsksBeforeItStopsTheWork() {
     window.form.close();
     QTRY_VERIFY(!window.form.isVisible());
     QVERIFY(!window.form.isBusy());
+}
+
+// An import that ends while the close question is up is not taken in: Export then saves the set
+// as it was asked about, and the window closes with the import's folder gone.
+void WindowMeanwhileTest::closingHoldsWhatEndsWhileItAsks() {
+    MeanwhileWindow window;
+    testing::QuestionBoxes questions;
+    window.generate();
+    const QString page = window.workspace.write("page.html", testing::listPage({.rows = 3}));
+    window.dialogs.answers = {page, window.workspace.path("unpacked")};
+    QTest::mouseClick(window.child<QPushButton>("openChartButton"), Qt::LeftButton);
+    window.awaitResultNotTakenIn();
+    const QString file = window.workspace.path("saved.xml");
+    window.dialogs.answers = {file};
+    questions.answers = {QStringLiteral("Export")};
+    window.form.close();
+    QTRY_VERIFY(!window.form.isVisible());
+    QCOMPARE(questions.asked.size(), 1);
+    QVERIFY(QFileInfo::exists(file));
+    QVERIFY(!QFileInfo::exists(window.workspace.path("unpacked")));
+    QCOMPARE(window.form.session().chartPath().value_or(QString()),
+             window.workspace.path("chart.csv"));
+}
+
+void WindowMeanwhileTest::closingAsksAboutEditsNothingSaves_data() {
+    QTest::addColumn<QString>("edited");  // chart, record
+    QTest::addColumn<QString>("question");
+    QTest::newRow("the chart's text")
+        << "chart"
+        << "The chart's text was edited, and no file holds the edits. Close the window and lose "
+           "them?";
+    QTest::newRow("a record loaded")
+        << "record"
+        << "A record of the Test section was edited, and no file holds the edits. Close the "
+           "window and lose them?";
+}
+
+// Edits that no file holds are asked about; Cancel keeps the window and them.
+void WindowMeanwhileTest::closingAsksAboutEditsNothingSaves() {
+    QFETCH(QString, edited);
+    QFETCH(QString, question);
+    MeanwhileWindow window;
+    testing::QuestionBoxes questions;
+    if (edited == u"chart") {
+        auto* text = window.child<QPlainTextEdit>("chartText");
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("typed"));
+    } else {
+        window.clickChoosing("loadButton", window.savedPacket("loaded.xml", "loaded"));
+        window.enter("viewerNameEdit", QStringLiteral("edited"));
+    }
+    questions.answers = {QStringLiteral("Cancel")};
+    QVERIFY(!window.form.close());
+    QCOMPARE(questions.asked, QStringList{question});
+    QVERIFY(window.form.isVisible());
+    questions.answers = {QStringLiteral("Close")};
+    window.form.close();
+    QTRY_VERIFY(!window.form.isVisible());
+}
+
+// The Cancel pressed goes with its work; the next key goes where the focus was, never to the
+// next control in the tab order, a record's edit.
+void WindowMeanwhileTest::cancelLeavesTheFocusWhereItWas() {
+    MeanwhileWindow window;
+    window.clickChoosing("loadButton", window.savedPacket("loaded.xml", "loaded"));
+    auto* text = window.child<QPlainTextEdit>("chartText");
+    text->setFocus();
+    const QString page = window.workspace.write("page.html", testing::listPage({.rows = 300}));
+    window.dialogs.answers = {page, window.workspace.path("unpacked")};
+    QTest::mouseClick(window.child<QPushButton>("openChartButton"), Qt::LeftButton);
+    auto* cancel = window.child<QPushButton>("cancelButton");
+    cancel->setFocus();
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    window.settle();
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY2(!qobject_cast<QLineEdit*>(focused), focused ? focused->metaObject()->className() : "");
+    QTest::keyClicks(focused ? focused : &window.form, QStringLiteral("KEYS"));
+    QCOMPARE(window.form.session().viewerSet().fieldText(codeField), QStringLiteral("U+1F600"));
 }
 
 // The viewer set is not what Generate makes: a file loads while the records are generated.
