@@ -2,7 +2,9 @@
 
 #include "core/error.h"
 #include "core/file_reader.h"
+#include "core/job_control.h"
 #include "core/new_file.h"
+#include "core/parallel_work.h"
 #include "core/write_target.h"
 
 #include <QDir>
@@ -60,20 +62,38 @@ std::vector<QByteArray> entriesOf(int folder) {
     return names;
 }
 
+void removeEntries(int folder);
+
 // Removes a folder and all it holds, through descriptors, so that a link inside is removed,
 // never followed.
-void removeTree(int parent, const QByteArray& name) {
+void removeFolder(int parent, const QByteArray& name) {
     const int folder =
         ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder >= 0) {
-        for (const QByteArray& entry : entriesOf(folder)) {
-            // A folder refuses to be unlinked as a file: it is emptied first.
-            if (::unlinkat(folder, entry.constData(), 0) != 0 && errno == EISDIR)
-                removeTree(folder, entry);
-        }
+        removeEntries(folder);
         ::close(folder);
     }
     ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// The entries are unlinked side by side on the pool's threads: on a disk that discards the
+// blocks of each file unlinked, an unlink waits on the disk, and tens of thousands of them one
+// after the other took as long as the import had.
+void removeEntries(int folder) {
+    const std::vector<QByteArray> entries = entriesOf(folder);
+    parallelFor(qsizetype(entries.size()), [&](qsizetype index) {
+        const QByteArray& entry = entries[size_t(index)];
+        // A folder refuses to be unlinked as a file: it is emptied first.
+        if (::unlinkat(folder, entry.constData(), 0) != 0 && errno == EISDIR)
+            removeFolder(folder, entry);
+    });
+}
+
+// Removes what a run wrote, however it ends: a job asked to stop still leaves nothing.
+void removeTree(int parent, const QByteArray& name) {
+    JobControl tidying;
+    const JobScope scope(tidying);
+    removeFolder(parent, name);
 }
 
 // Removes the staged folders named `prefix` + "<pid>-XXXXXX" in `parent` whose process is gone,

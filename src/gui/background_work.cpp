@@ -52,6 +52,14 @@ void BackgroundWork::cancel() {
     bar_.showText(QStringLiteral("Cancelling\u2026"));
 }
 
+void BackgroundWork::cancelThen(const QString& then) {
+    if (!isBusy()) return;
+    cancel();
+    const QString text = QStringLiteral("Cancelling\u2026 then %1").arg(then);
+    bar_.setToolTip(text);
+    bar_.showText(bar_.fontMetrics().elidedText(text, Qt::ElideRight, bar_.width() - 8));
+}
+
 void BackgroundWork::cancelAndWait() {
     job_.cancelAndWait();
 }
@@ -77,7 +85,7 @@ void BackgroundWork::showProgress() {
     const JobProgress progress = running->progress();
     const qint64 total = progress.total;
     const QString what = progress.stage.isEmpty() ? what_ : progress.stage;
-    QString text = what + u'\u2026';
+    QString amount;
     if (total <= 0) {
         bar_.setRange(0, 0);  // an amount not known: the bar shows that work goes on
     } else {
@@ -86,14 +94,20 @@ void BackgroundWork::showProgress() {
         const qint64 done = qMin(progress.done, total);
         bar_.setRange(0, int(total / scale));
         bar_.setValue(int(done / scale));
-        QString amount = format_;
+        amount = format_;
         amount.replace(QStringLiteral("%v"), counted(done))
             .replace(QStringLiteral("%m"), counted(total))
             .replace(QStringLiteral("%p"), QString::number(done * 100 / total));
-        if (!amount.isEmpty()) text = what + QStringLiteral(": ") + amount;
     }
-    bar_.setToolTip(text);
-    bar_.showText(bar_.fontMetrics().elidedText(text, Qt::ElideMiddle, bar_.width() - 8));
+    // The amount is shown whole, and what is done is cut in its middle to the room left.
+    const QString tail =
+        amount.isEmpty() ? QStringLiteral("\u2026") : QStringLiteral(": ") + amount;
+    bar_.setToolTip(what + tail);
+    const QFontMetrics metrics = bar_.fontMetrics();
+    const int room = bar_.width() - 8 - metrics.horizontalAdvance(tail);
+    bar_.showText(room > metrics.averageCharWidth() * 4
+                      ? metrics.elidedText(what, Qt::ElideMiddle, room) + tail
+                      : metrics.elidedText(what + tail, Qt::ElideMiddle, bar_.width() - 8));
 }
 
 // Cancel goes with its task: the focus it had goes back where it was when the task started, never

@@ -41,6 +41,8 @@ class BackgroundWork : public QObject {
     // another.
     void requireIdle() const;
     void cancel();
+    // Cancels the task, if one runs, saying on the bar what happens once it has stopped.
+    void cancelThen(const QString& then);
     // Asks the task that runs, if any, to stop, and waits until it has.
     void cancelAndWait();
     // A task that ends meanwhile is taken in only once released (see BackgroundJob::hold).

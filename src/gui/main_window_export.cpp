@@ -277,15 +277,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (*exportFirst) {
             // The export set is saved as it is: work that would change it stops first.
             closing_ = Closing::AfterExport;
-            work_->cancel();
+            work_->cancelThen(QStringLiteral("exporting and closing"));
             held.reset();
             closeOnceIdle();
             return;
         }
     }
     closing_ = Closing::AfterStop;
-    work_->cancel();
-    viewerWork_->cancel();
+    work_->cancelThen(QStringLiteral("closing"));
+    viewerWork_->cancelThen(QStringLiteral("closing"));
     held.reset();
     closeOnceIdle();
 }

@@ -68,8 +68,10 @@ DrawnPicturesSummary writeDrawnPictures(const DrawnPicturesRequest& request) {
     StagedFolder folder(request.out, StagedFolder::Place::NewFolder);
     std::vector<ListProblem> problems;
     qsizetype unlisted = 0;
+    PictureWriter* writing = nullptr;
     ListListener told;
     told.problem = [&](ListProblem&& problem) {
+        if (writing) writing->stopWriting();
         if (qsizetype(problems.size()) < maxListedProblems)
             problems.push_back(std::move(problem));
         else
@@ -77,6 +79,7 @@ DrawnPicturesSummary writeDrawnPictures(const DrawnPicturesRequest& request) {
     };
     {
         PictureWriter writer(folder.descriptor(), request.out, lists, QString());
+        writing = &writer;
         FontRows rows(fonts, told);
         std::array<QSet<QString>, chart::vendorCount> drawn;  // each vendor's codes drawn
         for (size_t done = 0; done < codes.size(); ++done) {
@@ -121,6 +124,7 @@ DrawnPicturesSummary writeDrawnPictures(const DrawnPicturesRequest& request) {
         for (ListProblem& problem : writer.finish())
             told.problem(std::move(problem));
         unlisted += writer.unlistedProblems();
+        writing = nullptr;
     }
     job.stopIfRequested();
     if (!problems.empty()) throw Error(listProblemsMessage(std::move(problems), lists, unlisted));

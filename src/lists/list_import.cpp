@@ -243,6 +243,7 @@ void Importer::tellInOrder(ListProblem&& problem) {
 }
 
 void Importer::tell(ListProblem&& problem) {
+    writer_.stopWriting();
     if (qsizetype(problems_.size()) < maxListedProblems)
         problems_.push_back(std::move(problem));
     else

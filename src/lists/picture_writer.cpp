@@ -121,6 +121,7 @@ std::optional<QString> PictureWriter::writeOne(const PictureJob& job, bool write
         job.base64 ? decodeStrictBase64(job.bytes) : std::optional(job.bytes);
     if (!decoded) return QStringLiteral("The %1 picture's base64 does not decode").arg(vendor());
     if (job.drawSize > 0) {
+        if (!write) return std::nullopt;  // checked as it was read
         try {
             decoded = svg::svgToPng(*decoded, job.drawSize);
         } catch (const Error& refused) {

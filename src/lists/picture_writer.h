@@ -59,6 +59,9 @@ class PictureWriter {
     std::vector<ListProblem> finish();
     // The problems found beyond the first maxListedProblems, which finish does not give.
     qsizetype unlistedProblems() const { return unlisted_; }
+    // The run fails anyway: no picture handed over, or waiting, is written or drawn any more,
+    // only checked (an SVG document was checked as it was read). From any thread.
+    void stopWriting() { anyProblem_.store(true, std::memory_order_relaxed); }
 
   private:
     void handOver();

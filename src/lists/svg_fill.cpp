@@ -224,6 +224,15 @@ void SvgFill::fill(ListRow& row, int list, const ListListener& listener) {
                      .arg(vendorName, quoted(name), problem));
             continue;
         }
+        // Checked as it is read, before any file is drawn: a file refused for what it would
+        // cost at this size fails the import before the others take their time.
+        try {
+            svg::scanSvg(*document, size_);
+        } catch (const Error& refused) {
+            tell(QStringLiteral("The %1 SVG file \"%2\" is not drawn: %3")
+                     .arg(vendorName, quoted(name), refused.message()));
+            continue;
+        }
         row.cells[vendor] = QString();
         row.drawn[vendor] = std::move(*document);
         row.drawnFrom[vendor] =
