@@ -90,6 +90,14 @@ QString value(const QCommandLineParser& parser, const QString& option) {
     return given;
 }
 
+// "Appl, Goog, FB, ...": the vendors' names as the chart's captions give them.
+QString vendorNames() {
+    QStringList names;
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+        names.append(chart::vendorName(vendor).toString());
+    return names.join(QStringLiteral(", "));
+}
+
 // "all", or vendors' names separated by commas; in vendor order, each once.
 std::vector<int> vendorList(const QString& list) {
     std::vector<int> vendors;
@@ -107,7 +115,10 @@ std::vector<int> vendorList(const QString& list) {
             throw WrongArguments{
                 QStringLiteral("a vendor name is empty in \"%1\"").arg(quoted(list))};
         const std::optional<int> index = vendorIndexOf(name.trimmed());
-        if (!index) throw WrongArguments{QStringLiteral("unknown vendor %1").arg(quoted(name))};
+        if (!index) {
+            throw WrongArguments{QStringLiteral("unknown vendor %1: a vendor is one of %2, or all")
+                                     .arg(quoted(name), vendorNames())};
+        }
         vendors.push_back(*index);
     }
     std::sort(vendors.begin(), vendors.end());
@@ -141,8 +152,10 @@ std::pair<int, QString> vendorAndPath(const QString& given, const char* option,
         equals > 0 ? vendorIndexOf(given.first(equals).trimmed()) : std::nullopt;
     if (!vendor) {
         throw WrongArguments{
-            QStringLiteral("%1 \"%2\" does not begin with a vendor and \"=\" (%3)")
-                .arg(QLatin1StringView(option), quoted(given), QLatin1StringView(example))};
+            QStringLiteral("%1 \"%2\" does not begin with a vendor and \"=\" (%3); a vendor "
+                           "is one of %4")
+                .arg(QLatin1StringView(option), quoted(given), QLatin1StringView(example),
+                     vendorNames())};
     }
     return {*vendor, given.sliced(equals + 1)};
 }
@@ -235,9 +248,11 @@ int fontSize(const QString& given) {
     return pixels(QStringLiteral("size"), given, 1, fonts::maxGlyphSize());
 }
 
-const QString vendorListNote = QStringLiteral(
-    "VENDOR is one of Appl, Goog, FB, Wind, Twtr, Joy, Sams (letter case ignored), several of "
-    "them separated by commas, or all.");
+const QString vendorListNote =
+    QStringLiteral(
+        "VENDOR is one of %1 (letter case ignored), several of them separated by "
+        "commas, or all.")
+        .arg(vendorNames());
 
 void declareChartOptions(QCommandLineParser& parser) {
     parser.addOption({QStringLiteral("chart"),
@@ -267,6 +282,7 @@ QStringList positional(const QCommandLineParser& parser, qsizetype count) {
 }
 
 QString usageOf(const Command& command);
+QString usageLineOf(const Command& command);
 QString overviewText();
 const Command* find(const std::vector<Command>& all, const QString& name);
 void print(std::FILE* stream, const QString& text);
@@ -684,6 +700,13 @@ QString usageOf(const Command& command) {
     return help;
 }
 
+// The first line of the usage and where the rest is: the whole of it would bury the message.
+QString usageLineOf(const Command& command) {
+    return usageOf(command).section(u'\n', 0, 0) +
+           QStringLiteral("\nRun \"%1 help %2\" for its options.")
+               .arg(QCoreApplication::applicationName(), command.name);
+}
+
 QString overviewText() {
     return QStringLiteral("Usage: %1 COMMAND [OPTIONS]\n       %1 --help | --version\n\n")
                .arg(QCoreApplication::applicationName()) +
@@ -737,17 +760,18 @@ int run(const QStringList& arguments) {
     QCommandLineParser parser;
     prepare(parser, *command);
     // Qt's text quotes the arguments it refuses.
-    if (!parser.parse(arguments.mid(1))) throw WrongArguments{quoted(parser.errorText())};
-    refuseRepeatedOptions(parser);
+    if (!parser.parse(arguments.mid(1)))
+        throw WrongArguments{quoted(parser.errorText()) + u'\n' + usageLineOf(*command)};
     // Qt's help lists --help-all too; a batch tool has no options of Qt's to add to it.
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         print(stdout, usageOf(*command));
         return 0;
     }
     try {
+        refuseRepeatedOptions(parser);
         return command->run(parser);
     } catch (WrongArguments& wrong) {
-        wrong.what += u'\n' + usageOf(*command);
+        wrong.what += u'\n' + usageLineOf(*command);
         throw;
     }
 }

@@ -78,11 +78,17 @@ QString dumpedText(const QString& text, bool isNull) {
 void dump(const QString& file, const Output& output) {
     // Each record's line is written as the record comes, so that memory stays flat however many
     // records there are and the lines flow while the file is read; a damaged file fails after
-    // the lines of the records before the damage.
-    writeResult(output.out, "No\tCode\tName\tImageBytes\tImageSHA256\n");
+    // the lines of the records before the damage. The captions wait for the first record, so
+    // that a file that is missing or no data-packet file gives no output at all.
+    const QByteArray captions = "No\tCode\tName\tImageBytes\tImageSHA256\n";
+    bool captionsWritten = false;
     Sha256 sha256;
     QByteArray line;
     forEachRecord(makeViewerSet(), file, [&](const Record& record, qsizetype) {
+        if (!captionsWritten) {
+            writeResult(output.out, captions);
+            captionsWritten = true;
+        }
         const Value& no = record[noField];
         const Value& image = record[imageField];
         line.clear();
@@ -105,6 +111,7 @@ void dump(const QString& file, const Output& output) {
         line += '\n';
         writeResult(output.out, line);
     });
+    if (!captionsWritten) writeResult(output.out, captions);
     finishResults(output.out);
 }
 

@@ -182,6 +182,8 @@ void BatchTest::wrongArgumentsShowTheUsage() {
     const Run run = batch(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains("Usage: zephrane-batch"));
+    // The message stays in sight: a line of usage and where the options are, not all of them.
+    QVERIFY2(!run.err.contains("Options:"), run.err.constData());
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(batch({"--help"}).exitCode, 0);
     QVERIFY(batch({"--version"}).out.startsWith("zephrane-batch "));
@@ -262,6 +264,10 @@ void BatchTest::dumpStreamsUpToTheDamage() {
     QVERIFY(run.out.count('\n') > 2);
     QVERIFY(run.out.count('\n') < all.count('\n'));
     QVERIFY(all.startsWith(run.out));
+    // A file that is no data-packet file from its start gives no lines, not even the captions.
+    const Run none = batch({"dump", workspace.write("notes.txt", "hello\n")});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.out, QByteArray());
 }
 
 void BatchTest::extractSaysWhyItsFolderCannotBeMade() {

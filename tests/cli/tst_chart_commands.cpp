@@ -272,7 +272,8 @@ void ChartCommandsTest::refusesWrongVendorArguments_data() {
         << QStringList{"--vendor", "all", "--out", "x.cds"}
         << "--out must hold {vendor} when there is more than one vendor";
     QTest::newRow("an unknown vendor in a list")
-        << QStringList{"--vendor", "Appl,Nokia", "--out", "{vendor}.cds"} << "unknown vendor Nokia";
+        << QStringList{"--vendor", "Appl,Nokia", "--out", "{vendor}.cds"}
+        << "unknown vendor Nokia: a vendor is one of Appl, Goog, FB, Wind, Twtr, Joy, Sams, or all";
     QTest::newRow("quiet and verbose")
         << QStringList{"--vendor", "Appl", "--out", "x.cds", "--quiet", "--verbose"}
         << "--quiet and --verbose exclude each other";
