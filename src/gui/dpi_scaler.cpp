@@ -71,13 +71,17 @@ void DpiScaler::apply(qreal dpi) {
     };
     if (designFontPixels_ > 0) window_->setFont(fontOf(window_->font(), designFontPixels_));
     for (const Design& design : designs_) {
-        if (design.widget && design.fontPixels > 0)
+        if (!design.widget) continue;
+        if (design.fontPixels > 0)
             design.widget->setFont(fontOf(design.widget->font(), design.fontPixels));
+        else
+            design.widget->setFont(QFont());  // follows the window's again, if it was shrunk
     }
     const QSize start(scaled(designClientSize_.width()), scaled(designClientSize_.height()));
     window_->setMinimumSize(start);
     window_->resize(start);
     place();
+    keepLabelsClear();
     for (const auto& part : parts_)
         part(*this);
 }
@@ -99,6 +103,35 @@ void DpiScaler::place() {
         design.widget->setGeometry(left, top, width, height);
         if (auto* label = qobject_cast<QLabel*>(design.widget.data())) label->adjustSize();
     }
+}
+
+void DpiScaler::keepLabelsClear() {
+    for (const Design& design : designs_) {
+        auto* label = qobject_cast<QLabel*>(design.widget.data());
+        if (!label) continue;
+        const int room = roomBeside(design);
+        QFont font = label->font();
+        while (label->sizeHint().width() > room && font.pixelSize() > 1) {
+            font.setPixelSize(font.pixelSize() - 1);
+            label->setFont(font);
+        }
+        label->adjustSize();
+    }
+}
+
+int DpiScaler::roomBeside(const Design& label) const {
+    // A label's design width is no fact (it fits its text), so only its left edge and its line
+    // count: any control starting to the right of it on that line is beside it.
+    const QRect& mine = label.geometry;
+    int room = window_->width() - label.widget->x();
+    for (const Design& other : designs_) {
+        const QRect& theirs = other.geometry;
+        if (!other.widget || other.widget == label.widget) continue;
+        const bool beside = theirs.left() > mine.left() && theirs.top() <= mine.bottom() &&
+                            theirs.bottom() >= mine.top();
+        if (beside) room = qMin(room, other.widget->x() - label.widget->x());
+    }
+    return room;
 }
 
 bool DpiScaler::eventFilter(QObject* watched, QEvent* event) {

@@ -32,6 +32,7 @@ class WindowLayoutTest : public QObject {
     void scalesTheDesign();
     void followsTheScreensDensity();
     void growsWithTheWindow();
+    void fitsTheRoomOfASmallScreen_data();
     void fitsTheRoomOfASmallScreen();
     void startsWithItsSettings();
     void namesEveryControl();
@@ -101,56 +102,72 @@ void WindowLayoutTest::followsTheScreensDensity() {
     QCOMPARE(window.child<QWidget>("splitButton")->geometry(), atStart);
 }
 
+// Controls that do not overlap in the design must not overlap as laid out: a label grown to
+// its text may not cover the box beside it.
+static void verifyNoNewOverlaps(const QWidget& form, const std::map<QString, QRect>& design) {
+    const QList<QWidget*> controls = form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        QVERIFY2(form.rect().contains(control->geometry()), qPrintable(control->objectName()));
+        for (QWidget* other : controls) {
+            if (other == control ||
+                design.at(control->objectName()).intersects(design.at(other->objectName())))
+                continue;  // controls that overlap by design, as a label beside its box
+            QVERIFY2(!control->geometry().intersects(other->geometry()),
+                     qPrintable(control->objectName() + " and " + other->objectName()));
+        }
+    }
+}
+
+static std::map<QString, QRect> layoutOf(const QWidget& form) {
+    std::map<QString, QRect> layout;
+    for (QWidget* control : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        layout[control->objectName()] = control->geometry();
+    return layout;
+}
+
+void WindowLayoutTest::fitsTheRoomOfASmallScreen_data() {
+    QTest::addColumn<QSize>("room");
+    QTest::newRow("1920 x 1200 at 2") << QSize(960, 600);
+    QTest::newRow("1366 x 768 at 1.5") << QSize(911, 512);
+}
+
+// On a screen whose room is smaller than the scaled layout, the layout shrinks until the window
+// and its frame fit: every control is in reach and every caption stays clear of its neighbours.
+void WindowLayoutTest::fitsTheRoomOfASmallScreen() {
+    QFETCH(QSize, room);
+    WindowFixture window;
+    const std::map<QString, QRect> design = layoutOf(window.form);
+    window.form.scaler().setRoom(room);
+    window.form.scaler().apply(96);
+    const QSize size = window.form.size();
+    QVERIFY2(size.width() <= room.width() - 8 && size.height() <= room.height() - 48,
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    QCOMPARE(window.form.minimumSize(), size);
+    verifyNoNewOverlaps(window.form, design);
+    QVERIFY(window.form.font().pixelSize() >= 8);
+    window.form.scaler().setRoom(QSize(2560, 1600));
+    QCOMPARE(window.form.size(), QSize(1082, 541));
+}
+
 // The window may be enlarged, never made smaller than it starts; the chart text, the source
 // grid, the log and the viewer grid take the room, and nothing overlaps or leaves the window.
 void WindowLayoutTest::growsWithTheWindow() {
     WindowFixture window;
     const QSize start = window.form.size();
     QCOMPARE(window.form.minimumSize(), start);
-    std::map<QString, QRect> before;
-    for (QWidget* control : window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        before[control->objectName()] = control->geometry();
+    const std::map<QString, QRect> before = layoutOf(window.form);
     window.form.resize(start + QSize(300, 200));
     for (const char* grows : {"chartText", "sourceGrid", "generatorLog", "viewerGrid"}) {
         const QRect now = window.child<QWidget>(grows)->geometry();
-        QVERIFY2(now.width() > before[grows].width(), grows);
+        QVERIFY2(now.width() > before.at(grows).width(), grows);
     }
     for (const char* taller : {"sourceGrid", "viewerGrid", "generatorLog", "chartText"}) {
         const QRect now = window.child<QWidget>(taller)->geometry();
-        QVERIFY2(now.height() > before[taller].height(), taller);
+        QVERIFY2(now.height() > before.at(taller).height(), taller);
     }
-    const QList<QWidget*> controls = window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls) {
-        QVERIFY2(window.form.rect().contains(control->geometry()),
-                 qPrintable(control->objectName()));
-        for (QWidget* other : controls) {
-            if (other == control ||
-                before[control->objectName()].intersects(before[other->objectName()]))
-                continue;  // controls that overlap by design, as a label beside its box
-            QVERIFY2(!control->geometry().intersects(other->geometry()),
-                     qPrintable(control->objectName() + " and " + other->objectName()));
-        }
-    }
+    verifyNoNewOverlaps(window.form, before);
     window.form.resize(start);
-    QCOMPARE(window.child<QWidget>("viewerGrid")->geometry(), before["viewerGrid"]);
-}
-
-// On a screen whose room is smaller than the scaled layout, as a 1920 x 1200 screen at a scale
-// factor of 2, the layout shrinks until the window and its frame fit: every control is in reach.
-void WindowLayoutTest::fitsTheRoomOfASmallScreen() {
-    WindowFixture window;
-    window.form.scaler().setRoom(QSize(960, 600));
-    window.form.scaler().apply(96);
-    const QSize size = window.form.size();
-    QVERIFY2(size.width() <= 960 - 8 && size.height() <= 600 - 48,
-             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
-    QCOMPARE(window.form.minimumSize(), size);
-    for (QWidget* control : window.form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        QVERIFY2(window.form.rect().contains(control->geometry()),
-                 qPrintable(control->objectName()));
-    QVERIFY(window.form.font().pixelSize() >= 8);
-    window.form.scaler().setRoom(QSize(2560, 1600));
-    QCOMPARE(window.form.size(), QSize(1082, 541));
+    QCOMPARE(window.child<QWidget>("viewerGrid")->geometry(), before.at("viewerGrid"));
 }
 
 void WindowLayoutTest::startsWithItsSettings() {
