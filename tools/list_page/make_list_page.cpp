@@ -14,6 +14,7 @@ int main(int argc, char* argv[]) {
     const QStringList arguments = QCoreApplication::arguments();
     zephrane::testing::ListPageLayout layout;
     QString path;
+    bool understood = true;
     for (qsizetype at = 1; at < arguments.size(); ++at) {
         const QString& argument = arguments[at];
         if (argument == u"--rows")
@@ -24,11 +25,13 @@ int main(int argc, char* argv[]) {
             layout.older = true;
         else if (argument == u"--noise")
             layout.noisePictures = true;
+        else if (argument.startsWith(u'-') || !path.isEmpty())
+            understood = false;  // "--help" once became a page of that name
         else
             path = argument;
     }
     QFile file(path);
-    if (path.isEmpty() || layout.rows <= 0 || !file.open(QIODevice::WriteOnly)) {
+    if (!understood || path.isEmpty() || layout.rows <= 0 || !file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr,
                      "usage: make_list_page FILE [--rows N] [--first N] [--older] "
                      "[--noise]\n");
