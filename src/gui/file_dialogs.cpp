@@ -174,6 +174,12 @@ QString DialogPlace::initialPath() const {
     return folder.isEmpty() ? QString() : folder + u'/';
 }
 
+QString DialogPlace::initialPath(const QString& proposedName) const {
+    const QString folder = fileName_.isEmpty() ? QSettings().value(setting_).toString()
+                                               : QFileInfo(fileName_).absolutePath();
+    return folder.isEmpty() ? proposedName : folder + u'/' + proposedName;
+}
+
 void DialogPlace::remember(const QString& path) {
     fileName_ = path;
     const QFileInfo chosen(path);
@@ -193,8 +199,10 @@ std::optional<QStringList> OpenDialog::executeForFolderOrFiles(QWidget* parent) 
     return chosen;
 }
 
-std::optional<QString> SaveDialog::execute(QWidget* parent) {
-    std::optional<QString> chosen = backend_.askSaveFile(parent, {place_.initialPath(), kinds_});
+std::optional<QString> SaveDialog::execute(QWidget* parent, const QString& proposedName) {
+    const QString initialPath =
+        proposedName.isEmpty() ? place_.initialPath() : place_.initialPath(proposedName);
+    std::optional<QString> chosen = backend_.askSaveFile(parent, {initialPath, kinds_});
     if (!chosen) return std::nullopt;
     // A dialog of the platform's own may hand back a name as typed.
     if (!kinds_.isEmpty()) *chosen = withDefaultExtension(*chosen, kinds_.constFirst().extension);

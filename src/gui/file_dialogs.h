@@ -74,6 +74,8 @@ class DialogPlace {
   public:
     explicit DialogPlace(QString setting) : setting_(std::move(setting)) {}
     QString initialPath() const;
+    // A file of that name in the folder the dialog was last used in.
+    QString initialPath(const QString& proposedName) const;
     void remember(const QString& path);
 
   private:
@@ -105,7 +107,8 @@ class SaveDialog {
   public:
     SaveDialog(FileDialogBackend& backend, QList<SaveFileKind> kinds)
         : backend_(backend), kinds_(std::move(kinds)) {}
-    std::optional<QString> execute(QWidget* parent);
+    // Proposes `proposedName` in the folder last used; none: the file chosen last.
+    std::optional<QString> execute(QWidget* parent, const QString& proposedName = {});
 
   private:
     FileDialogBackend& backend_;

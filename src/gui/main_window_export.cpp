@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -31,6 +32,15 @@ struct GenerationReport {
     qsizetype problems = 0;
     bool unnamed = false;  // a cell named no picture
 };
+
+// The name the Export dialog proposes: the chart's and the vendor's, as "emoji-test-Goog.xml",
+// so that sets of several vendors from one chart are told apart.
+QString proposedExportName(const std::optional<QString>& chartPath, int vendor) {
+    const QString vendorName = chart::vendorName(vendor).toString();
+    const QString chartName = chartPath ? QFileInfo(*chartPath).completeBaseName() : QString();
+    return (chartName.isEmpty() ? vendorName : chartName + u'-' + vendorName) +
+           QStringLiteral(".xml");
+}
 
 }  // namespace
 
@@ -167,7 +177,9 @@ void MainWindow::exportRecordSet() {
             QStringLiteral("There is nothing to export yet: generate the record set first"));
     work_->requireIdle();
     if (!exportsVendorShown()) return;
-    if (const std::optional<QString> path = exportDialog_.execute(this)) exportTo(*path);
+    const std::optional<int>& vendor = session_.exportVendor();
+    const QString proposed = vendor ? proposedExportName(session_.chartPath(), *vendor) : QString();
+    if (const std::optional<QString> path = exportDialog_.execute(this, proposed)) exportTo(*path);
 }
 
 // Whether the set as it is is to be exported: when the vendor box names another vendor than the

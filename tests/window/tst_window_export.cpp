@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -99,6 +100,7 @@ class WindowExportTest : public QObject {
     void exportsInTheFormTheNameChooses();
     void exportBeforeGenerationSaysSo();
     void exportAsksBeforeReplacing();
+    void exportProposesTheChartsAndTheVendorsName();
     void exportAsksWhenTheBoxNamesAnotherVendor_data();
     void exportAsksWhenTheBoxNamesAnotherVendor();
     void exportAsksWhenTheChartChangedSince_data();
@@ -351,6 +353,27 @@ void WindowExportTest::exportAsksBeforeReplacing() {
     QVERIFY(window.errors.take().isEmpty());
     QVERIFY(testing::readFile(older).startsWith("<?xml"));
     QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 Goog records to %1").arg(older));
+}
+
+// The dialog proposes the chart's name and the set's vendor, in the folder the dialog was last
+// used in; a set of another vendor is not proposed the file saved before.
+void WindowExportTest::exportProposesTheChartsAndTheVendorsName() {
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("generateButton");
+    window.dialogs.answers = {QString()};
+    window.click("exportButton");
+    QCOMPARE(window.dialogs.initialPaths.last(), QStringLiteral("chart-Goog.xml"));
+    const QString saved = window.workspace.path("sets/saved.xml");
+    QVERIFY(QDir().mkpath(window.workspace.path("sets")));
+    window.clickChoosing("exportButton", saved);
+    QVERIFY(QFile::exists(saved));
+    window.chooseVendor(0);
+    window.click("generateButton");
+    window.dialogs.answers = {QString()};
+    window.click("exportButton");
+    QCOMPARE(window.dialogs.initialPaths.last(), window.workspace.path("sets/chart-Appl.xml"));
+    QVERIFY(window.errors.take().isEmpty());
 }
 
 // After a Goog generation the box is switched to Appl: Export saves nothing without a word; the
