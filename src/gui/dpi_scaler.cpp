@@ -1,5 +1,7 @@
 #include "gui/dpi_scaler.h"
 
+#include "gui/path_label.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QScreen>
@@ -25,8 +27,9 @@ DpiScaler::DpiScaler(QWidget* window, qreal designDpi)
       designClientSize_(window->size()),
       designFontPixels_(window->property(designFontProperty).toInt()) {
     for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const auto* label = qobject_cast<const QLabel*>(child);
         designs_.push_back({child, child->geometry(), child->property(designFontProperty).toInt(),
-                            growthOf(child)});
+                            growthOf(child), label ? label->text() : QString()});
     }
     window->installEventFilter(this);
 }
@@ -71,11 +74,8 @@ void DpiScaler::apply(qreal dpi) {
     };
     if (designFontPixels_ > 0) window_->setFont(fontOf(window_->font(), designFontPixels_));
     for (const Design& design : designs_) {
-        if (!design.widget) continue;
-        if (design.fontPixels > 0)
+        if (design.widget && design.fontPixels > 0)
             design.widget->setFont(fontOf(design.widget->font(), design.fontPixels));
-        else
-            design.widget->setFont(QFont());  // follows the window's again, if it was shrunk
     }
     const QSize start(scaled(designClientSize_.width()), scaled(designClientSize_.height()));
     window_->setMinimumSize(start);
@@ -108,7 +108,10 @@ void DpiScaler::place() {
 void DpiScaler::keepLabelsClear() {
     for (const Design& design : designs_) {
         auto* label = qobject_cast<QLabel*>(design.widget.data());
-        if (!label) continue;
+        // A path cuts itself short where its room ends; a text shown later is no caption.
+        if (!label || qobject_cast<PathLabel*>(label) || label->text() != design.caption)
+            continue;
+        if (design.fontPixels == 0) label->setFont(QFont());  // the window's again
         const int room = roomBeside(design);
         QFont font = label->font();
         while (label->sizeHint().width() > room && font.pixelSize() > 1) {

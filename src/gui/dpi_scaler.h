@@ -15,7 +15,7 @@ namespace zephrane {
 // Scales a window laid out at a design density to the density of the screen it is on: every
 // position, size and font is multiplied by (screen density / design density), each edge
 // rounded to the nearest pixel, when the window is made and again whenever it moves to a screen
-// of another density. Labels then fit themselves to their text again; a label whose text, in
+// of another density. Labels then fit themselves to their text again; a caption whose text, in
 // the font rounded up, would reach the control beside it takes a pixel smaller font instead.
 //
 // Where the scaled design would not fit the room the screen leaves for windows, the factor is
@@ -54,13 +54,14 @@ class DpiScaler : public QObject {
         QRect geometry;
         int fontPixels = 0;  // 0: the font follows the window's
         Growth growth;
+        QString caption;  // a label's text in the design
     };
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void followScreen(QScreen* screen);
     // Places every control for the design at this density and the room gained beyond it.
     void place();
-    // Shrinks the font of any label that would cover the next control to its right.
+    // Shrinks the font of any caption that would cover the next control to its right.
     void keepLabelsClear();
     // Room from a label's left edge to the nearest control beside it on its line.
     int roomBeside(const Design& label) const;

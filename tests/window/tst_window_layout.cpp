@@ -145,6 +145,12 @@ void WindowLayoutTest::fitsTheRoomOfASmallScreen() {
     QCOMPARE(window.form.minimumSize(), size);
     verifyNoNewOverlaps(window.form, design);
     QVERIFY(window.form.font().pixelSize() >= 8);
+    // A long path cuts itself short in the window's font; it is no caption to shrink.
+    auto* path = window.child<QLabel>("chartPathLabel");
+    path->setText(QStringLiteral("/home/someone/charts/") + QString(300, u'x') +
+                  QStringLiteral(".csv"));
+    window.form.scaler().apply(96);
+    QCOMPARE(path->font().pixelSize(), window.form.font().pixelSize());
     window.form.scaler().setRoom(QSize(2560, 1600));
     QCOMPARE(window.form.size(), QSize(1082, 541));
 }
