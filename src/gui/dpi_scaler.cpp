@@ -109,8 +109,7 @@ void DpiScaler::keepLabelsClear() {
     for (const Design& design : designs_) {
         auto* label = qobject_cast<QLabel*>(design.widget.data());
         // A path cuts itself short where its room ends; a text shown later is no caption.
-        if (!label || qobject_cast<PathLabel*>(label) || label->text() != design.caption)
-            continue;
+        if (!label || qobject_cast<PathLabel*>(label) || label->text() != design.caption) continue;
         if (design.fontPixels == 0) label->setFont(QFont());  // the window's again
         const int room = roomBeside(design);
         QFont font = label->font();
