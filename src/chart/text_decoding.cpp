@@ -66,6 +66,27 @@ QByteArrayView upToNul(QByteArrayView content, qsizetype unit) {
     return content;
 }
 
+// The line, counted from 1, that the end of `before` is on: lines end at CR LF, a lone CR and a
+// lone LF.
+qsizetype lineAtEnd(const QString& before) {
+    qsizetype line = 1;
+    for (qsizetype at = 0; at < before.size(); ++at) {
+        const bool crBeforeLf = at + 1 < before.size() && before[at + 1] == u'\n';
+        if (before[at] == u'\n' || (before[at] == u'\r' && !crBeforeLf)) ++line;
+    }
+    return line;
+}
+
+// Text cut at a NUL must lose nothing: only NULs may follow, as padding after a file's end does.
+// A NUL before more text would drop the rows after it without a word.
+void refuseTextAfterNul(QByteArrayView content, QByteArrayView beforeNul, TextEncoding encoding) {
+    const QByteArrayView rest = content.sliced(beforeNul.size());
+    if (std::all_of(rest.begin(), rest.end(), [](char byte) { return byte == 0; })) return;
+    throw Error(QStringLiteral("The chart holds a NUL character in line %1, with more text after "
+                               "it: a chart is plain text")
+                    .arg(lineAtEnd(decode(beforeNul, encoding))));
+}
+
 // The byte-order mark that the bytes begin with, if any.
 const Mark* markOf(QByteArrayView bytes) {
     const auto found = std::find_if(marks.begin(), marks.end(),
@@ -89,10 +110,13 @@ EncodedText findEncoding(QByteArrayView bytes) {
             throw Error(QStringLiteral(
                 "The text begins with the UTF-8 byte-order mark but is not valid UTF-8"));
         }
-        return {upToNul(content, unitSize(mark.encoding)), mark.encoding};
+        const QByteArrayView text = upToNul(content, unitSize(mark.encoding));
+        refuseTextAfterNul(content, text, mark.encoding);
+        return {text, mark.encoding};
     }
-    return {upToNul(bytes, 1),
-            bytes.isValidUtf8() ? TextEncoding::Utf8 : TextEncoding::Windows1252};
+    const EncodedText text{upToNul(bytes, 1), unmarkedEncoding(bytes.isValidUtf8())};
+    refuseTextAfterNul(bytes, text.content, text.encoding);
+    return text;
 }
 
 QString decode(QByteArrayView content, TextEncoding encoding) {
@@ -130,6 +154,7 @@ QString decodeText(QByteArrayView bytes) {
     const TextEncoding encoding =
         unmarkedEncoding(!utf8.hasError() && (content.size() == bytes.size() ||
                                               bytes.sliced(content.size()).isValidUtf8()));
+    refuseTextAfterNul(bytes, content, encoding);
     return encoding == TextEncoding::Utf8 ? text : decode(content, encoding);
 }
 

@@ -540,7 +540,8 @@ void HostileInputTest::endsWithinBounds_data() {
                return QStringList{"check", "--chart", w.write("nul.csv", chart), "--pictures",
                                   w.path("pics")};
            })
-        << 0 << "" << nothingToKeep;
+        << 1 << "The chart holds a NUL character in line 4, with more text after it"
+        << nothingToKeep;
     QTest::newRow("64 MB of chart") << Setup([](const Workspace& w, RunLimits& limits) {
         QByteArray chart = "h\n";
         while (chart.size() < 64 * megabyte)

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 using namespace zephrane;
 
 namespace {
@@ -29,6 +31,8 @@ class TextImportTest : public QObject {
     void decodes_data();
     void decodes();
     void markedUtf8WithInvalidSequenceFails();
+    void nulBeforeMoreTextFails_data();
+    void nulBeforeMoreTextFails();
     void cutsLines_data();
     void cutsLines();
     void loadsFileOrNamesItInTheMessage();
@@ -64,24 +68,23 @@ void TextImportTest::decodes_data() {
         << QByteArray("caf\xE9 \x80\x96\x81") << QStringLiteral("caf\u00e9 \u20ac\u2013\u0081");
     QTest::newRow("mark inside the text stays")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
-    QTest::newRow("NUL ends the text") << QByteArray("ab\0cd", 5) << QStringLiteral("ab");
-    QTest::newRow("NUL ends UTF-16 text") << QByteArray(
+    // NULs that pad the end of a file end the text and lose nothing.
+    QTest::newRow("NULs end the text") << QByteArray("ab\0\0\0", 5) << QStringLiteral("ab");
+    QTest::newRow("NULs end UTF-16 text") << QByteArray(
                                                  "\xFF\xFE"
-                                                 "a\0\0\0b\0",
+                                                 "a\0\0\0\0\0",
                                                  8)
                                           << QStringLiteral("a");
     const QString longText = QString(70, u'a') + u'\u00e9' + QString(30, u'b');
     QByteArray longUtf16LE("\xFF\xFE");
     QByteArray longUtf16BE("\xFE\xFF");
-    for (QChar unit : longText + QChar(0) + QStringLiteral("after")) {
+    for (QChar unit : longText + QString(3, QChar(0))) {
         longUtf16LE.append(char(unit.unicode() & 0xFF)).append(char(unit.unicode() >> 8));
         longUtf16BE.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xFF));
     }
-    QTest::newRow("NUL far into UTF-16 LE") << longUtf16LE << longText;
-    QTest::newRow("NUL far into UTF-16 BE") << longUtf16BE << longText;
-    QTest::newRow("NUL far into UTF-8") << longText.toUtf8() + QByteArray("\0after", 6) << longText;
-    QTest::newRow("invalid UTF-8 after a NUL")
-        << QByteArray("caf\xC3\xA9") + QByteArray("\0\xFF", 2) << QStringLiteral("caf\u00c3\u00a9");
+    QTest::newRow("NULs far into UTF-16 LE") << longUtf16LE << longText;
+    QTest::newRow("NULs far into UTF-16 BE") << longUtf16BE << longText;
+    QTest::newRow("NULs far into UTF-8") << longText.toUtf8() + QByteArray(4, '\0') << longText;
     QTest::newRow("odd byte count") << QByteArray(
                                            "\xFF\xFE"
                                            "a\0b",
@@ -105,6 +108,42 @@ void TextImportTest::markedUtf8WithInvalidSequenceFails() {
         QCOMPARE(error.message(),
                  QStringLiteral(
                      "The text begins with the UTF-8 byte-order mark but is not valid UTF-8"));
+    }
+}
+
+// A NUL with text after it would drop every row after it without a word: the chart is refused,
+// by both roads a chart's bytes take, with the NUL's line.
+void TextImportTest::nulBeforeMoreTextFails_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("line");
+    QTest::newRow("in the first line") << QByteArray("ab\0cd", 5) << 1;
+    QTest::newRow("after CR LF, lone CR and LF") << QByteArray("a\r\nb\rc\nd\0e", 10) << 4;
+    QTest::newRow("invalid UTF-8 after it") << QByteArray("caf\xC3\xA9\0\xFF", 7) << 1;
+    QTest::newRow("UTF-16 LE") << QByteArray(
+                                      "\xFF\xFE"
+                                      "a\0\n\0b\0\0\0c\0",
+                                      12)
+                               << 2;
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF\n\n\0x", 7) << 3;
+    QTest::newRow("NULs, then a last byte") << QByteArray("a\0\0\0\0\0\0\x01", 8) << 1;
+}
+
+void TextImportTest::nulBeforeMoreTextFails() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, line);
+    const QString expected =
+        QStringLiteral(
+            "The chart holds a NUL character in line %1, with more text after it: a chart is "
+            "plain text")
+            .arg(line);
+    for (const auto& read : {std::function<void()>([&] { decodeText(bytes); }),
+                             std::function<void()>([&] { findEncoding(bytes); })}) {
+        try {
+            read();
+            QFAIL("the text after the NUL was dropped");
+        } catch (const Error& error) {
+            QCOMPARE(error.message(), expected);
+        }
     }
 }
 
