@@ -10,7 +10,6 @@
 #include "core/error.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 
 namespace zephrane {
 
@@ -40,23 +39,21 @@ void ChartSession::openChart(const QString& path) {
 }
 
 void ChartSession::openChartText(const QString& path, const std::function<TextTable()>& read) {
+    // Read before anything changes: a chart that cannot be read (gone, cut, not text) leaves the
+    // text, its path and the grid as they were, where the text may be the only copy left.
+    TextTable table = read();
     chartPath_ = path;
-    chartText_.clear();
-    chartLines_ = 0;
     textTaken_ = true;
     textEdited_ = false;
     splitCurrent_ = false;
     ++revisions_.chartOpened;
     ++revisions_.split;
-    rowBound_ = 0;
     grid_.clearRowsFrom(0);
-    // Told even when reading fails: the chart shown is then the empty one of that name.
-    const auto told = qScopeGuard([this] { tell(Change::Chart); });
-    TextTable table = read();
     chartText_ = std::move(table.text);
     chartLines_ = table.lineCount;
     rowBound_ = chart::rowBoundOf(chartLines_);
     grid_.setRowCount(rowBound_);
+    tell(Change::Chart);
 }
 
 void ChartSession::chartTextEdited() {

@@ -65,9 +65,9 @@ class ChartSession : private RecordSetObserver {
     // The grid was split from the text as it now stands.
     bool splitCurrent() const { return splitCurrent_; }
 
-    // "1. Open CSV": reads the chart at `path`. The grid is emptied first and the path kept even
-    // when reading fails, so that nothing split from an earlier chart is ever generated from
-    // under the new chart's name.
+    // "1. Open CSV": reads the chart at `path`; then the grid is emptied, so that nothing split
+    // from an earlier chart is ever generated from under the new chart's name. A chart that
+    // cannot be read changes nothing.
     void openChart(const QString& path);
     // The same for a file whose chart text `read` gives, as a list of emoji becomes one.
     void openChartText(const QString& path, const std::function<TextTable()>& read);

@@ -26,8 +26,8 @@ void MainWindow::openChart() {
     if (const std::optional<QString> path = chartDialog_.execute(this)) openChart(*path);
 }
 
-// Opening a chart, even one that then fails to load, clears the grid and the preview, so that
-// nothing split from an earlier chart is generated from. A published list of emoji opens where
+// Opening a chart clears the grid and the preview, so that nothing split from an earlier chart
+// is generated from; one that fails to load changes nothing. A published list of emoji opens where
 // a chart does, told by what it holds: a test file as the chart it becomes, a saved page by
 // unpacking it into a chart and a folder of pictures.
 void MainWindow::openChart(const QString& path) {

@@ -100,8 +100,8 @@ class WindowChartTest : public QObject {
     void opensAChart();
     void splitsUnderTheCaptions();
     void cancelledOpenChangesNothing();
-    void failedOpenKeepsTheNewPath_data();
-    void failedOpenKeepsTheNewPath();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
     void reopensTheSameFile();
     void smallFileLosesTheCaptionRowForGood();
     void openingClearsTheGridAndThePreview();
@@ -162,31 +162,48 @@ void WindowChartTest::cancelledOpenChangesNothing() {
     QVERIFY(window.errors.take().isEmpty());
 }
 
-void WindowChartTest::failedOpenKeepsTheNewPath_data() {
+void WindowChartTest::failedOpenChangesNothing_data() {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("reopen");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QByteArray()
+    QTest::newRow("missing") << QByteArray() << false
                              << "Cannot open file \"%1\". No such file or directory.";
     QTest::newRow("marked UTF-8, invalid")
-        << QByteArray("\xEF\xBB\xBFh\r\n1;\xFF\r\n")
+        << QByteArray("\xEF\xBB\xBFh\r\n1;\xFF\r\n") << false
         << "The text begins with the UTF-8 byte-order mark but is not valid UTF-8.";
+    QTest::newRow("a NUL before more text")
+        << QByteArray("h\n1;a\0b\n", 9) << false
+        << "The chart holds a NUL character in line 2, with more text after it: a chart is plain "
+           "text.";
+    QTest::newRow("reopened when gone")
+        << QByteArray() << true << "Cannot open file \"%1\". No such file or directory.";
 }
 
-void WindowChartTest::failedOpenKeepsTheNewPath() {
+// A chart that cannot be read leaves the text, its path and the grid as they were: the text may
+// be the only copy left, as when the file was deleted since it was opened.
+void WindowChartTest::failedOpenChangesNothing() {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, reopen);
     QFETCH(QString, message);
     WindowFixture window;
-    window.openChart(chartOf(5));
-    const QString path = bytes.isEmpty() ? window.workspace.path("missing.csv")
-                                         : window.workspace.write("bad.csv", bytes);
-    window.clickChoosing("openChartButton", path);
+    const QString opened = window.openChart(chartOf(5));
+    const QString text = window.child<QPlainTextEdit>("chartText")->toPlainText();
+    QString path = opened;
+    if (reopen) {
+        QVERIFY(QFile::remove(opened));
+        window.click("reopenButton");
+    } else {
+        path = bytes.isEmpty() ? window.workspace.path("missing.csv")
+                               : window.workspace.write("bad.csv", bytes);
+        window.clickChoosing("openChartButton", path);
+    }
     QCOMPARE(window.errors.take(),
              QStringList{message.contains(u"%1") ? message.arg(path) : message});
-    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), path);
-    QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), QString());
-    // The row bound is the empty chart's, as the text is: no row of the earlier chart is in reach.
-    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 0);
+    QCOMPARE(window.child<QLabel>("chartPathLabel")->text(), opened);
+    QCOMPARE(window.child<QPlainTextEdit>("chartText")->toPlainText(), text);
+    QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 5);
     QCOMPARE(gridRows(window), 5);
+    QCOMPARE(cell(window, 9, 4), QStringLiteral("name 4"));  // the split rows stay
 }
 
 void WindowChartTest::reopensTheSameFile() {
@@ -212,8 +229,8 @@ void WindowChartTest::smallFileLosesTheCaptionRowForGood() {
              window.form.scaler().scaled(120));
 }
 
-// Nothing split from an earlier chart stays to be generated from, not even when the new chart
-// fails to load.
+// Nothing split from an earlier chart stays to be generated from; a chart that fails to load
+// leaves a grid not split as it was.
 void WindowChartTest::openingClearsTheGridAndThePreview() {
     WindowFixture window;
     window.workspace.write("pictures/image001.png", testing::rgbPng());
