@@ -124,7 +124,9 @@ class MainWindow : public QWidget {
 
     // The export section.
     void generate(int vendor, std::function<void()> then);
+    bool exportAsksWhichSet() const;
     bool exportsVendorShown();
+    std::optional<QString> chooseExportFile();
     void exportTo(const QString& path);
     std::optional<bool> askToExportBeforeClosing();
     bool mayCloseLosingEdits();
@@ -176,7 +178,8 @@ class MainWindow : public QWidget {
     // stopped, the Export running, the work stopping, or nothing left to wait for.
     enum class Closing { No, AfterExport, Exporting, AfterStop, Now };
     Closing closing_ = Closing::No;
-    bool showingChart_ = false;        // the text box is being given the session's text
+    QString closingExport_;      // the file chosen for Export before closing; none: chosen later
+    bool showingChart_ = false;  // the text box is being given the session's text
     std::optional<int> previewedRow_;  // the row the preview shows, to draw again
 };
 

@@ -177,9 +177,21 @@ void MainWindow::exportRecordSet() {
             QStringLiteral("There is nothing to export yet: generate the record set first"));
     work_->requireIdle();
     if (!exportsVendorShown()) return;
+    if (const std::optional<QString> path = chooseExportFile()) exportTo(*path);
+}
+
+std::optional<QString> MainWindow::chooseExportFile() {
     const std::optional<int>& vendor = session_.exportVendor();
     const QString proposed = vendor ? proposedExportName(session_.chartPath(), *vendor) : QString();
-    if (const std::optional<QString> path = exportDialog_.execute(this, proposed)) exportTo(*path);
+    return exportDialog_.execute(this, proposed);
+}
+
+// Whether Export asks first which set to save: the vendor box names another vendor than the
+// set's, or what the set was made from changed since.
+bool MainWindow::exportAsksWhichSet() const {
+    const std::optional<int> shown = chosenVendor();
+    const std::optional<int>& held = session_.exportVendor();
+    return shown && held && (*shown != *held || !session_.exportOutdated().isEmpty());
 }
 
 // Whether the set as it is is to be exported: when the vendor box names another vendor than the
@@ -187,14 +199,12 @@ void MainWindow::exportRecordSet() {
 // column's cells), the user chooses between the set as it is and a new one, which is then
 // generated and exported.
 bool MainWindow::exportsVendorShown() {
-    const std::optional<int> shown = chosenVendor();
-    const std::optional<int>& held = session_.exportVendor();
-    if (!shown || !held) return true;
-    const bool sameVendor = *shown == *held;
+    if (!exportAsksWhichSet()) return true;
+    const int shown = *chosenVendor();
+    const int held = *session_.exportVendor();
     const QString outdated = session_.exportOutdated();
-    if (sameVendor && outdated.isEmpty()) return true;
-    const QString heldName = chart::vendorName(*held).toString();
-    const QString shownName = chart::vendorName(*shown).toString();
+    const QString heldName = chart::vendorName(held).toString();
+    const QString shownName = chart::vendorName(shown).toString();
     const QString text =
         outdated.isEmpty()
             ? QStringLiteral("The record set holds the %1 records, but the vendor box names %2.")
@@ -212,7 +222,7 @@ bool MainWindow::exportsVendorShown() {
     question.setEscapeButton(cancel);
     question.exec();
     if (question.clickedButton() == regenerate)
-        generate(*shown, [this] { runner_.run([this] { exportRecordSet(); }); });
+        generate(shown, [this] { runner_.run([this] { exportRecordSet(); }); });
     return question.clickedButton() == keep;
 }
 
@@ -287,7 +297,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         const std::optional<bool> exportFirst = askToExportBeforeClosing();
         if (!exportFirst) return;
         if (*exportFirst) {
-            // The export set is saved as it is: work that would change it stops first.
+            // The file is chosen while the work is held: a dialog cancelled calls the close off
+            // and leaves the work going. The set is then saved as it is, once work that would
+            // change it has stopped. Where Export asks which set first, it asks once the work
+            // has stopped, as it may make a new set.
+            closingExport_.clear();
+            if (!exportAsksWhichSet()) {
+                const std::optional<QString> path = chooseExportFile();
+                if (!path) return;
+                closingExport_ = *path;
+            }
             closing_ = Closing::AfterExport;
             work_->cancelThen(QStringLiteral("exporting and closing"));
             held.reset();
@@ -354,7 +373,12 @@ void MainWindow::closeOnceIdle() {
         case Closing::AfterExport:
             if (work_->isBusy()) return;
             closing_ = Closing::Exporting;
-            runner_.run([this] { exportRecordSet(); });
+            runner_.run([this] {
+                if (closingExport_.isEmpty())
+                    exportRecordSet();
+                else
+                    exportTo(closingExport_);
+            });
             [[fallthrough]];
         case Closing::Exporting:
             if (work_->isBusy()) return;

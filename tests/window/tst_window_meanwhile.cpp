@@ -95,6 +95,7 @@ class WindowMeanwhileTest : public QObject {
     void markupRefusesAFolderChosenWhileListing();
     void closingAsksBeforeItStopsTheWork();
     void closingHoldsWhatEndsWhileItAsks();
+    void aSaveCancelledBeforeClosingKeepsTheWork();
     void closingAsksAboutEditsNothingSaves_data();
     void closingAsksAboutEditsNothingSaves();
     void cancelLeavesTheFocusWhereItWas();
@@ -317,6 +318,26 @@ void WindowMeanwhileTest::closingHoldsWhatEndsWhileItAsks() {
     QVERIFY(!QFileInfo::exists(window.workspace.path("unpacked")));
     QCOMPARE(window.form.session().chartPath().value_or(QString()),
              window.workspace.path("chart.csv"));
+}
+
+// Export chosen in the close question asks for the file while the work is held: a dialog
+// cancelled calls the close off, and the work that ended meanwhile is taken in, not cancelled.
+void WindowMeanwhileTest::aSaveCancelledBeforeClosingKeepsTheWork() {
+    MeanwhileWindow window;
+    testing::QuestionBoxes questions;
+    window.generate();
+    QTest::mouseClick(window.child<QPushButton>("generateButton"), Qt::LeftButton);
+    window.awaitResultNotTakenIn();
+    window.dialogs.answers = {QString()};
+    questions.answers = {QStringLiteral("Export")};
+    QVERIFY(!window.form.close());
+    window.settle();
+    QVERIFY(window.form.isVisible());
+    QVERIFY(!window.form.isBusy());
+    QCOMPARE(questions.asked.size(), 1);
+    QVERIFY2(window.log().endsWith(u"done") && !window.log().contains(u"Cancelled"),
+             qPrintable(window.log()));
+    QVERIFY(window.child<QPushButton>("generateButton")->isEnabled());
 }
 
 void WindowMeanwhileTest::closingAsksAboutEditsNothingSaves_data() {
