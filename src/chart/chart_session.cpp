@@ -135,7 +135,8 @@ ChartSession::Generation ChartSession::prepareGeneration(int vendor) const {
                       vendor,
                       *pictureSize_,
                       revisions_.split,
-                      recordCells(vendor)};
+                      recordCells(vendor),
+                      chartPath_};
 }
 
 std::optional<VendorRecords> ChartSession::Generation::run(const ChartListener& listener) const {
@@ -149,6 +150,7 @@ VendorTally ChartSession::adoptGeneration(const Generation& generation, VendorRe
     exportSet_.openFrom(DataPacket{emojiFields(), std::move(records.records)});
     exportSet_.last();  // the edits show the last record made, as after adding them one by one
     exportVendor_ = generation.vendor;
+    exportChartPath_ = generation.chartPath;
     exportSplit_ = generation.split;
     exportFolder_ = generation.folder;
     exportSize_ = generation.size;

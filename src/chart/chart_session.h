@@ -110,6 +110,8 @@ class ChartSession : private RecordSetObserver {
     RecordSet& exportSet() { return exportSet_; }
     const RecordSet& exportSet() const { return exportSet_; }
     const std::optional<int>& exportVendor() const { return exportVendor_; }
+    // The file of the chart that the export set was generated from, if it came from one.
+    const std::optional<QString>& exportChartPath() const { return exportChartPath_; }
     // What changed since the export set was generated from the split, the picture folder, the
     // cells that go into its records (code, name and the vendor's column) and the picture size:
     // "a chart was opened or split since"; an empty text when nothing did.
@@ -129,6 +131,7 @@ class ChartSession : private RecordSetObserver {
         PictureSize size;
         int split;                // the split it was made from
         QStringList recordCells;  // its rows' cells that go into records, as they were
+        std::optional<QString> chartPath;  // the chart's file, as it was named
         std::optional<VendorRecords> run(const ChartListener& listener) const;
     };
     Generation prepareGeneration(int vendor) const;
@@ -195,6 +198,7 @@ class ChartSession : private RecordSetObserver {
     std::optional<PictureSize> pictureSize_ = PictureSize{};
     QString pictureSizeRefusal_;
     std::optional<int> exportVendor_;
+    std::optional<QString> exportChartPath_;
     std::optional<QString> exportFolder_;
     PictureSize exportSize_;
     QStringList exportRecordCells_;

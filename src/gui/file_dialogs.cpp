@@ -174,10 +174,10 @@ QString DialogPlace::initialPath() const {
     return folder.isEmpty() ? QString() : folder + u'/';
 }
 
-QString DialogPlace::initialPath(const QString& proposedName) const {
+QString DialogPlace::initialPath(const QString& proposed) const {
     const QString folder = fileName_.isEmpty() ? QSettings().value(setting_).toString()
                                                : QFileInfo(fileName_).absolutePath();
-    return folder.isEmpty() ? proposedName : folder + u'/' + proposedName;
+    return folder.isEmpty() ? proposed : folder + u'/' + QFileInfo(proposed).fileName();
 }
 
 void DialogPlace::remember(const QString& path) {
@@ -199,9 +199,9 @@ std::optional<QStringList> OpenDialog::executeForFolderOrFiles(QWidget* parent) 
     return chosen;
 }
 
-std::optional<QString> SaveDialog::execute(QWidget* parent, const QString& proposedName) {
+std::optional<QString> SaveDialog::execute(QWidget* parent, const QString& proposed) {
     const QString initialPath =
-        proposedName.isEmpty() ? place_.initialPath() : place_.initialPath(proposedName);
+        proposed.isEmpty() ? place_.initialPath() : place_.initialPath(proposed);
     std::optional<QString> chosen = backend_.askSaveFile(parent, {initialPath, kinds_});
     if (!chosen) return std::nullopt;
     // A dialog of the platform's own may hand back a name as typed.

@@ -74,8 +74,9 @@ class DialogPlace {
   public:
     explicit DialogPlace(QString setting) : setting_(std::move(setting)) {}
     QString initialPath() const;
-    // A file of that name in the folder the dialog was last used in.
-    QString initialPath(const QString& proposedName) const;
+    // A file of the proposed file's name in the folder the dialog was last used in; the
+    // proposed file itself when it was not used yet.
+    QString initialPath(const QString& proposed) const;
     void remember(const QString& path);
 
   private:
@@ -107,8 +108,9 @@ class SaveDialog {
   public:
     SaveDialog(FileDialogBackend& backend, QList<SaveFileKind> kinds)
         : backend_(backend), kinds_(std::move(kinds)) {}
-    // Proposes `proposedName` in the folder last used; none: the file chosen last.
-    std::optional<QString> execute(QWidget* parent, const QString& proposedName = {});
+    // Proposes the name of `proposed` in the folder last used, or `proposed` itself in a new
+    // run; none: the file chosen last.
+    std::optional<QString> execute(QWidget* parent, const QString& proposed = {});
 
   private:
     FileDialogBackend& backend_;

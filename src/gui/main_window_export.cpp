@@ -33,13 +33,15 @@ struct GenerationReport {
     bool unnamed = false;  // a cell named no picture
 };
 
-// The name the Export dialog proposes: the chart's and the vendor's, as "emoji-test-Goog.xml",
-// so that sets of several vendors from one chart are told apart.
-QString proposedExportName(const std::optional<QString>& chartPath, int vendor) {
+// The file the Export dialog proposes: named for the chart and the vendor, as
+// "emoji-test-Goog.xml", so that sets of several vendors from one chart are told apart, and
+// beside the chart.
+QString proposedExportFile(const std::optional<QString>& chartPath, int vendor) {
     const QString vendorName = chart::vendorName(vendor).toString();
-    const QString chartName = chartPath ? QFileInfo(*chartPath).completeBaseName() : QString();
-    return (chartName.isEmpty() ? vendorName : chartName + u'-' + vendorName) +
-           QStringLiteral(".xml");
+    if (!chartPath) return vendorName + QStringLiteral(".xml");
+    const QFileInfo chart(*chartPath);
+    return chart.absoluteDir().filePath(chart.completeBaseName() + u'-' + vendorName +
+                                        QStringLiteral(".xml"));
 }
 
 }  // namespace
@@ -182,7 +184,8 @@ void MainWindow::exportRecordSet() {
 
 std::optional<QString> MainWindow::chooseExportFile() {
     const std::optional<int>& vendor = session_.exportVendor();
-    const QString proposed = vendor ? proposedExportName(session_.chartPath(), *vendor) : QString();
+    const QString proposed =
+        vendor ? proposedExportFile(session_.exportChartPath(), *vendor) : QString();
     return exportDialog_.execute(this, proposed);
 }
 

@@ -355,15 +355,16 @@ void WindowExportTest::exportAsksBeforeReplacing() {
     QCOMPARE(window.logLines().last(), QStringLiteral("Saved 3 Goog records to %1").arg(older));
 }
 
-// The dialog proposes the chart's name and the set's vendor, in the folder the dialog was last
-// used in; a set of another vendor is not proposed the file saved before.
+// The dialog proposes a file named for the set's chart and vendor, beside the chart at first and
+// then in the folder the dialog was last used in; a set of another vendor is not proposed the
+// file saved before.
 void WindowExportTest::exportProposesTheChartsAndTheVendorsName() {
     ExportWindow window;
     window.chooseVendor(1);
     window.click("generateButton");
     window.dialogs.answers = {QString()};
     window.click("exportButton");
-    QCOMPARE(window.dialogs.initialPaths.last(), QStringLiteral("chart-Goog.xml"));
+    QCOMPARE(window.dialogs.initialPaths.last(), window.workspace.path("chart-Goog.xml"));
     const QString saved = window.workspace.path("sets/saved.xml");
     QVERIFY(QDir().mkpath(window.workspace.path("sets")));
     window.clickChoosing("exportButton", saved);
@@ -372,6 +373,14 @@ void WindowExportTest::exportProposesTheChartsAndTheVendorsName() {
     window.click("generateButton");
     window.dialogs.answers = {QString()};
     window.click("exportButton");
+    QCOMPARE(window.dialogs.initialPaths.last(), window.workspace.path("sets/chart-Appl.xml"));
+    // The set is named for the chart it was made from, not for one opened since.
+    window.clickChoosing("openChartButton", window.workspace.write("other.csv", exportChart()));
+    testing::QuestionBoxes questions;
+    questions.answers = {QStringLiteral("Export the Appl records")};
+    window.dialogs.answers = {QString()};
+    window.click("exportButton");
+    QCOMPARE(questions.asked.size(), 1);
     QCOMPARE(window.dialogs.initialPaths.last(), window.workspace.path("sets/chart-Appl.xml"));
     QVERIFY(window.errors.take().isEmpty());
 }
