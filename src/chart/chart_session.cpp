@@ -156,6 +156,7 @@ VendorTally ChartSession::adoptGeneration(const Generation& generation, VendorRe
     exportSize_ = generation.size;
     exportRecordCells_ = generation.recordCells;
     unexported_ = true;
+    exportEdited_ = false;
     ++revisions_.exportSet;
     tell(Change::ExportSet);
     return std::move(records.tally);
@@ -175,7 +176,7 @@ QString ChartSession::exportOutdated() const {
 
 bool ChartSession::exported(const Export& saved) {
     const bool whole = saved.revision == revisions_.exportSet;
-    if (whole) unexported_ = false;
+    if (whole) unexported_ = exportEdited_ = false;
     tell(Change::ExportSet);
     return whole;
 }
@@ -190,7 +191,7 @@ ChartSession::Export ChartSession::prepareExport(const QString& path) {
 
 // An edit made after an Export is work that Export has not saved.
 void ChartSession::fieldChanged(int) {
-    unexported_ = true;
+    unexported_ = exportEdited_ = true;
     ++revisions_.exportSet;
 }
 

@@ -118,6 +118,9 @@ class ChartSession : private RecordSetObserver {
     QString exportOutdated() const;
     // A generated or edited export set that no Export has saved since.
     bool unexported() const { return unexported_; }
+    // A record of the export set was edited since it was generated, and no Export saved it since:
+    // work of the user's that a new generation would drop.
+    bool exportEdited() const { return exportEdited_; }
 
     // "Generate record set", in two steps, so that the long one can run on a worker: what it
     // reads is taken first, as its own copy, failing when the grid does not follow the text, no
@@ -129,8 +132,8 @@ class ChartSession : private RecordSetObserver {
         QString folder;
         int vendor;
         PictureSize size;
-        int split;                // the split it was made from
-        QStringList recordCells;  // its rows' cells that go into records, as they were
+        int split;                         // the split it was made from
+        QStringList recordCells;           // its rows' cells that go into records, as they were
         std::optional<QString> chartPath;  // the chart's file, as it was named
         std::optional<VendorRecords> run(const ChartListener& listener) const;
     };
@@ -203,6 +206,7 @@ class ChartSession : private RecordSetObserver {
     PictureSize exportSize_;
     QStringList exportRecordCells_;
     bool unexported_ = false;
+    bool exportEdited_ = false;
 };
 
 }  // namespace zephrane

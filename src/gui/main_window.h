@@ -98,6 +98,7 @@ class MainWindow : public QWidget {
     void updateReopen();
     void showRowBound();
     bool mayLoseEdits(const QString& action, const QString& button);
+    bool askToLoseEdits(const QString& text, const QString& button);
     void selectPictureFolder(const QString& chosenPath);
     void takePictureSource(const QStringList& chosen);
     void drawFontPictures(const QStringList& fontPaths);

@@ -57,11 +57,16 @@ void MainWindow::reopenChart() {
 
 // Whether text typed into the chart's box may go: asked when there is any.
 bool MainWindow::mayLoseEdits(const QString& action, const QString& button) {
-    if (!session_.textEdited()) return true;
-    QMessageBox question(
-        QMessageBox::Question, ActionRunner::boxTitle(),
-        QStringLiteral("The chart's text was edited. %1 and lose the edits?").arg(action),
-        QMessageBox::NoButton, this);
+    return !session_.textEdited() ||
+           askToLoseEdits(
+               QStringLiteral("The chart's text was edited. %1 and lose the edits?").arg(action),
+               button);
+}
+
+// Asks before an action drops edits, Cancel first.
+bool MainWindow::askToLoseEdits(const QString& text, const QString& button) {
+    QMessageBox question(QMessageBox::Question, ActionRunner::boxTitle(), text,
+                         QMessageBox::NoButton, this);
     QPushButton* go = question.addButton(button, QMessageBox::AcceptRole);
     QPushButton* cancel = question.addButton(QMessageBox::Cancel);
     question.setDefaultButton(cancel);

@@ -101,6 +101,12 @@ void MainWindow::generate(int vendor, std::function<void()> then) {
     const qint64 rows = qMax(0, session_.rowBound() - 1);
     const QString vendorName = chart::vendorName(vendor).toString();
     work_->requireIdle();
+    if (session_.exportEdited() &&
+        !askToLoseEdits(QStringLiteral("The record set was edited, and no file holds the edits. "
+                                       "Generate the %1 records anew and lose them?")
+                            .arg(vendorName),
+                        QStringLiteral("Generate")))
+        return;
     const PictureSize& size = generation->size;
     const QString atSize =
         size.side == 0

@@ -96,6 +96,7 @@ class WindowExportTest : public QObject {
     void generatesOneRecordPerPicture();
     void generationMakesNothingWhileAPictureIsMissing();
     void generationRunsAgain();
+    void generationAsksBeforeItDropsEdits();
     void exportsInTheFormTheNameChooses_data();
     void exportsInTheFormTheNameChooses();
     void exportBeforeGenerationSaysSo();
@@ -289,6 +290,31 @@ void WindowExportTest::generationRunsAgain() {
                           "Goog: 3 records, 1 row without a picture: 3", "done",
                           "Generating the Appl records of 4 rows\u2026",
                           "Appl: 4 records, no rows without a picture", "done"}));
+}
+
+// A set edited by hand is the user's work: a new generation asks before it drops the edits, and
+// asks nothing once an Export saved them.
+void WindowExportTest::generationAsksBeforeItDropsEdits() {
+    ExportWindow window;
+    window.chooseVendor(1);
+    window.click("generateButton");
+    window.click("generateButton");  // nothing edited yet: no question
+    appendTo(window.edit("exportNameEdit"), QStringLiteral(" edited"));
+    QTest::keyClick(window.edit("exportNameEdit"), Qt::Key_Return);
+    const QString edited = window.form.session().exportSet().fieldText(nameField);
+    QVERIFY(edited.endsWith(u" edited"));
+    testing::QuestionBoxes questions;
+    questions.answers = {QStringLiteral("Cancel")};
+    window.click("generateButton");
+    QCOMPARE(questions.asked,
+             QStringList{"The record set was edited, and no file holds the edits. Generate the "
+                         "Goog records anew and lose them?"});
+    QCOMPARE(window.form.session().exportSet().fieldText(nameField), edited);
+    window.clickChoosing("exportButton", window.workspace.path("edited.xml"));
+    window.click("generateButton");
+    QCOMPARE(questions.asked.size(), 1);
+    QVERIFY(!window.form.session().exportSet().fieldText(nameField).endsWith(u" edited"));
+    QVERIFY(window.errors.take().isEmpty());
 }
 
 void WindowExportTest::exportsInTheFormTheNameChooses_data() {
