@@ -10,6 +10,22 @@
 #include <QTimer>
 
 namespace zephrane {
+namespace {
+
+// `text` within `room`: whole words from its start, and "…" where words are left out, so that a
+// word is never cut in its middle ("Generating Goog…", not "Generatin…g records").
+QString wordsWithin(const QFontMetrics& metrics, const QString& text, int room) {
+    if (metrics.horizontalAdvance(text) <= room) return text;
+    const QStringList words = text.split(u' ');
+    for (qsizetype kept = words.size() - 1; kept > 0; --kept) {
+        QString shortened = words.first(kept).join(u' ');
+        if (!shortened.endsWith(u'\u2026')) shortened += u'\u2026';
+        if (metrics.horizontalAdvance(shortened) <= room) return shortened;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
+}  // namespace
 
 BackgroundWork::BackgroundWork(ActionRunner& runner, WorkBar& bar, QPushButton& cancel)
     : runner_(runner), bar_(bar), cancelButton_(cancel) {
@@ -99,15 +115,20 @@ void BackgroundWork::showProgress() {
             .replace(QStringLiteral("%m"), counted(total))
             .replace(QStringLiteral("%p"), QString::number(done * 100 / total));
     }
-    // The amount is shown whole, and what is done is cut in its middle to the room left.
-    const QString tail =
-        amount.isEmpty() ? QStringLiteral("\u2026") : QStringLiteral(": ") + amount;
-    bar_.setToolTip(what + tail);
+    // The amount is shown whole, and what is done in the words that fit the room left.
     const QFontMetrics metrics = bar_.fontMetrics();
-    const int room = bar_.width() - 8 - metrics.horizontalAdvance(tail);
-    bar_.showText(room > metrics.averageCharWidth() * 4
-                      ? metrics.elidedText(what, Qt::ElideMiddle, room) + tail
-                      : metrics.elidedText(what + tail, Qt::ElideMiddle, bar_.width() - 8));
+    const int width = bar_.width() - 8;
+    if (amount.isEmpty()) {
+        const QString text = what + u'\u2026';
+        bar_.setToolTip(text);
+        bar_.showText(wordsWithin(metrics, text, width));
+        return;
+    }
+    const QString tail = QStringLiteral(": ") + amount;
+    bar_.setToolTip(what + tail);
+    const int room = width - metrics.horizontalAdvance(tail);
+    bar_.showText(room > metrics.averageCharWidth() * 4 ? wordsWithin(metrics, what, room) + tail
+                                                        : wordsWithin(metrics, what + tail, width));
 }
 
 // Cancel goes with its task: the focus it had goes back where it was when the task started, never

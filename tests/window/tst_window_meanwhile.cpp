@@ -464,6 +464,17 @@ void WindowMeanwhileTest::theBarSaysWhatIsDoneAsItStands() {
     QVERIFY2(bar->toolTip().startsWith(u"Reading 100% emoji.xml"), qPrintable(bar->toolTip()));
     QVERIFY2(!bar->text().isEmpty() && !bar->text().contains(u"%%"), qPrintable(bar->text()));
     window.settle();
+    // A text too long for the bar keeps whole words and its amount whole.
+    const QString name = QStringLiteral("emoji set with a name far too long for the bar.xml");
+    window.dialogs.answers = {window.savedPacket(name, "loaded")};
+    QTest::mouseClick(window.child<QPushButton>("loadButton"), Qt::LeftButton);
+    const QString shown = bar->text();
+    const QString tip = bar->toolTip();
+    const QString kept = shown.section(u'\u2026', 0, 0);
+    QVERIFY2(shown != tip && tip.startsWith(kept) && tip.at(kept.size()) == u' ',
+             qPrintable(shown + u'|' + tip));
+    if (tip.contains(u": ")) QVERIFY(shown.endsWith(tip.section(QStringLiteral(": "), -1)));
+    window.settle();
 }
 
 QTEST_MAIN(WindowMeanwhileTest)
