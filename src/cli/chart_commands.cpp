@@ -86,8 +86,7 @@ class ProblemFilter {
         return QStringLiteral(
                    "The picture folder \"%1\" %2: the %3 pictures the chart names "
                    "for these vendors are missing")
-            .arg(quoted(fullPath(folder)), folderProblem_)
-            .arg(explained_);
+            .arg(quoted(fullPath(folder)), folderProblem_, counted(explained_));
     }
 
   private:

@@ -276,8 +276,18 @@ batch::ChartSource chartSource(const QCommandLineParser& parser) {
 
 QStringList positional(const QCommandLineParser& parser, qsizetype count) {
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.size() != count)
-        throw WrongArguments{QStringLiteral("%1 arguments expected").arg(count)};
+    if (arguments.size() > count) {
+        throw WrongArguments{QStringLiteral("\"%1\" is one argument too many: %2 expected")
+                                 .arg(quoted(arguments.at(count)))
+                                 .arg(count)};
+    }
+    if (arguments.size() < count) {
+        throw WrongArguments{
+            QStringLiteral("%1 %2 expected, %3 given")
+                .arg(count)
+                .arg(count == 1 ? QStringLiteral("argument") : QStringLiteral("arguments"))
+                .arg(arguments.size())};
+    }
     return arguments;
 }
 
@@ -666,8 +676,11 @@ std::vector<Command> commands() {
          },
          [](const QCommandLineParser& parser) {
              const QStringList arguments = parser.positionalArguments();
-             if (arguments.size() > 1)
-                 throw WrongArguments{QStringLiteral("at most one argument expected")};
+             if (arguments.size() > 1) {
+                 throw WrongArguments{
+                     QStringLiteral("\"%1\" is one argument too many: at most 1 expected")
+                         .arg(quoted(arguments.at(1)))};
+             }
              if (arguments.isEmpty()) {
                  print(stdout, overviewText());
                  return 0;
