@@ -163,25 +163,35 @@ void BatchTest::dumpEscapesTexts() {
 
 void BatchTest::wrongArgumentsShowTheUsage_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("nothing") << QStringList();
-    QTest::newRow("unknown command") << QStringList{"make"};
-    QTest::newRow("unknown vendor") << QStringList{
-        "generate", "--chart", "c", "--pictures", "p", "--vendor", "Nokia", "--out", "o"};
-    QTest::newRow("missing option") << QStringList{"generate", "--chart", "c"};
-    QTest::newRow("too many") << QStringList{"dump", "a", "b"};
+    QTest::addColumn<QByteArray>("says");  // the message's words, where they matter
+    QTest::newRow("nothing") << QStringList() << QByteArray();
+    QTest::newRow("unknown command") << QStringList{"make"} << QByteArray();
+    QTest::newRow("unknown vendor")
+        << QStringList{"generate", "--chart", "c",     "--pictures", "p",
+                       "--vendor", "Nokia",   "--out", "o"}
+        << QByteArray();
+    QTest::newRow("missing option") << QStringList{"generate", "--chart", "c"} << QByteArray();
+    QTest::newRow("too many") << QStringList{"dump", "a", "b"}
+                              << QByteArray("\"b\" is one argument too many: 1 expected");
+    QTest::newRow("too few") << QStringList{"convert", "a.cds"}
+                             << QByteArray("2 arguments expected, 1 given");
     QTest::newRow("an empty picture folder")
-        << QStringList{"check", "--chart", "c", "--pictures", ""};
+        << QStringList{"check", "--chart", "c", "--pictures", ""} << QByteArray();
     QTest::newRow("an option twice")
-        << QStringList{"check", "--chart", "c", "--pictures", "p", "--chart", "d"};
-    QTest::newRow("convert to standard output") << QStringList{"convert", "a.xml", "-"};
-    QTest::newRow("extract to standard output") << QStringList{"extract", "a.xml", "-"};
+        << QStringList{"check", "--chart", "c", "--pictures", "p", "--chart", "d"} << QByteArray();
+    QTest::newRow("convert to standard output")
+        << QStringList{"convert", "a.xml", "-"} << QByteArray();
+    QTest::newRow("extract to standard output")
+        << QStringList{"extract", "a.xml", "-"} << QByteArray();
 }
 
 void BatchTest::wrongArgumentsShowTheUsage() {
     QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, says);
     const Run run = batch(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains("Usage: zephrane-batch"));
+    QVERIFY2(run.err.contains(says), run.err.constData());
     // The message stays in sight: a line of usage and where the options are, not all of them.
     QVERIFY2(!run.err.contains("Options:"), run.err.constData());
     QCOMPARE(run.out, QByteArray());
