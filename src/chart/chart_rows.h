@@ -68,6 +68,8 @@ class ChartFileRows : public ChartRows {
     ChartFileRows(QByteArray bytes, std::optional<Markup> markup);
 
     int rowBound() const { return rowBound_; }
+    // How the file was read, where its reader should know: see encodingNote.
+    QString note() const { return lines_.note(); }
     // The rows whose line is longer than the splitter takes; their later cells are cut off.
     const std::vector<int>& cutRows() const { return cutRows_; }
     // The markup as it stands after a walk, with what it found by code; none when not marked up.

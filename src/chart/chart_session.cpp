@@ -34,11 +34,11 @@ QStringList ChartSession::chartChangesSince(const Revisions& from, bool pictureF
     return changes;
 }
 
-void ChartSession::openChart(const QString& path) {
-    openChartText(path, [&path] { return loadTextTable(path); });
+QString ChartSession::openChart(const QString& path) {
+    return openChartText(path, [&path] { return loadTextTable(path); });
 }
 
-void ChartSession::openChartText(const QString& path, const std::function<TextTable()>& read) {
+QString ChartSession::openChartText(const QString& path, const std::function<TextTable()>& read) {
     // Read before anything changes: a chart that cannot be read (gone, cut, not text) leaves the
     // text, its path and the grid as they were, where the text may be the only copy left.
     TextTable table = read();
@@ -54,6 +54,7 @@ void ChartSession::openChartText(const QString& path, const std::function<TextTa
     rowBound_ = chart::rowBoundOf(chartLines_);
     grid_.setRowCount(rowBound_);
     tell(Change::Chart);
+    return table.note;
 }
 
 void ChartSession::chartTextEdited() {

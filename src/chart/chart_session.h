@@ -67,10 +67,10 @@ class ChartSession : private RecordSetObserver {
 
     // "1. Open CSV": reads the chart at `path`; then the grid is emptied, so that nothing split
     // from an earlier chart is ever generated from under the new chart's name. A chart that
-    // cannot be read changes nothing.
-    void openChart(const QString& path);
+    // cannot be read changes nothing. Gives how the file was read, where the user should know.
+    QString openChart(const QString& path);
     // The same for a file whose chart text `read` gives, as a list of emoji becomes one.
-    void openChartText(const QString& path, const std::function<TextTable()>& read);
+    QString openChartText(const QString& path, const std::function<TextTable()>& read);
     // The user changed the text in the box: the grid no longer follows it.
     void chartTextEdited();
 

@@ -141,9 +141,10 @@ QString decode(QByteArrayView content, TextEncoding encoding) {
     return QString();
 }
 
-QString decodeText(QByteArrayView bytes) {
+QString decodeText(QByteArrayView bytes, TextEncoding* used) {
     if (markOf(bytes)) {
         const EncodedText text = findEncoding(bytes);
+        if (used) *used = text.encoding;
         return decode(text.content, text.encoding);
     }
     // Unmarked text in one pass: decoding as UTF-8 tells whether it is valid. The bytes after a
@@ -155,7 +156,23 @@ QString decodeText(QByteArrayView bytes) {
         unmarkedEncoding(!utf8.hasError() && (content.size() == bytes.size() ||
                                               bytes.sliced(content.size()).isValidUtf8()));
     refuseTextAfterNul(bytes, content, encoding);
+    if (used) *used = encoding;
     return encoding == TextEncoding::Utf8 ? text : decode(content, encoding);
+}
+
+QString encodingNote(QByteArrayView content, TextEncoding encoding) {
+    if (encoding != TextEncoding::Windows1252) return QString();
+    qsizetype line = 1;
+    for (qsizetype start = 0; start < content.size(); ++line) {
+        qsizetype end = content.indexOf('\n', start);
+        if (end < 0) end = content.size();
+        if (!content.sliced(start, end - start).isValidUtf8()) break;
+        start = end + 1;
+    }
+    return QStringLiteral(
+               "Line %1 of the chart is not UTF-8, so the chart was read as "
+               "Windows-1252")
+        .arg(line);
 }
 
 }  // namespace zephrane

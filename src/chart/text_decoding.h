@@ -37,7 +37,11 @@ EncodedText findEncoding(QByteArrayView bytes);
 // the end of wide text becomes U+FFFD.
 QString decode(QByteArrayView content, TextEncoding encoding);
 
-// Both at once: the text of a chart file's bytes.
-QString decodeText(QByteArrayView bytes);
+// Both at once: the text of a chart file's bytes; `used`, when given, is told the encoding.
+QString decodeText(QByteArrayView bytes, TextEncoding* used = nullptr);
+
+// What a reader of a chart read as Windows-1252 is told: its first line that is not UTF-8, as
+// one stray byte turns every "—" of a UTF-8 chart into "â€”". Empty for any other encoding.
+QString encodingNote(QByteArrayView content, TextEncoding encoding);
 
 }  // namespace zephrane

@@ -62,8 +62,11 @@ TextTable cutIntoLines(QString text) {
 
 TextTable loadTextTable(const QString& path) {
     // The bytes go before the lines are cut.
-    QString text = decodeText(readWholeFile(path, InputFile::Kind::RegularOnly));
-    return cutIntoLines(std::move(text));
+    const QByteArray bytes = readWholeFile(path, InputFile::Kind::RegularOnly);
+    TextEncoding encoding = TextEncoding::Utf8;
+    TextTable table = cutIntoLines(decodeText(bytes, &encoding));
+    table.note = encodingNote(bytes, encoding);
+    return table;
 }
 
 ChartLines::ChartLines(QByteArray bytes) : bytes_(std::move(bytes)) {

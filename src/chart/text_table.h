@@ -12,6 +12,7 @@ namespace zephrane {
 struct TextTable {
     QString text;
     qsizetype lineCount = 0;
+    QString note;  // how the file was read, where its reader should know: see encodingNote
 };
 
 // Cuts decoded text into lines at CR LF, a lone CR and a lone LF; a line break at the very end
@@ -32,6 +33,8 @@ class ChartLines {
     ChartLines(QString text, qsizetype lineCount);
 
     qsizetype lineCount() const { return lineCount_; }
+    // How the file was read, where its reader should know: see encodingNote.
+    QString note() const { return encodingNote(text_.content, text_.encoding); }
     // About how many UTF-16 units the whole text takes.
     qsizetype units() const;
     // The next line, line 0 first, decoded no further than its first `limit` units; an empty

@@ -61,6 +61,8 @@ Chart readChart(const ChartSource& source, const Output& output) {
         for (const QString& line : markupSummary(*chart.rows.markupDone(), folders))
             printLine(output.warnings, line);
     }
+    if (const QString note = chart.rows.note(); !note.isEmpty())
+        printLine(output.warnings, warningPrefix + note);
     for (int row : chart.rows.cutRows()) {
         printLine(output.warnings, warningPrefix + lineCutMessage(row));
     }

@@ -41,10 +41,11 @@ void MainWindow::openChart(const QString& path) {
         importPage(path);
         return;
     }
-    if (kind == lists::ListKind::TestFile)
+    if (kind == lists::ListKind::TestFile) {
         openTestFile(path);
-    else
-        session_.openChart(path);
+        return;
+    }
+    if (const QString note = session_.openChart(path); !note.isEmpty()) log(note);
 }
 
 // Reopen: the chart's file read again, after asking when that would drop edits of its text.

@@ -36,6 +36,8 @@ class TextImportTest : public QObject {
     void cutsLines_data();
     void cutsLines();
     void loadsFileOrNamesItInTheMessage();
+    void saysWhenAChartIsReadAsWindows1252_data();
+    void saysWhenAChartIsReadAsWindows1252();
     void splitsLine_data();
     void splitsLine();
     void splitsRowsOneToBoundMinusOne();
@@ -194,6 +196,30 @@ void TextImportTest::loadsFileOrNamesItInTheMessage() {
                  QStringLiteral("Cannot open file \"%1\". No such file or directory")
                      .arg(workspace.path("missing.csv")));
     }
+}
+
+void TextImportTest::saysWhenAChartIsReadAsWindows1252_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("UTF-8") << QByteArray("h\n1;\xE2\x80\x94\n") << QString();
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFEh\0\n\0\xE9\0", 8) << QString();
+    QTest::newRow("one stray byte in line 3")
+        << QByteArray("h\n1;\xE2\x80\x94\n2;caf\xE9\n3;\xE2\x80\x94\n")
+        << "Line 3 of the chart is not UTF-8, so the chart was read as Windows-1252";
+    QTest::newRow("a UTF-8 sequence cut at a line's end")
+        << QByteArray("h\n1;\xE2\x80\n\x94")
+        << "Line 2 of the chart is not UTF-8, so the chart was "
+           "read as Windows-1252";
+}
+
+// One stray byte makes a UTF-8 chart Windows-1252, every "—" then "â€”": both readers say which
+// line is to blame.
+void TextImportTest::saysWhenAChartIsReadAsWindows1252() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, note);
+    testing::Workspace workspace;
+    QCOMPARE(loadTextTable(workspace.write("chart.csv", bytes)).note, note);
+    QCOMPARE(ChartLines(bytes).note(), note);
 }
 
 void TextImportTest::splitsLine_data() {

@@ -102,6 +102,7 @@ class WindowChartTest : public QObject {
     void cancelledOpenChangesNothing();
     void failedOpenChangesNothing_data();
     void failedOpenChangesNothing();
+    void aChartReadAsWindows1252IsSaidSo();
     void reopensTheSameFile();
     void smallFileLosesTheCaptionRowForGood();
     void openingClearsTheGridAndThePreview();
@@ -204,6 +205,17 @@ void WindowChartTest::failedOpenChangesNothing() {
     QCOMPARE(window.child<BoundedSpinBox>("rowSpin")->upperBound(), 5);
     QCOMPARE(gridRows(window), 5);
     QCOMPARE(cell(window, 9, 4), QStringLiteral("name 4"));  // the split rows stay
+}
+
+void WindowChartTest::aChartReadAsWindows1252IsSaidSo() {
+    WindowFixture window;
+    window.openChart("h\n1;a\n2;caf\xE9\nlast\n");
+    QVERIFY(window.errors.take().isEmpty());
+    const QString log = window.child<QPlainTextEdit>("generatorLog")->toPlainText();
+    QVERIFY2(log.contains(u"Line 3 of the chart is not UTF-8, so the chart was read as "
+                          u"Windows-1252"),
+             qPrintable(log));
+    QCOMPARE(cell(window, 1, 2), QStringLiteral("caf\u00e9"));
 }
 
 void WindowChartTest::reopensTheSameFile() {
