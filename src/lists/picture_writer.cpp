@@ -121,8 +121,12 @@ std::optional<QString> PictureWriter::writeOne(const PictureJob& job, bool write
         job.base64 ? decodeStrictBase64(job.bytes) : std::optional(job.bytes);
     if (!decoded) return QStringLiteral("The %1 picture's base64 does not decode").arg(vendor());
     if (job.drawSize > 0) {
-        if (!write) return std::nullopt;  // checked as it was read
         try {
+            // A run that fails anyway only checks, so that every document's problem is told.
+            if (!write) {
+                svg::checkSvg(*decoded, job.drawSize);
+                return std::nullopt;
+            }
             decoded = svg::svgToPng(*decoded, job.drawSize);
         } catch (const Error& refused) {
             return QStringLiteral("%1 is not drawn: %2").arg(job.source, refused.message());

@@ -4,6 +4,7 @@
 #include "pictures/picture.h"
 #include "svg/svg_scan.h"
 
+#include <QSize>
 #include <QString>
 
 // GLib names a member "signals", which Qt defines as a keyword.
@@ -116,12 +117,8 @@ struct Canvas {
     Owned<cairo_t> context;
 };
 
-}  // namespace
-
-RgbaPicture drawSvg(QByteArrayView document, int size) {
-    const CheckedDocument checked = parsed(document, size);
-    RsvgHandle* const handle = checked.handle.get();
-    GError* error = nullptr;
+// The picture's size, `size` pixels on its longer side: the document's declared size checked.
+QSize drawnSize(RsvgHandle* handle, int size) {
     const auto [declaredWidth, declaredHeight] = declaredSize(handle);
     if (!(declaredWidth > 0) || !(declaredHeight > 0))
         throw Error(QStringLiteral("it declares no size (no width and height, no viewBox)"));
@@ -136,6 +133,22 @@ RgbaPicture drawSvg(QByteArrayView document, int size) {
     const double scale = size / std::max(declaredWidth, declaredHeight);
     const int width = std::clamp(int(std::lround(declaredWidth * scale)), 1, size);
     const int height = std::clamp(int(std::lround(declaredHeight * scale)), 1, size);
+    return {width, height};
+}
+
+}  // namespace
+
+void checkSvg(QByteArrayView document, int size) {
+    drawnSize(parsed(document, size).handle.get(), size);
+}
+
+RgbaPicture drawSvg(QByteArrayView document, int size) {
+    const CheckedDocument checked = parsed(document, size);
+    RsvgHandle* const handle = checked.handle.get();
+    const QSize drawn = drawnSize(handle, size);
+    const int width = drawn.width();
+    const int height = drawn.height();
+    GError* error = nullptr;
     const Canvas canvas(width, height);
     const RsvgRectangle viewport{0, 0, double(width), double(height)};
     if (!rsvg_handle_render_document(handle, canvas.context.get(), &viewport, &error))

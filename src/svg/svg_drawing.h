@@ -14,6 +14,11 @@ namespace zephrane::svg {
 // document draws from itself alone: no file or URL it names is ever opened.
 RgbaPicture drawSvg(QByteArrayView document, int size);
 
+// Fails as drawSvg does for a document refused, not parsed or declaring a size over the limit,
+// without drawing it: what a run that fails anyway still asks of each document, so that every
+// problem is listed at once.
+void checkSvg(QByteArrayView document, int size);
+
 // The same, as PNG bytes with straight alpha.
 QByteArray svgToPng(QByteArrayView document, int size);
 

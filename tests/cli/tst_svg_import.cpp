@@ -78,6 +78,7 @@ class SvgImportTest : public QObject {
     void matchingProblemsWriteNothing();
     void badFilesWriteNothing_data();
     void badFilesWriteNothing();
+    void everyBadFileIsListed();
     void referencesAreNeverFollowed();
     void wrongArguments_data();
     void wrongArguments();
@@ -263,6 +264,26 @@ void SvgImportTest::badFilesWriteNothing() {
     const QString err = QString::fromUtf8(run.err);
     QVERIFY2(err.contains("line 4, \u2116 3: The Sams SVG file \"2764.svg\""), run.err.constData());
     QVERIFY2(err.contains(reason), run.err.constData());
+    QCOMPARE(folderEntries(workspace.root()), QStringList({"emoji-test.txt", "set"}));
+}
+
+// Once one file fails the run, the files after it are checked, not drawn: a size declared too
+// large is found without drawing, and listed with the rest.
+void SvgImportTest::everyBadFileIsListed() {
+    testing::Workspace workspace;
+    const QString list = workspace.write("emoji-test.txt", testFile);
+    workspace.write("set/1f600.svg", picture().chopped(10));
+    workspace.write("set/1f468-200d-1f469.svg", picture());
+    workspace.write("set/2764.svg",
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\"/>");
+    const Run run = batch(
+        {"import", list, "--svg", "Sams=" + workspace.path("set"), "--out", workspace.path("out")});
+    QCOMPARE(run.exitCode, 1);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains("the lists have 2 problems"), run.err.constData());
+    QVERIFY2(err.contains("\"1f600.svg\" is not drawn: it is not XML"), run.err.constData());
+    QVERIFY2(err.contains("\"2764.svg\" is not drawn: it declares a size of 100000"),
+             run.err.constData());
     QCOMPARE(folderEntries(workspace.root()), QStringList({"emoji-test.txt", "set"}));
 }
 
