@@ -4,6 +4,7 @@
 
 #include "core/emoji_fields.h"
 #include "gui/dpi_scaler.h"
+#include "gui/path_label.h"
 #include "gui/picture_box.h"
 #include "packet/packet_file.h"
 #include "png_fixtures.h"
@@ -257,6 +258,13 @@ void WindowUseTest::tipsGiveWholeTexts() {
     QToolTip::hideText();
     const QString path = window.child<QLabel>("chartPathLabel")->text();
     QVERIFY(window.child<QLabel>("chartPathLabel")->toolTip().contains(path.toHtmlEscaped()));
+    // A long path is cut in its folders: its start and its file's whole name stay in view.
+    auto* pathLabel = window.child<PathLabel>("chartPathLabel");
+    pathLabel->setText(QStringLiteral("/home/someone/charts/") + QString(80, u'f') +
+                       QStringLiteral("/emoji-chart.csv"));
+    const QString shown = pathLabel->shownText();
+    QVERIFY2(shown.startsWith(u"/home/") && shown.endsWith(u"\u2026/emoji-chart.csv"),
+             qPrintable(shown));
 }
 
 // A dropped file is taken for what it holds, wherever it lands: a chart opens, a folder or a
