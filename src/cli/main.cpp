@@ -7,6 +7,7 @@
 #include "cli/output.h"
 #include "cli/same_file.h"
 #include "core/error.h"
+#include "core/write_target.h"
 #include "fonts/glyph_pictures.h"
 #include "lists/svg_fill.h"
 
@@ -142,6 +143,15 @@ void refuseSameFiles(const std::vector<batch::RoleOfFile>& inputs,
                      const std::vector<batch::RoleOfFile>& outputs) {
     if (const std::optional<QString> clash = batch::sameFileClash(inputs, outputs))
         throw WrongArguments{*clash};
+}
+
+// The same for outputs that are files, and an output that cannot be made where it is named (no
+// such folder, a folder in its place): refused before a long run, not after it.
+void refuseOutputFiles(const std::vector<batch::RoleOfFile>& inputs,
+                       const std::vector<batch::RoleOfFile>& outputs) {
+    refuseSameFiles(inputs, outputs);
+    for (const batch::RoleOfFile& output : outputs)
+        checkWriteTarget(output.path);
 }
 
 // "Goog=NotoColorEmoji.ttf": the vendor before the first "=", and the rest.
@@ -482,7 +492,7 @@ std::vector<Command> commands() {
                      {QStringLiteral("the output for ") + chart::vendorName(vendor).toString(),
                       batch::outputFileFor(options.out, vendor)});
              }
-             refuseSameFiles({{QStringLiteral("the chart"), options.source.chart}}, outputs);
+             refuseOutputFiles({{QStringLiteral("the chart"), options.source.chart}}, outputs);
              if (const std::optional<QString> clash = batch::insideFolderClash(
                      {QStringLiteral("the picture folder"), options.source.pictures}, outputs))
                  throw WrongArguments{*clash};
@@ -558,8 +568,8 @@ std::vector<Command> commands() {
          [](const QCommandLineParser& parser) {
              const QStringList arguments = positional(parser, 2);
              const QString out = outputPath(arguments[1], "OUT", "data-packet file");
-             refuseSameFiles({{QStringLiteral("the input"), arguments[0]}},
-                             {{QStringLiteral("the output"), out}});
+             refuseOutputFiles({{QStringLiteral("the input"), arguments[0]}},
+                               {{QStringLiteral("the output"), out}});
              batch::convert(arguments[0], out);
              return 0;
          }},
@@ -655,9 +665,9 @@ std::vector<Command> commands() {
                                     "its index is written as a .json file")};
              }
              options.index = options.out.chopped(4) + QStringLiteral(".json");
-             refuseSameFiles({{QStringLiteral("the data-packet file"), options.file}},
-                             {{QStringLiteral("the sheet"), options.out},
-                              {QStringLiteral("its index"), options.index}});
+             refuseOutputFiles({{QStringLiteral("the data-packet file"), options.file}},
+                               {{QStringLiteral("the sheet"), options.out},
+                                {QStringLiteral("its index"), options.index}});
              options.quiet = parser.isSet(QStringLiteral("quiet"));
              try {
                  batch::sheet(options, outputForTerminal());

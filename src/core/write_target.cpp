@@ -4,8 +4,11 @@
 #include "core/file_reader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
+
+#include <cerrno>
 
 namespace zephrane {
 
@@ -19,6 +22,12 @@ QString cannotWriteFileMessage(const QString& path, const QString& reason) {
 
 void checkWriteTarget(const QString& path) {
     struct stat status {};
+    // The folder it goes into must be there: one missing is told before any work, not after.
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::stat(folder.constData(), &status) != 0)
+        throw Error(cannotCreateFileMessage(path, qt_error_string(errno)));
+    if (!S_ISDIR(status.st_mode))
+        throw Error(cannotCreateFileMessage(path, qt_error_string(ENOTDIR)));
     if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISREG(status.st_mode))
         return;
     throw Error(

@@ -86,6 +86,8 @@ class ChartCommandsTest : public QObject {
     void refusesOutputsThatAreOneFile_data();
     void refusesOutputsThatAreOneFile();
     void saysOnceThatThePictureFolderIsMissing();
+    void refusesAnOutputWithoutItsFolderFirst_data();
+    void refusesAnOutputWithoutItsFolderFirst();
     void toldWhatMarkupByCodePassedOver();
 };
 
@@ -448,6 +450,35 @@ void ChartCommandsTest::refusesOutputsThatAreOneFile() {
     QCOMPARE(QDir(workspace.root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 5);
     QCOMPARE(QDir(workspace.path("pics")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"Appl"});
+}
+
+void ChartCommandsTest::refusesAnOutputWithoutItsFolderFirst_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("generate") << QStringList{"generate",   "--chart", "@WS@/none.csv",
+                                             "--pictures", "@WS@",    "--vendor",
+                                             "Appl",       "--out",   "@WS@/no/x.xml"}
+                              << "@WS@/no/x.xml";
+    QTest::newRow("convert") << QStringList{"convert", "@WS@/none.xml", "@WS@/no/x.cds"}
+                             << "@WS@/no/x.cds";
+    QTest::newRow("sheet") << QStringList{"sheet", "@WS@/none.xml", "--size",
+                                          "8",     "--out",         "@WS@/no/s.png"}
+                           << "@WS@/no/s.png";
+}
+
+// An output whose folder is not there is refused before anything is read: its input is missing
+// too, and the output is what the message names.
+void ChartCommandsTest::refusesAnOutputWithoutItsFolderFirst() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, output);
+    testing::Workspace workspace;
+    for (QString& argument : arguments)
+        argument.replace(QStringLiteral("@WS@"), workspace.root());
+    const Run run = batch(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err).trimmed(),
+             QStringLiteral("Cannot create file \"%1\". No such file or directory")
+                 .arg(output.replace(QStringLiteral("@WS@"), workspace.root())));
 }
 
 // One line for the folder, in place of a line a cell; a chart that names no picture needs none.
