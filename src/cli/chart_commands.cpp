@@ -14,6 +14,8 @@
 #include <QFile>
 
 #include <sys/stat.h>
+
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -29,6 +31,9 @@ struct Chart {
     PictureFolder folder;
     // Why the picture folder cannot hold a picture ("does not exist"); empty when it can.
     QString folderProblem;
+    // The vendors without a folder of their own where markup went by the vendors' folders: the
+    // numbered names it gave their cells name no picture there.
+    std::array<bool, chart::vendorCount> withoutFolder{};
 };
 
 // A folder that is not there makes every picture it should hold missing: one line says so, in
@@ -49,7 +54,10 @@ Chart readChart(const ChartSource& source, const Output& output) {
         ChartFileRows(readWholeFile(source.chart),
                       source.markup ? std::optional<Markup>(Markup(folders)) : std::nullopt),
         PictureFolder(source.pictures.endsWith(u'/') ? source.pictures : source.pictures + u'/'),
-        folderProblemOf(source.pictures)};
+        folderProblemOf(source.pictures),
+        {}};
+    for (int vendor = 0; vendor < chart::vendorCount; ++vendor)
+        chart.withoutFolder[size_t(vendor)] = !folders.isEmpty() && !folders.forVendor(vendor);
     // A chart of two lines or fewer has none: its first line is its captions, its last never a
     // row. Nothing made of it could be what was meant.
     if (chart.rows.rowBound() <= 1) {
@@ -73,13 +81,36 @@ Chart readChart(const ChartSource& source, const Output& output) {
 // others told.
 class ProblemFilter {
   public:
-    explicit ProblemFilter(const Chart& chart) : folderProblem_(chart.folderProblem) {}
+    explicit ProblemFilter(const Chart& chart)
+        : folderProblem_(chart.folderProblem), withoutFolder_(chart.withoutFolder) {}
 
     // Whether a problem is to be told.
     bool tells(const PictureProblem& problem) {
-        if (folderProblem_.isEmpty() || problem.problem != missingFileProblem) return true;
-        ++explained_;
+        if (problem.problem != missingFileProblem) return true;
+        if (!folderProblem_.isEmpty()) {
+            ++explained_;
+            return false;
+        }
+        if (!withoutFolder_[size_t(problem.vendor)]) return true;
+        ++missingOfVendor_[size_t(problem.vendor)];
         return false;
+    }
+    // A line for each vendor without a folder whose pictures are missing: "The picture folder
+    // "…" has no Appl folder: the 3,655 pictures markup named for Appl are missing".
+    QStringList vendorSummaries(const QString& folder) const {
+        QStringList lines;
+        for (int vendor = 0; vendor < chart::vendorCount; ++vendor) {
+            const qsizetype missing = missingOfVendor_[size_t(vendor)];
+            if (missing == 0) continue;
+            const QString name = chart::vendorName(vendor).toString();
+            lines.append(
+                QStringLiteral("The picture folder \"%1\" has no %2 folder: the %3 "
+                               "%4 markup named for %2 %5 missing")
+                    .arg(quoted(fullPath(folder)), name, counted(missing),
+                         missing == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"),
+                         missing == 1 ? QStringLiteral("is") : QStringLiteral("are")));
+        }
+        return lines;
     }
     // "The picture folder "…" does not exist: the 44 pictures the chart names are missing", or
     // nothing when no problem was explained so.
@@ -94,6 +125,8 @@ class ProblemFilter {
   private:
     QString folderProblem_;
     qsizetype explained_ = 0;
+    std::array<bool, chart::vendorCount> withoutFolder_;
+    std::array<qsizetype, chart::vendorCount> missingOfVendor_{};
 };
 
 const QString problemHeader = QStringLiteral("Row\tVendor\tPicture\tProblem");
@@ -136,6 +169,8 @@ void generate(const GenerateOptions& options, const Output& output) {
     };
     std::optional<std::vector<VendorRecords>> generated =
         generateRecords(chart.rows, chart.folder, options.vendors, listener, options.size);
+    for (const QString& line : filter.vendorSummaries(options.source.pictures))
+        printLine(output.warnings, QStringLiteral("zephrane-batch: ") + line);
     if (const std::optional<QString> missing = filter.summary(options.source.pictures))
         throw Error(*missing + QStringLiteral("; nothing was written"));
     if (!generated) {
@@ -178,6 +213,8 @@ qsizetype check(const CheckOptions& options, const Output& output) {
     const std::vector<VendorTally> tallies =
         checkChart(chart.rows, chart.folder, options.vendors, listener);
     finishResults(output.out);
+    for (const QString& line : filter.vendorSummaries(options.source.pictures))
+        printLine(output.warnings, QStringLiteral("zephrane-batch: ") + line);
     if (const std::optional<QString> missing = filter.summary(options.source.pictures))
         printLine(output.warnings, QStringLiteral("zephrane-batch: ") + *missing);
     for (const VendorTally& tally : tallies)

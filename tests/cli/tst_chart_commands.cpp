@@ -482,6 +482,7 @@ void ChartCommandsTest::refusesAnOutputWithoutItsFolderFirst() {
 }
 
 // One line for the folder, in place of a line a cell; a chart that names no picture needs none.
+// Likewise one line for a vendor whose folder the picture folder lacks.
 void ChartCommandsTest::saysOnceThatThePictureFolderIsMissing() {
     testing::Workspace workspace;
     const QString missing = workspace.path("nowhere");
@@ -503,6 +504,20 @@ void ChartCommandsTest::saysOnceThatThePictureFolderIsMissing() {
     const QString noPictures =
         workspace.write("dashes.csv", "h\n1;U+1F600;-;-;-;-;-;-;-;n\nfooter\n");
     QCOMPARE(batch({"check", "--chart", noPictures, "--pictures", missing}).exitCode, 0);
+
+    // Where the folder holds a folder for some vendors only, each other vendor is one line too.
+    workspace.write("pics/Goog/1f600.png", testing::rgbPng());
+    const QString twoRows =
+        workspace.write("two.csv", "h\n1;U+1F600;;;;;;;;n\n2;U+1F600;;;;;;;;m\nfooter\n");
+    const Run byVendor = batch({"check", "--chart", twoRows, "--pictures", workspace.path("pics"),
+                                "--markup", "--vendor", "Appl,Goog"});
+    QCOMPARE(byVendor.exitCode, 1);
+    QCOMPARE(byVendor.out, QByteArray("Row\tVendor\tPicture\tProblem\n"));
+    QVERIFY2(byVendor.err.contains("zephrane-batch: The picture folder \"" +
+                                   workspace.path("pics").toUtf8() +
+                                   "\" has no Appl folder: the 2 pictures markup named for Appl "
+                                   "are missing\n"),
+             byVendor.err.constData());
 }
 
 // What the window's log will say goes to standard error; two folders for a vendor are refused.
