@@ -126,7 +126,10 @@ class MainWindow : public QWidget {
     // The export section.
     void generate(int vendor, std::function<void()> then);
     bool exportAsksWhichSet() const;
-    bool exportsVendorShown();
+    // The set an Export saves: the one there is, a new one made first, or none (cancelled).
+    enum class SetToExport { AsItIs, New, None };
+    SetToExport askWhichSetToExport();
+    void generateThenExport();
     std::optional<QString> chooseExportFile();
     void exportTo(const QString& path);
     std::optional<bool> askToExportBeforeClosing();
@@ -179,8 +182,9 @@ class MainWindow : public QWidget {
     // stopped, the Export running, the work stopping, or nothing left to wait for.
     enum class Closing { No, AfterExport, Exporting, AfterStop, Now };
     Closing closing_ = Closing::No;
-    QString closingExport_;      // the file chosen for Export before closing; none: chosen later
-    bool showingChart_ = false;  // the text box is being given the session's text
+    SetToExport closingSet_ = SetToExport::None;  // what Export before closing saves
+    QString closingExport_;            // the file chosen for it, when it saves the set as it is
+    bool showingChart_ = false;        // the text box is being given the session's text
     std::optional<int> previewedRow_;  // the row the preview shows, to draw again
 };
 

@@ -184,8 +184,21 @@ void MainWindow::exportRecordSet() {
         throw Error(
             QStringLiteral("There is nothing to export yet: generate the record set first"));
     work_->requireIdle();
-    if (!exportsVendorShown()) return;
-    if (const std::optional<QString> path = chooseExportFile()) exportTo(*path);
+    switch (askWhichSetToExport()) {
+        case SetToExport::AsItIs:
+            if (const std::optional<QString> path = chooseExportFile()) exportTo(*path);
+            return;
+        case SetToExport::New:
+            generateThenExport();
+            return;
+        case SetToExport::None:
+            return;
+    }
+}
+
+// A set for the vendor the box names, made first and then exported.
+void MainWindow::generateThenExport() {
+    generate(*chosenVendor(), [this] { runner_.run([this] { exportRecordSet(); }); });
 }
 
 std::optional<QString> MainWindow::chooseExportFile() {
@@ -203,12 +216,11 @@ bool MainWindow::exportAsksWhichSet() const {
     return shown && held && (*shown != *held || !session_.exportOutdated().isEmpty());
 }
 
-// Whether the set as it is is to be exported: when the vendor box names another vendor than the
-// set's, or what the set was made from changed since (the split, the picture folder, the vendor
-// column's cells), the user chooses between the set as it is and a new one, which is then
-// generated and exported.
-bool MainWindow::exportsVendorShown() {
-    if (!exportAsksWhichSet()) return true;
+// Which set to export: when the vendor box names another vendor than the set's, or what the set
+// was made from changed since (the split, the picture folder, the vendor column's cells), the
+// user chooses between the set as it is and a new one; otherwise the set as it is.
+MainWindow::SetToExport MainWindow::askWhichSetToExport() {
+    if (!exportAsksWhichSet()) return SetToExport::AsItIs;
     const int shown = *chosenVendor();
     const int held = *session_.exportVendor();
     const QString outdated = session_.exportOutdated();
@@ -230,9 +242,9 @@ bool MainWindow::exportsVendorShown() {
     question.setDefaultButton(regenerate);
     question.setEscapeButton(cancel);
     question.exec();
-    if (question.clickedButton() == regenerate)
-        generate(shown, [this] { runner_.run([this] { exportRecordSet(); }); });
-    return question.clickedButton() == keep;
+    if (question.clickedButton() == keep) return SetToExport::AsItIs;
+    if (question.clickedButton() == regenerate) return SetToExport::New;
+    return SetToExport::None;
 }
 
 // The file is written whole on the worker, from the set's records as they were, and replaces the
@@ -306,12 +318,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         const std::optional<bool> exportFirst = askToExportBeforeClosing();
         if (!exportFirst) return;
         if (*exportFirst) {
-            // The file is chosen while the work is held: a dialog cancelled calls the close off
-            // and leaves the work going. The set is then saved as it is, once work that would
-            // change it has stopped. Where Export asks which set first, it asks once the work
-            // has stopped, as it may make a new set.
+            // Which set, and the file, are chosen while the work is held: a question or a dialog
+            // cancelled calls the close off and leaves the work going. Then the work stops and
+            // the set is saved as it is, or a new one is made and saved.
             closingExport_.clear();
-            if (!exportAsksWhichSet()) {
+            closingSet_ = askWhichSetToExport();
+            if (closingSet_ == SetToExport::None) return;
+            if (closingSet_ == SetToExport::AsItIs) {
                 const std::optional<QString> path = chooseExportFile();
                 if (!path) return;
                 closingExport_ = *path;
@@ -383,8 +396,8 @@ void MainWindow::closeOnceIdle() {
             if (work_->isBusy()) return;
             closing_ = Closing::Exporting;
             runner_.run([this] {
-                if (closingExport_.isEmpty())
-                    exportRecordSet();
+                if (closingSet_ == SetToExport::New)
+                    generateThenExport();
                 else
                     exportTo(closingExport_);
             });

@@ -95,6 +95,7 @@ class WindowMeanwhileTest : public QObject {
     void markupRefusesAFolderChosenWhileListing();
     void closingAsksBeforeItStopsTheWork();
     void closingHoldsWhatEndsWhileItAsks();
+    void aSaveCancelledBeforeClosingKeepsTheWork_data();
     void aSaveCancelledBeforeClosingKeepsTheWork();
     void closingAsksAboutEditsNothingSaves_data();
     void closingAsksAboutEditsNothingSaves();
@@ -320,24 +321,37 @@ void WindowMeanwhileTest::closingHoldsWhatEndsWhileItAsks() {
              window.workspace.path("chart.csv"));
 }
 
-// Export chosen in the close question asks for the file while the work is held: a dialog
-// cancelled calls the close off, and the work that ended meanwhile is taken in, not cancelled.
+void WindowMeanwhileTest::aSaveCancelledBeforeClosingKeepsTheWork_data() {
+    QTest::addColumn<bool>("otherSize");  // the set is outdated: Export asks which set first
+    QTest::addColumn<QStringList>("answers");
+    QTest::newRow("the save dialog cancelled") << false << QStringList{"Export"};
+    QTest::newRow("which set: Cancel") << true << QStringList{"Export", "Cancel"};
+    QTest::newRow("the set as it is, the dialog cancelled")
+        << true << QStringList{"Export", "Export the Appl records"};
+}
+
+// Export chosen in the close question asks which set and for the file while the work is held:
+// a question or a dialog cancelled calls the close off, and the work that ended meanwhile is
+// taken in, not cancelled.
 void WindowMeanwhileTest::aSaveCancelledBeforeClosingKeepsTheWork() {
+    QFETCH(bool, otherSize);
+    QFETCH(QStringList, answers);
     MeanwhileWindow window;
     testing::QuestionBoxes questions;
     window.generate();
+    if (otherSize) window.enter("sizeBox", QStringLiteral("16"));
     QTest::mouseClick(window.child<QPushButton>("generateButton"), Qt::LeftButton);
     window.awaitResultNotTakenIn();
     window.dialogs.answers = {QString()};
-    questions.answers = {QStringLiteral("Export")};
+    questions.answers = {answers.begin(), answers.end()};
     QVERIFY(!window.form.close());
     window.settle();
     QVERIFY(window.form.isVisible());
     QVERIFY(!window.form.isBusy());
-    QCOMPARE(questions.asked.size(), 1);
+    QCOMPARE(questions.asked.size(), answers.size());
     QVERIFY2(window.log().endsWith(u"done") && !window.log().contains(u"Cancelled"),
              qPrintable(window.log()));
-    QVERIFY(window.child<QPushButton>("generateButton")->isEnabled());
+    QVERIFY(window.form.session().exportOutdated().isEmpty());  // the set made meanwhile
 }
 
 void WindowMeanwhileTest::closingAsksAboutEditsNothingSaves_data() {
