@@ -5,8 +5,9 @@
 namespace zephrane {
 
 // A label that shows a path: it keeps the whole path as its text and tool tip, and draws it cut
-// with "…" where it would run under the control beside it: in its folders, so that the start
-// and the file's whole name stay in view, or in its middle where not even the name fits.
+// with "…" where it would run under the control beside it: whole folders left out from the end,
+// so that the start and the last name (a file's, or the folder's own) stay in view, or the name
+// cut in its middle where not even it fits.
 class PathLabel : public QLabel {
     Q_OBJECT
     // The object name of the control that the label's room ends at.

@@ -258,13 +258,24 @@ void WindowUseTest::tipsGiveWholeTexts() {
     QToolTip::hideText();
     const QString path = window.child<QLabel>("chartPathLabel")->text();
     QVERIFY(window.child<QLabel>("chartPathLabel")->toolTip().contains(path.toHtmlEscaped()));
-    // A long path is cut in its folders: its start and its file's whole name stay in view.
+    // A long path leaves out whole folders: its start and its last name stay in view, a
+    // folder's own name too; a name too long for the room is cut in its middle.
+    const QString deep = QStringLiteral("/home/someone/") + QString(60, u'f') + u'/';
+    for (const auto& [label, name] :
+         {std::pair{"chartPathLabel", QStringLiteral("/emoji-chart.csv")},
+          std::pair{"pictureFolderLabel", QStringLiteral("/pics/")}}) {
+        auto* pathLabel = window.child<PathLabel>(label);
+        pathLabel->setText(deep + name.mid(1));
+        const QString shown = pathLabel->shownText();
+        const QString kept = shown.section(QStringLiteral("/\u2026"), 0, 0) + u'/';
+        QVERIFY2(shown.endsWith(QStringLiteral("/\u2026") + name) && kept.startsWith(u"/home/") &&
+                     deep.startsWith(kept),
+                 qPrintable(shown));
+    }
     auto* pathLabel = window.child<PathLabel>("chartPathLabel");
-    pathLabel->setText(QStringLiteral("/home/someone/charts/") + QString(80, u'f') +
-                       QStringLiteral("/emoji-chart.csv"));
+    pathLabel->setText(QStringLiteral("/home/") + QString(200, u'n') + QStringLiteral(".csv"));
     const QString shown = pathLabel->shownText();
-    QVERIFY2(shown.startsWith(u"/home/") && shown.endsWith(u"\u2026/emoji-chart.csv"),
-             qPrintable(shown));
+    QVERIFY2(shown.startsWith(u"\u2026/nnn") && shown.endsWith(u"nnn.csv"), qPrintable(shown));
 }
 
 // A dropped file is taken for what it holds, wherever it lands: a chart opens, a folder or a
