@@ -286,8 +286,14 @@ batch::ChartSource chartSource(const QCommandLineParser& parser) {
 
 QStringList positional(const QCommandLineParser& parser, qsizetype count) {
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.size() > count) {
+    if (arguments.size() == count + 1) {
         throw WrongArguments{QStringLiteral("\"%1\" is one argument too many: %2 expected")
+                                 .arg(quoted(arguments.at(count)))
+                                 .arg(count)};
+    }
+    if (arguments.size() > count) {
+        throw WrongArguments{QStringLiteral("%1 arguments too many, from \"%2\" on: %3 expected")
+                                 .arg(arguments.size() - count)
                                  .arg(quoted(arguments.at(count)))
                                  .arg(count)};
     }

@@ -173,6 +173,8 @@ void BatchTest::wrongArgumentsShowTheUsage_data() {
     QTest::newRow("missing option") << QStringList{"generate", "--chart", "c"} << QByteArray();
     QTest::newRow("too many") << QStringList{"dump", "a", "b"}
                               << QByteArray("\"b\" is one argument too many: 1 expected");
+    QTest::newRow("two too many") << QStringList{"dump", "x", "y", "z"}
+                                  << QByteArray("2 arguments too many, from \"y\" on: 1 expected");
     QTest::newRow("too few") << QStringList{"convert", "a.cds"}
                              << QByteArray("2 arguments expected, 1 given");
     QTest::newRow("an empty picture folder")
