@@ -102,6 +102,13 @@ void BackgroundWork::showProgress() {
     const qint64 total = progress.total;
     const QString what = progress.stage.isEmpty() ? what_ : progress.stage;
     QString amount;
+    QString widest;  // the amount when all is done, which the words leave room for throughout
+    const auto amountOf = [&](qint64 done) {
+        return QString(format_)
+            .replace(QStringLiteral("%v"), counted(done))
+            .replace(QStringLiteral("%m"), counted(total))
+            .replace(QStringLiteral("%p"), QString::number(done * 100 / total));
+    };
     if (total <= 0) {
         bar_.setRange(0, 0);  // an amount not known: the bar shows that work goes on
     } else {
@@ -110,10 +117,8 @@ void BackgroundWork::showProgress() {
         const qint64 done = qMin(progress.done, total);
         bar_.setRange(0, int(total / scale));
         bar_.setValue(int(done / scale));
-        amount = format_;
-        amount.replace(QStringLiteral("%v"), counted(done))
-            .replace(QStringLiteral("%m"), counted(total))
-            .replace(QStringLiteral("%p"), QString::number(done * 100 / total));
+        amount = amountOf(done);
+        widest = amountOf(total);
     }
     // The amount is shown whole, and what is done in the words that fit the room left.
     const QFontMetrics metrics = bar_.fontMetrics();
@@ -126,9 +131,15 @@ void BackgroundWork::showProgress() {
     }
     const QString tail = QStringLiteral(": ") + amount;
     bar_.setToolTip(what + tail);
-    const int room = width - metrics.horizontalAdvance(tail);
-    bar_.showText(room > metrics.averageCharWidth() * 4 ? wordsWithin(metrics, what, room) + tail
-                                                        : wordsWithin(metrics, what + tail, width));
+    if (metrics.horizontalAdvance(what + QStringLiteral(": ") + widest) <= width) {
+        bar_.showText(what + tail);
+        return;
+    }
+    // Cut, the words end in "…" and the amount follows: "Generating Goog… 439 of 3,000 rows".
+    const int room = width - metrics.horizontalAdvance(u' ' + widest);
+    bar_.showText(room > metrics.averageCharWidth() * 4
+                      ? wordsWithin(metrics, what + u'\u2026', room) + u' ' + amount
+                      : wordsWithin(metrics, what + tail, width));
 }
 
 // Cancel goes with its task: the focus it had goes back where it was when the task started, never
