@@ -77,11 +77,15 @@ qsizetype lineAtEnd(const QString& before) {
     return line;
 }
 
-// Text cut at a NUL must lose nothing: only NULs may follow, as padding after a file's end does.
-// A NUL before more text would drop the rows after it without a word.
+// Text cut at a NUL must lose nothing: only NULs and line breaks may follow, as padding after a
+// file's end does. A NUL before more text would drop the rows after it without a word.
 void refuseTextAfterNul(QByteArrayView content, QByteArrayView beforeNul, TextEncoding encoding) {
     const QByteArrayView rest = content.sliced(beforeNul.size());
     if (std::all_of(rest.begin(), rest.end(), [](char byte) { return byte == 0; })) return;
+    const QString restText = decode(rest, encoding);
+    if (std::all_of(restText.begin(), restText.end(),
+                    [](QChar unit) { return unit == u'\0' || unit == u'\n' || unit == u'\r'; }))
+        return;
     throw Error(QStringLiteral("The chart holds a NUL character in line %1, with more text after "
                                "it: a chart is plain text")
                     .arg(lineAtEnd(decode(beforeNul, encoding))));

@@ -72,6 +72,8 @@ void TextImportTest::decodes_data() {
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
     // NULs that pad the end of a file end the text and lose nothing.
     QTest::newRow("NULs end the text") << QByteArray("ab\0\0\0", 5) << QStringLiteral("ab");
+    QTest::newRow("NULs and line breaks end the text")
+        << QByteArray("ab\n\0\0\r\n\0", 7) << QStringLiteral("ab\n");
     QTest::newRow("NULs end UTF-16 text") << QByteArray(
                                                  "\xFF\xFE"
                                                  "a\0\0\0\0\0",
