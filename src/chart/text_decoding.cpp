@@ -77,17 +77,12 @@ qsizetype lineAtEnd(const QString& before) {
     return line;
 }
 
-// Text cut at a NUL must lose nothing: only NULs and line breaks may follow, as padding after a
-// file's end does. A NUL before more text would drop the rows after it without a word.
-void refuseTextAfterNul(QByteArrayView content, QByteArrayView beforeNul, TextEncoding encoding) {
-    const QByteArrayView rest = content.sliced(beforeNul.size());
-    if (std::all_of(rest.begin(), rest.end(), [](char byte) { return byte == 0; })) return;
-    const QString restText = decode(rest, encoding);
-    if (std::all_of(restText.begin(), restText.end(),
-                    [](QChar unit) { return unit == u'\0' || unit == u'\n' || unit == u'\r'; }))
-        return;
-    throw Error(QStringLiteral("The chart holds a NUL character in line %1, with more text after "
-                               "it: a chart is plain text")
+// A chart is plain text: a NUL in it would end the text early and drop the rows after it
+// without a word, and NULs at its end are what a file damaged or cut short by a crash holds.
+void refuseNul(QByteArrayView content, TextEncoding encoding) {
+    const QByteArrayView beforeNul = upToNul(content, unitSize(encoding));
+    if (beforeNul.size() == content.size()) return;
+    throw Error(QStringLiteral("The chart holds a NUL character in line %1: a chart is plain text")
                     .arg(lineAtEnd(decode(beforeNul, encoding))));
 }
 
@@ -109,17 +104,15 @@ EncodedText findEncoding(QByteArrayView bytes) {
     for (const Mark& mark : marks) {
         if (!bytes.startsWith(mark.bytes)) continue;
         const QByteArrayView content = bytes.sliced(mark.bytes.size());
-        // The bytes after a NUL are not read, but a file that says it is UTF-8 must be.
         if (mark.encoding == TextEncoding::Utf8 && !content.isValidUtf8()) {
             throw Error(QStringLiteral(
                 "The text begins with the UTF-8 byte-order mark but is not valid UTF-8"));
         }
-        const QByteArrayView text = upToNul(content, unitSize(mark.encoding));
-        refuseTextAfterNul(content, text, mark.encoding);
-        return {text, mark.encoding};
+        refuseNul(content, mark.encoding);
+        return {content, mark.encoding};
     }
-    const EncodedText text{upToNul(bytes, 1), unmarkedEncoding(bytes.isValidUtf8())};
-    refuseTextAfterNul(bytes, text.content, text.encoding);
+    const EncodedText text{bytes, unmarkedEncoding(bytes.isValidUtf8())};
+    refuseNul(text.content, text.encoding);
     return text;
 }
 
@@ -151,17 +144,13 @@ QString decodeText(QByteArrayView bytes, TextEncoding* used) {
         if (used) *used = text.encoding;
         return decode(text.content, text.encoding);
     }
-    // Unmarked text in one pass: decoding as UTF-8 tells whether it is valid. The bytes after a
-    // NUL are not read, but they too decide whether the file is UTF-8.
-    const QByteArrayView content = upToNul(bytes, 1);
+    // Unmarked text in one pass: decoding as UTF-8 tells whether it is valid.
     QStringDecoder utf8(QStringConverter::Utf8, decodingFlags);
-    QString text = utf8.decode(content);
-    const TextEncoding encoding =
-        unmarkedEncoding(!utf8.hasError() && (content.size() == bytes.size() ||
-                                              bytes.sliced(content.size()).isValidUtf8()));
-    refuseTextAfterNul(bytes, content, encoding);
+    QString text = utf8.decode(bytes);
+    const TextEncoding encoding = unmarkedEncoding(!utf8.hasError());
+    refuseNul(bytes, encoding);
     if (used) *used = encoding;
-    return encoding == TextEncoding::Utf8 ? text : decode(content, encoding);
+    return encoding == TextEncoding::Utf8 ? text : decode(bytes, encoding);
 }
 
 QString encodingNote(QByteArrayView content, TextEncoding encoding) {

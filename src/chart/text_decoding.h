@@ -14,8 +14,8 @@ enum class TextEncoding {
     Windows1252
 };
 
-// A chart file's bytes as they are to be read: the content after the byte-order mark, up to the
-// NULs that may pad its end, and its encoding.
+// A chart file's bytes as they are to be read: the content after the byte-order mark, and its
+// encoding.
 struct EncodedText {
     QByteArrayView content;
     TextEncoding encoding = TextEncoding::Utf8;
@@ -28,9 +28,8 @@ struct EncodedText {
 
 // The one rule by which a chart's bytes are read. A byte-order mark picks UTF-8, UTF-32 LE,
 // UTF-16 LE, UTF-32 BE or UTF-16 BE (tested in that order, the mark dropped); without a mark the
-// bytes are UTF-8 when they are valid UTF-8 and Windows-1252 otherwise. A NUL character ends the
-// text when only NULs and line breaks follow it, and fails it, naming its line, when more text
-// does. A marked UTF-8 file with an invalid sequence fails.
+// bytes are UTF-8 when they are valid UTF-8 and Windows-1252 otherwise. A NUL character fails
+// the text, naming its line. A marked UTF-8 file with an invalid sequence fails.
 EncodedText findEncoding(QByteArrayView bytes);
 
 // Decodes content, or a piece of it cut between characters, in its encoding. A cut character at

@@ -540,8 +540,7 @@ void HostileInputTest::endsWithinBounds_data() {
                return QStringList{"check", "--chart", w.write("nul.csv", chart), "--pictures",
                                   w.path("pics")};
            })
-        << 1 << "The chart holds a NUL character in line 4, with more text after it"
-        << nothingToKeep;
+        << 1 << "The chart holds a NUL character in line 4: a chart is plain text" << nothingToKeep;
     QTest::newRow("64 MB of chart") << Setup([](const Workspace& w, RunLimits& limits) {
         QByteArray chart = "h\n";
         while (chart.size() < 64 * megabyte)

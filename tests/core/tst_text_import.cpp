@@ -31,8 +31,8 @@ class TextImportTest : public QObject {
     void decodes_data();
     void decodes();
     void markedUtf8WithInvalidSequenceFails();
-    void nulBeforeMoreTextFails_data();
-    void nulBeforeMoreTextFails();
+    void aNulFailsTheChart_data();
+    void aNulFailsTheChart();
     void cutsLines_data();
     void cutsLines();
     void loadsFileOrNamesItInTheMessage();
@@ -70,25 +70,6 @@ void TextImportTest::decodes_data() {
         << QByteArray("caf\xE9 \x80\x96\x81") << QStringLiteral("caf\u00e9 \u20ac\u2013\u0081");
     QTest::newRow("mark inside the text stays")
         << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
-    // NULs that pad the end of a file end the text and lose nothing.
-    QTest::newRow("NULs end the text") << QByteArray("ab\0\0\0", 5) << QStringLiteral("ab");
-    QTest::newRow("NULs and line breaks end the text")
-        << QByteArray("ab\n\0\0\r\n\0", 7) << QStringLiteral("ab\n");
-    QTest::newRow("NULs end UTF-16 text") << QByteArray(
-                                                 "\xFF\xFE"
-                                                 "a\0\0\0\0\0",
-                                                 8)
-                                          << QStringLiteral("a");
-    const QString longText = QString(70, u'a') + u'\u00e9' + QString(30, u'b');
-    QByteArray longUtf16LE("\xFF\xFE");
-    QByteArray longUtf16BE("\xFE\xFF");
-    for (QChar unit : longText + QString(3, QChar(0))) {
-        longUtf16LE.append(char(unit.unicode() & 0xFF)).append(char(unit.unicode() >> 8));
-        longUtf16BE.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xFF));
-    }
-    QTest::newRow("NULs far into UTF-16 LE") << longUtf16LE << longText;
-    QTest::newRow("NULs far into UTF-16 BE") << longUtf16BE << longText;
-    QTest::newRow("NULs far into UTF-8") << longText.toUtf8() + QByteArray(4, '\0') << longText;
     QTest::newRow("odd byte count") << QByteArray(
                                            "\xFF\xFE"
                                            "a\0b",
@@ -115,9 +96,10 @@ void TextImportTest::markedUtf8WithInvalidSequenceFails() {
     }
 }
 
-// A NUL with text after it would drop every row after it without a word: the chart is refused,
-// by both roads a chart's bytes take, with the NUL's line.
-void TextImportTest::nulBeforeMoreTextFails_data() {
+// A NUL would end the text early and drop every row after it without a word, and NULs at the
+// end are what a damaged file holds: the chart is refused, by both roads a chart's bytes take,
+// with the NUL's line, wherever it is.
+void TextImportTest::aNulFailsTheChart_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("line");
     QTest::newRow("in the first line") << QByteArray("ab\0cd", 5) << 1;
@@ -130,21 +112,37 @@ void TextImportTest::nulBeforeMoreTextFails_data() {
                                << 2;
     QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF\n\n\0x", 7) << 3;
     QTest::newRow("NULs, then a last byte") << QByteArray("a\0\0\0\0\0\0\x01", 8) << 1;
+    // A zero-filled tail, as a crash leaves a file cut short.
+    QTest::newRow("NULs at the end") << QByteArray("ab\0\0\0", 5) << 1;
+    QTest::newRow("NULs and line breaks at the end") << QByteArray("ab\n\0\0\r\n\0", 7) << 2;
+    QTest::newRow("NULs at the end of UTF-16") << QByteArray(
+                                                      "\xFF\xFE"
+                                                      "a\0\0\0\0\0",
+                                                      8)
+                                               << 1;
+    const QString longText = QString(70, u'a') + u'\u00e9' + QString(30, u'b');
+    QByteArray longUtf16LE("\xFF\xFE");
+    QByteArray longUtf16BE("\xFE\xFF");
+    for (QChar unit : longText + QString(3, QChar(0))) {
+        longUtf16LE.append(char(unit.unicode() & 0xFF)).append(char(unit.unicode() >> 8));
+        longUtf16BE.append(char(unit.unicode() >> 8)).append(char(unit.unicode() & 0xFF));
+    }
+    QTest::newRow("NULs far into UTF-16 LE") << longUtf16LE << 1;
+    QTest::newRow("NULs far into UTF-16 BE") << longUtf16BE << 1;
+    QTest::newRow("NULs far into UTF-8") << longText.toUtf8() + QByteArray(4, '\0') << 1;
 }
 
-void TextImportTest::nulBeforeMoreTextFails() {
+void TextImportTest::aNulFailsTheChart() {
     QFETCH(QByteArray, bytes);
     QFETCH(int, line);
     const QString expected =
-        QStringLiteral(
-            "The chart holds a NUL character in line %1, with more text after it: a chart is "
-            "plain text")
+        QStringLiteral("The chart holds a NUL character in line %1: a chart is plain text")
             .arg(line);
     for (const auto& read : {std::function<void()>([&] { decodeText(bytes); }),
                              std::function<void()>([&] { findEncoding(bytes); })}) {
         try {
             read();
-            QFAIL("the text after the NUL was dropped");
+            QFAIL("a text with a NUL was read");
         } catch (const Error& error) {
             QCOMPARE(error.message(), expected);
         }

@@ -172,10 +172,8 @@ void WindowChartTest::failedOpenChangesNothing_data() {
     QTest::newRow("marked UTF-8, invalid")
         << QByteArray("\xEF\xBB\xBFh\r\n1;\xFF\r\n") << false
         << "The text begins with the UTF-8 byte-order mark but is not valid UTF-8.";
-    QTest::newRow("a NUL before more text")
-        << QByteArray("h\n1;a\0b\n", 9) << false
-        << "The chart holds a NUL character in line 2, with more text after it: a chart is plain "
-           "text.";
+    QTest::newRow("a NUL") << QByteArray("h\n1;a\0b\n", 9) << false
+                           << "The chart holds a NUL character in line 2: a chart is plain text.";
     QTest::newRow("reopened when gone")
         << QByteArray() << true << "Cannot open file \"%1\". No such file or directory.";
 }
